@@ -1,0 +1,35 @@
+#pragma once
+// Each subcommand lives in a file of its own and registers itself here at start-up.
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace celforge::cli {
+
+// Exit statuses: 0 success, 1 a file failed, 2 usage error.
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+// A subcommand's setup: adds its options to `command` and returns the function that runs it.
+using Setup = std::function<std::function<int()>(CLI::App& command)>;
+
+struct Registration {
+    std::string name;
+    std::string description;
+    Setup setup;
+};
+
+std::vector<Registration>& registry();
+
+struct Registrar {
+    Registrar(std::string name, std::string description, Setup setup) {
+        registry().push_back({std::move(name), std::move(description), std::move(setup)});
+    }
+};
+
+// Prints "FILE: message" on standard error, as every per-file failure is reported.
+void reportFailure(const std::string& file, const std::string& message);
+
+}  // namespace celforge::cli

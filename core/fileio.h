@@ -1,0 +1,56 @@
+#pragma once
+// Files on disk: a read-only input file with bounds-checked positioned reads, whole-file
+// reading, and the one writer through which every output goes (temporary file in the target
+// folder, renamed over the target, so a failed save never leaves half a file or loses the old one).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace celforge {
+
+// An input file opened for reading. Short reads raise "Read beyond end of file"; opening
+// failures raise "File not found" or "File access denied". Closed on destruction.
+class InputFile {
+public:
+    InputFile() = default;
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    void open(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    std::uint64_t size() const { return size_; }
+    std::uint64_t position() const { return pos_; }
+    void seek(std::uint64_t pos);  // past the end is allowed; the next read then fails
+    void read(void* dst, std::size_t n);
+    std::vector<std::uint8_t> read(std::size_t n);
+    std::int32_t readI32();
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t pos_ = 0;
+};
+
+// The whole file. Raises the file errors above.
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+bool fileExists(const std::string& path);    // a regular file (a folder does not count)
+bool folderExists(const std::string& path);
+
+// Writes the bytes as the whole new content of path: temporary file in the same folder,
+// flushed, then renamed over path (a symbolic link at path is replaced, never followed).
+// On any failure the temporary file is removed, path keeps its old content, and the error
+// carries the user's text: "Cannot create file <path>", "Disk full", "File access denied".
+void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+inline void writeFileAtomic(const std::string& path, const std::string& text) {
+    writeFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace celforge

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/errors.h"
+#include "core/fileio.h"
+#include "testsupport.h"
+
+using namespace celforge;
+namespace fs = std::filesystem;
+
+namespace {
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+std::size_t entriesIn(const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+}  // namespace
+
+TEST(FileIo, InputFileReadsAndRefusesShortReads) {
+    test::TempDir dir;
+    test::writeBytes(dir.file("a"), {1, 0, 0, 0, 2});
+    InputFile f(dir.file("a"));
+    EXPECT_EQ(f.size(), 5u);
+    EXPECT_EQ(f.readI32(), 1);
+    EXPECT_EQ(errorOf([&] { f.readI32(); }), "Read beyond end of file");
+    f.seek(100);
+    EXPECT_EQ(errorOf([&] { f.read(1); }), "Read beyond end of file");
+    EXPECT_EQ(errorOf([&] { InputFile g(dir.file("missing")); }), "File not found");
+    EXPECT_EQ(errorOf([&] { InputFile g(dir.path().string()); }), "File access denied");
+}
+
+TEST(FileIo, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    const std::string target = dir.file("out.bin");
+    writeFileAtomic(target, std::string("old"));
+    writeFileAtomic(target, std::string("new content"));
+    EXPECT_EQ(readWholeFile(target).size(), 11u);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(FileIo, AtomicWriteReplacesASymbolicLinkWithoutFollowingIt) {
+    test::TempDir dir;
+    const std::string victim = dir.file("victim");
+    writeFileAtomic(victim, std::string("keep"));
+    fs::create_symlink(victim, dir.file("link"));
+    writeFileAtomic(dir.file("link"), std::string("replaced"));
+    EXPECT_FALSE(fs::is_symlink(dir.file("link")));
+    EXPECT_EQ(readWholeFile(victim).size(), 4u);
+}
+
+TEST(FileIo, FailedWritesKeepTheOldTargetAndReportTheUsersText) {
+    test::TempDir dir;
+    EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("no/such/folder/x"), std::string("x")); }),
+              "Cannot create file " + dir.file("no/such/folder/x"));
+    if (fs::exists("/dev/full"))
+        EXPECT_EQ(errorOf([&] { writeFileAtomic("/dev/full", std::string("x")); }), "Disk full");
+    // A target that is a folder cannot be replaced; the folder and its content stay.
+    fs::create_directory(dir.file("folder"));
+    test::writeBytes(dir.file("folder/inside"), {1});
+    EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("folder"), std::string("x")); }),
+              "Cannot create file " + dir.file("folder"));
+    EXPECT_TRUE(fs::is_directory(dir.file("folder")));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/picture.h"
+
+using namespace celforge;
+
+TEST(Picture, StartsEmptyAndRefusesOversizedOrNegativeSides) {
+    Picture empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_THROW(Picture(65536, 65536, PixelFormat::Bgr24), Error);
+    EXPECT_THROW(Picture(-1, 4, PixelFormat::Bgr24), Error);
+    Picture p(3, 2, PixelFormat::Rgb565);
+    EXPECT_EQ(p.rowBytes(), 6u);
+    EXPECT_EQ(p.bitsPerPixel(), 16);
+}
+
+TEST(Picture, WideningReplicatesHighBits) {
+    struct Case { std::uint16_t word; PixelFormat format; Rgb expected; };
+    const Case cases[] = {
+        {0xFFFF, PixelFormat::Rgb565, {255, 255, 255}},
+        {0xF800, PixelFormat::Rgb565, {255, 0, 0}},
+        {0x07E0, PixelFormat::Rgb565, {0, 255, 0}},
+        {0x0821, PixelFormat::Rgb565, {8, 4, 8}},
+        {0x7FFF, PixelFormat::Rgb555, {255, 255, 255}},
+        {0x8000, PixelFormat::Rgb555, {0, 0, 0}},  // bit 15 is not shown
+        {0x7C00 | 0x8000, PixelFormat::Rgb555, {255, 0, 0}},
+        {0x0421, PixelFormat::Rgb555, {8, 8, 8}},
+    };
+    for (const auto& c : cases) {
+        Picture p(1, 1, c.format);
+        p.row(0)[0] = static_cast<std::uint8_t>(c.word);
+        p.row(0)[1] = static_cast<std::uint8_t>(c.word >> 8);
+        EXPECT_EQ(p.pixel(0, 0), c.expected) << std::hex << c.word;
+        Picture wide = p.converted(PixelFormat::Bgr24);
+        EXPECT_EQ(wide.pixel(0, 0), c.expected) << std::hex << c.word;
+    }
+}
+
+TEST(Picture, NarrowingDropsLowBitsAndPaletteConvertsThroughEntries) {
+    Picture p(2, 1, PixelFormat::Bgr24);
+    p.setPixel(0, 0, {0xFF, 0x07, 0x0C});
+    p.setPixel(1, 0, {8, 4, 8});
+    Picture p565 = p.converted(PixelFormat::Rgb565);
+    EXPECT_EQ(loadWord(p565.row(0)), 0xF821);
+    EXPECT_EQ(loadWord(p565.row(0) + 2), 0x0821);
+    Picture p555 = p.converted(PixelFormat::Rgb555);
+    EXPECT_EQ(loadWord(p555.row(0)), 0x7C01);
+
+    Picture pal(2, 2, PixelFormat::Pal8);
+    pal.palette()[7] = {10, 20, 30, 0};
+    pal.row(1)[1] = 7;
+    Picture wide = pal.converted(PixelFormat::Bgr24);
+    EXPECT_EQ(wide.pixel(1, 1), (Rgb{30, 20, 10}));
+    EXPECT_EQ(wide.pixel(0, 0), (Rgb{0, 0, 0}));
+    // Back to 8-bit by nearest entry keeps the indices that hold those colours.
+    Picture back = wide.converted(PixelFormat::Pal8);
+    EXPECT_EQ(back.row(1)[1], 7);
+}
+
+TEST(Picture, FillClipsToThePicture) {
+    Picture p(4, 3, PixelFormat::Bgr24);
+    p.fill(2, 1, 10, 10, {1, 2, 3});
+    EXPECT_EQ(p.pixel(1, 1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(p.pixel(3, 2), (Rgb{1, 2, 3}));
+    EXPECT_EQ(p.pixel(2, 0), (Rgb{0, 0, 0}));
+    p.fill(-5, -5, 2, 2, {9, 9, 9});  // entirely outside: nothing happens
+    EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 0, 0}));
+}

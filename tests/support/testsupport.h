@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers shared by the test programs.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace celforge::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// ../shared/realdata relative to the project root (tests run there).
+std::filesystem::path realdata();
+bool haveRealdata();
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace celforge::test
