@@ -67,3 +67,18 @@ TEST(Picture, FillClipsToThePicture) {
     p.fill(-5, -5, 2, 2, {9, 9, 9});  // entirely outside: nothing happens
     EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 0, 0}));
 }
+
+#include "core/colormap.h"
+
+TEST(Colormap, DefaultPaletteHasItsLandmarks) {
+    const Palette768& p = DefaultPalette();
+    auto entry = [&](int i) { return Rgb{p[3 * i], p[3 * i + 1], p[3 * i + 2]}; };
+    EXPECT_EQ(entry(0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(entry(1), (Rgb{0, 255, 0}));
+    EXPECT_EQ(entry(31), (Rgb{0, 0, 255}));
+    EXPECT_EQ(entry(191), (Rgb{0x37, 0x00, 0x5B}));
+    EXPECT_EQ(entry(192), (Rgb{255, 0, 255}));
+    EXPECT_EQ(entry(254), (Rgb{255, 0, 255}));
+    EXPECT_EQ(entry(255), (Rgb{255, 255, 255}));
+    EXPECT_EQ(ActivePalette(), DefaultPalette());
+}
