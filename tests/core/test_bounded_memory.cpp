@@ -186,6 +186,28 @@ TEST(BoundedMemory, BmpHeadersAnnouncingHugePictures) {
     }
 }
 
+// A JPEG needs its tables before the frame header, so these files are a few hundred bytes: a
+// tiny picture whose frame header announces other sides.
+TEST(BoundedMemory, JpegFramesAnnouncingHugePictures) {
+    struct Case {
+        std::uint16_t side;
+        std::string message;
+    };
+    const Case cases[] = {
+        {65535, "Maximum supported image dimension is 65500 pixels"},  // the library's own limit
+        {65500, msg::PictureTooLarge},
+        {16384, msg::JpegPrematureEnd},  // 2^28 pixels, allowed, but far more than the file codes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        for (bool progressive : {false, true}) {
+            auto bytes = test::buildJpeg({.components = 1, .progressive = progressive});
+            test::setJpegSides(bytes, c.side, c.side);
+            expectCleanRefusal([&] { decodejpeg(bytes); }, c.message);
+        }
+    }
+}
+
 TEST(BoundedMemory, JpegFilesOfEndlessScansStopAtTheScanLimit) {
     const auto progressive = test::buildJpeg({.width = 64, .height = 64, .components = 3, .progressive = true});
     const auto manyScans = test::repeatFirstScan(progressive, MaxJpegScans + 10);
