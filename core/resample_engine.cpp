@@ -76,6 +76,10 @@ struct Level {
 
 std::size_t roundup(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+// A tile holds a block's rows on their side, in squares of up to 64 columns.
+std::size_t tilesize(std::size_t rowBytes) { return roundup(rowBytes, 64) * detail::BlockRows; }
+std::size_t floattilesize(std::size_t rowBytes) { return tilesize(rowBytes) * sizeof(float); }
+
 void plainlevel(const Picture& source, Level& level, std::uint8_t* work) {
     const int sh = source.height();
     for (int y = 0; y < sh; ++y) {
@@ -97,10 +101,11 @@ void horizontalblock(const detail::RowKernels& k, const Picture& source, int y0,
     const int sh = source.height();
     const std::uint8_t* in[detail::BlockRows];
     for (int r = 0; r < detail::BlockRows; ++r) in[r] = source.row(std::min(y0 + r, sh - 1));
-    k.transposein(in, source.width() * 3, tile);
-    std::uint8_t* tileout = tile + roundup(source.rowBytes() * detail::BlockRows, 64);
+    auto* floats = reinterpret_cast<float*>(tile);
+    k.transposein(in, source.width() * 3, floats);
+    std::uint8_t* tileout = tile + floattilesize(source.rowBytes());
     for (Level& level : levels) {
-        k.horizontal(tile, level.columns, tileout);
+        k.horizontal(floats, level.columns, tileout);
         std::uint8_t* out[detail::BlockRows];
         for (int r = 0; r < detail::BlockRows; ++r)
             out[r] = y0 + r < sh ? work + level.offset + static_cast<std::size_t>(y0 + r) * level.stride : spare;
@@ -117,9 +122,8 @@ void fastlevels(const detail::RowKernels& k, int threads, const Picture& source,
                 std::uint8_t* work) {
     int widest = 0;
     for (const Level& level : levels) widest = std::max(widest, level.bytes());
-    const std::size_t tilebytes = roundup(source.rowBytes() * detail::BlockRows, 64) +
-                                  roundup(static_cast<std::size_t>(widest) * detail::BlockRows, 64) +
-                                  static_cast<std::size_t>(widest);
+    const std::size_t tilebytes =
+        floattilesize(source.rowBytes()) + tilesize(static_cast<std::size_t>(widest)) + static_cast<std::size_t>(widest);
     const int blocks = (source.height() + detail::BlockRows - 1) / detail::BlockRows;
     std::uint8_t* tiles[MaxThreads];
     for (int t = 0; t < threads; ++t) tiles[t] = scratch.tiles[t].get(tilebytes);

@@ -34,11 +34,12 @@ inline float weightedsum(std::span<const Contribution> list, const std::uint8_t*
 }
 
 struct RowKernels {
-    // tile[b * 16 + r] = rows[r][b] for b < bytes.
-    void (*transposein)(const std::uint8_t* const* rows, int bytes, std::uint8_t* tile);
-    // One output tile of dw pixels from one input tile, every row of the block at once.
-    void (*horizontal)(const std::uint8_t* tile, const ContributorTable& columns, std::uint8_t* out);
-    // rows[r][b] = tile[b * 16 + r] for b < bytes.
+    // tile[b * 16 + r] = rows[r][b] for b < bytes, as floats.
+    void (*transposein)(const std::uint8_t* const* rows, int bytes, float* tile);
+    // One output tile of dw pixels from one input tile, every row of the block at once; the
+    // output tile's order of bytes is the engine's own, for its transposeout.
+    void (*horizontal)(const float* tile, const ContributorTable& columns, std::uint8_t* out);
+    // rows[r][b] = byte b of row r of the output tile, for b < bytes.
     void (*transposeout)(const std::uint8_t* tile, int bytes, std::uint8_t* const* rows);
     // One destination row of `bytes` bytes from the work rows its list names.
     void (*vertical)(const std::uint8_t* work, std::size_t stride, std::span<const Contribution> list,

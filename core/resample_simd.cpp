@@ -14,6 +14,14 @@ namespace sse2 {
 using V = __m128;
 constexpr int L = 4;
 constexpr int VerticalUnits = 1;
+using Reg = __m128i;
+constexpr int G = 16;
+inline Reg loadreg(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void storereg(std::uint8_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline Reg unpacklo8(Reg a, Reg b) { return _mm_unpacklo_epi8(a, b); }
+inline Reg unpackhi8(Reg a, Reg b) { return _mm_unpackhi_epi8(a, b); }
+inline V loadfloats(const float* p) { return _mm_loadu_ps(p); }
+inline void storefloats(float* p, V v) { _mm_storeu_ps(p, v); }
 
 inline void widen16(const std::uint8_t* p, V* v) {
     const __m128i zero = _mm_setzero_si128();
@@ -44,6 +52,14 @@ namespace avx2 {
 using V = __m256;
 constexpr int L = 8;
 constexpr int VerticalUnits = 2;
+using Reg = __m256i;
+constexpr int G = 32;
+inline Reg loadreg(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void storereg(std::uint8_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline Reg unpacklo8(Reg a, Reg b) { return _mm256_unpacklo_epi8(a, b); }
+inline Reg unpackhi8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
+inline V loadfloats(const float* p) { return _mm256_loadu_ps(p); }
+inline void storefloats(float* p, V v) { _mm256_storeu_ps(p, v); }
 
 inline void widen16(const std::uint8_t* p, V* v) {
     v[0] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
@@ -74,6 +90,14 @@ namespace avx512 {
 using V = __m512;
 constexpr int L = 16;
 constexpr int VerticalUnits = 4;
+using Reg = __m512i;
+constexpr int G = 64;
+inline Reg loadreg(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+inline void storereg(std::uint8_t* p, Reg v) { _mm512_storeu_si512(p, v); }
+inline Reg unpacklo8(Reg a, Reg b) { return _mm512_unpacklo_epi8(a, b); }
+inline Reg unpackhi8(Reg a, Reg b) { return _mm512_unpackhi_epi8(a, b); }
+inline V loadfloats(const float* p) { return _mm512_loadu_ps(p); }
+inline void storefloats(float* p, V v) { _mm512_storeu_ps(p, v); }
 
 inline void widen16(const std::uint8_t* p, V* v) {
     v[0] = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
