@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/mat_cli.h"
 #include "cli/picture_io.h"
 #include "core/bmp.h"
 #include "core/errors.h"
@@ -18,6 +19,7 @@ struct ConvertRequest {
     std::string input;
     std::string output;
     int depth = 24;  // for BMP output of a picture that is not 8-bit
+    int cel = 0;     // which cel of a MAT input
 };
 
 enum class OutputKind { Bmp, Unsupported };
@@ -49,7 +51,7 @@ void writeOutput(Picture& picture, const ConvertRequest& request) {
 
 // Names that no reader or writer takes are usage errors, found before any file is touched.
 bool checkNames(const ConvertRequest& request) {
-    if (inputKind(request.input) == InputKind::Unsupported) {
+    if (!isMatPath(request.input) && inputKind(request.input) == InputKind::Unsupported) {
         reportFailure(request.input, UnsupportedInput);
         return false;
     }
@@ -62,6 +64,7 @@ bool checkNames(const ConvertRequest& request) {
 
 int runConvert(const ConvertRequest& request) {
     if (!checkNames(request)) return ExitUsage;
+    if (isMatPath(request.input)) return matConvert(request.input, request.output, request.cel);
     Picture picture;
     try {
         picture = loadInputPicture(request.input);
@@ -78,13 +81,14 @@ int runConvert(const ConvertRequest& request) {
     return 0;
 }
 
-const Registrar convert("convert", "Reads a BMP or JPEG and writes it as a BMP", [](CLI::App& command) {
+const Registrar convert("convert", "Reads a BMP, JPEG or MAT and writes it as a BMP", [](CLI::App& command) {
     auto request = std::make_shared<ConvertRequest>();
-    command.add_option("IN", request->input, "BMP or JPEG file to read")->required();
+    command.add_option("IN", request->input, "BMP, JPEG or MAT file to read")->required();
     command.add_option("-o,--output", request->output, "BMP file to write")->required();
     command.add_option("--depth", request->depth, "bits per pixel of the BMP written (8-bit pictures stay 8-bit)")
         ->check(CLI::IsMember({24, 16, 15}))
         ->default_val(24);
+    command.add_option("--cel", request->cel, "cel of a multi-cel MAT to write (from 0)")->default_val(0);
     return std::function<int()>([request] { return runConvert(*request); });
 });
 

@@ -71,13 +71,13 @@ int matInfo(const std::string& path, std::ostream& out) {
         Workspace ws;
         load(ws, path);
         // The count comes from the header: the window shows cels of 8-bit files only by its slider.
-        out << "textures: " << header.RecordCount << '\n'
-            << "width: " << ws.Label6 << '\n'
-            << "height: " << ws.Label5 << '\n'
-            << "bits per pixel: " << ws.Label8 << '\n'
-            << "pixel format: " << ws.Label18 << '\n'
-            << "mipmaps: " << ws.Label17 << '\n'
-            << "colour MAT: " << (header.isColourMat() ? "yes" : "no") << '\n';
+        out << path << ": MAT ";
+        if (header.isColourMat())
+            out << "colour (no pixels)";
+        else
+            out << ws.Label6 << 'x' << ws.Label5 << ' ' << ws.Label8 << "-bit"
+                << (ws.Label18.empty() ? "" : " " + ws.Label18);
+        out << ", textures " << header.RecordCount << ", mipmaps " << ws.Label17 << '\n';
     } catch (const Error& e) {
         reportFailure(path, e.what());
         return ExitFailure;
