@@ -16,6 +16,7 @@
 #include "core/fileio.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
+#include "mat_builder.h"
 
 using namespace celforge;
 namespace fs = std::filesystem;
@@ -89,52 +90,16 @@ void jpegSeeds() {
 
 // --- MAT -------------------------------------------------------------------------------------
 
-struct MatLayout {
-    int matType = 2;
-    int bitsPerPixel = 16;
-    int greenBits = 6;
-    int width = 4, height = 4, mipCount = 1;
-    int textures = 1;
-};
-
-Bytes mat(const MatLayout& l) {
-    ByteWriter w;
-    w.text("MAT ");
-    for (int v : {50, l.matType, l.textures, l.textures, l.bitsPerPixel == 16 ? 1 : 0, l.bitsPerPixel, 5, l.greenBits,
-                  5, 11, 5, 0, 3, 2, 3, 0, 0, 0})
-        w.i32(v);
-    for (int k = 0; k < l.textures; ++k) {
-        if (l.matType == 0) {
-            for (int v : {0, 42, 0, 0, 0, 0}) w.i32(v);  // the 24-byte colour record of real files
-            continue;
-        }
-        for (int v : {8, 0, 0, 0, 0}) w.i32(v);
-        w.f32(1.0f);
-        for (int v : {0, 4, 4, k}) w.i32(v);
-    }
-    if (l.matType == 0) return w.bytes();
-    const int bpp = l.bitsPerPixel == 16 ? 2 : 1;
-    for (int k = 0; k < l.textures; ++k) {
-        for (int v : {l.width, l.height, 0, 0, 0, l.mipCount}) w.i32(v);
-        int width = l.width, height = l.height;
-        for (int level = 0; level < l.mipCount; ++level) {
-            const std::size_t size = static_cast<std::size_t>(width) * height * bpp;
-            for (std::size_t i = 0; i < size; ++i) w.u8(pixelByte(i + static_cast<std::size_t>(k)));
-            width = std::max(2, width / 2);
-            height = std::max(2, height / 2);
-        }
-    }
-    return w.bytes();
-}
+using test::MatBuilder;
 
 void matSeeds() {
-    save("mat", "rgb565.mat", mat({}));
-    save("mat", "argb1555-mips.mat", mat({.greenBits = 5, .width = 8, .height = 8, .mipCount = 3}));
-    save("mat", "argb4444.mat", mat({.greenBits = 4, .width = 2, .height = 3}));
-    save("mat", "cels.mat", mat({.width = 4, .height = 2, .mipCount = 2, .textures = 3}));
-    save("mat", "pal8.mat", mat({.bitsPerPixel = 8, .width = 3, .height = 5}));
-    save("mat", "pal8-cels.mat", mat({.bitsPerPixel = 8, .width = 4, .height = 4, .textures = 2}));
-    save("mat", "colour.mat", mat({.matType = 0}));
+    save("mat", "rgb565.mat", MatBuilder::rgb565().texture(4, 4).bytes());
+    save("mat", "argb1555-mips.mat", MatBuilder::argb1555().texture(8, 8, 1, 3).bytes());
+    save("mat", "argb4444.mat", MatBuilder::argb4444().texture(2, 3).bytes());
+    save("mat", "cels.mat", MatBuilder::rgb565().texture(4, 2, 1, 2).texture(4, 2, 2, 2).texture(4, 2, 3, 2).bytes());
+    save("mat", "pal8.mat", MatBuilder::indexed8().texture(3, 5).bytes());
+    save("mat", "pal8-cels.mat", MatBuilder::indexed8().texture(4, 4).texture(4, 4, 2).bytes());
+    save("mat", "colour.mat", MatBuilder::colourMat(1, 42).bytes());
 }
 
 // --- CMP and GOB -----------------------------------------------------------------------------
@@ -156,9 +121,9 @@ void cmpAndGobSeeds() {
     save("gob", "empty.gob", test::GobBuilder().build());
     save("gob", "textures.gob", test::GobBuilder()
                                     .add("misc\\dflt.cmp", cmp(true))
-                                    .add("mat\\wall.mat", mat({.width = 2, .height = 2}))
-                                    .add("mat\\floor.MAT", mat({.bitsPerPixel = 8, .width = 3, .height = 2}))
-                                    .add("mat\\flat.mat", mat({.matType = 0}))
+                                    .add("mat\\wall.mat", MatBuilder::rgb565().texture(2, 2).bytes())
+                                    .add("mat\\floor.MAT", MatBuilder::indexed8().texture(3, 2).bytes())
+                                    .add("mat\\flat.mat", MatBuilder::colourMat(1, 7).bytes())
                                     .add("3do\\thing.3do", {1, 2, 3})
                                     .junkAfterNames()
                                     .build());
