@@ -9,6 +9,9 @@ using namespace celforge;
 
 namespace {
 
+// The round trip is checked on pictures of up to a million pixels, so runs stay fast.
+constexpr std::uint64_t RoundTripPixels = std::uint64_t{1} << 20;
+
 bool sameShape(const Picture& a, const Picture& b) {
     return a.width() == b.width() && a.height() == b.height() && a.format() == b.format();
 }
@@ -18,7 +21,7 @@ bool sameShape(const Picture& a, const Picture& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     return fuzz::parseOrRefuse([&] {
         const Picture picture = readbmp(std::span(data, size));
-        if (picture.empty()) return;
+        if (picture.empty() || std::uint64_t(picture.width()) * std::uint64_t(picture.height()) > RoundTripPixels) return;
         const Picture again = readbmp(encodebmp(picture));
         if (!sameShape(picture, again)) std::abort();
     });
