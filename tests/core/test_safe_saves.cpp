@@ -17,6 +17,10 @@
 
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/mat_write.h"
+#include "core/options.h"
+#include "core/picture.h"
+#include "scripted_host.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -79,6 +83,25 @@ void dropRootPrivileges() {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) throw std::runtime_error("cannot become nobody");
 }
 
+// Waits until a file other than the target holds bytes (the writer's temporary file), then kills
+// the writer; returns its wait status. A writer that ends first is only reaped.
+int killOnceATemporaryFileFills(pid_t pid, const fs::path& folder, const std::string& target) {
+    int status = 0;
+    for (int polls = 0; polls < 300000; ++polls) {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().string() != target && e.is_regular_file() && e.file_size() > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return status;
+            }
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
 }  // namespace
 
 TEST(SafeSaves, WritingToAFullDeviceFailsWithDiskFull) {
@@ -133,47 +156,43 @@ TEST(SafeSaves, AWriteStoppedHalfWayLeavesNoTemporaryFileAndTheOldTarget) {
     EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"big.bmp"});
 }
 
-// The writer is killed (SIGKILL, no clean-up possible) while its temporary file is being filled.
-// The old target must keep every byte; only the unfinished temporary file may stay behind. A run
-// in which the writer finished before the kill proves nothing, so it is tried again.
-TEST(SafeSaves, AWriterKilledWhileWritingLeavesTheOldTargetIntact) {
+// The writer is killed (SIGKILL, no clean-up possible) while its temporary file is being filled:
+// a 4096 x 4096 texture, 32 MiB of MAT. The old target must keep every byte; only the unfinished
+// temporary file may stay behind. A run in which the writer finished before the kill proves
+// nothing, so it is tried again.
+TEST(SafeSaves, AWriterKilledWhileWritingAMatLeavesTheOldTargetIntact) {
     test::TempDir dir;
     const std::string target = dir.file("cels.mat");
     const auto old = pattern(4096, 6);
-    const auto replacement = pattern(std::size_t{96} << 20, 7);
+    Options options;
+    options.CheckBox1 = false;  // no mip levels: the time goes into writing, not resampling
+    Picture picture(4096, 4096, PixelFormat::Bgr24);
+    for (int y = 0; y < picture.height(); y += 64) picture.fill(0, y, 4096, 32, {200, static_cast<std::uint8_t>(y), 40});
+    test::ScriptedHost host;
+    const std::string reference = dir.file("reference.mat");
+    writemat(picture, reference, options, host);
+    const auto complete = test::readBytes(reference);
+    fs::remove(reference);
+
     bool killedHalfWay = false;
     for (int attempt = 0; attempt < 5 && !killedHalfWay; ++attempt) {
         test::writeBytes(target, old);
         pid_t pid = ::fork();
         if (pid == 0) {
             try {
-                writeFileAtomic(target, replacement);
+                writemat(picture, target, options, host);
             } catch (...) {
                 _exit(2);
             }
             _exit(0);
         }
-        // Kill as soon as a second file (the temporary one) holds some bytes.
-        int status = 0;
-        bool finished = false;
-        for (int polls = 0; polls < 20000 && !finished; ++polls) {
-            bool started = false;
-            for (const auto& e : fs::directory_iterator(dir.path()))
-                if (e.path().string() != target && e.is_regular_file() && e.file_size() > 0) started = true;
-            if (started) break;
-            finished = ::waitpid(pid, &status, WNOHANG) == pid;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (!finished) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
+        const int status = killOnceATemporaryFileFills(pid, dir.path(), target);
         const auto now = test::readBytes(target);
         if (now == old) {
             killedHalfWay = WIFSIGNALED(status);
         } else {
-            ASSERT_EQ(now.size(), replacement.size()) << "the target holds part of the new content";
-            ASSERT_TRUE(now == replacement) << "the target holds a mixture of old and new content";
+            ASSERT_EQ(now.size(), complete.size()) << "the target holds part of the new content";
+            ASSERT_TRUE(now == complete) << "the target holds a mixture of old and new content";
         }
         for (const auto& e : fs::directory_iterator(dir.path()))
             if (e.path().string() != target) fs::remove(e.path());
