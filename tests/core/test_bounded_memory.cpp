@@ -24,8 +24,12 @@
 #include "core/container.h"
 #include "core/errors.h"
 #include "core/jpeg.h"
+#include "core/mat_read.h"
+#include "core/workspace.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
+#include "mat_builder.h"
+#include "scripted_host.h"
 #include "testsupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -232,4 +236,74 @@ TEST(BoundedMemory, ColourMapsShorterThanAPalette) {
     std::copy_n("CMP ", 4, bytes.begin());
     test::writeBytes(path, bytes);
     expectCleanRefusal([&] { readcmp(path); }, msg::ReadBeyondEnd);
+}
+
+namespace {
+
+// A small texture whose header then announces other sides (and maybe another record count).
+std::vector<std::uint8_t> matAnnouncing(test::MatBuilder mat, std::int32_t side, std::int32_t records = 1) {
+    mat.texture(2, 2);
+    mat.textures[0].header.Width = mat.textures[0].header.Height = side;
+    mat.recordCount = records;
+    return hundredBytes(mat.bytes());
+}
+
+}  // namespace
+
+// The main reader abandons a bad file without a message: it must do so without the memory.
+TEST(BoundedMemory, MatHeadersAnnouncingHugeTexturesOrRecordCounts) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"16-bit 65535 x 65535", matAnnouncing(test::MatBuilder::rgb565(), 65535)},
+        {"16-bit 16384 x 16384", matAnnouncing(test::MatBuilder::rgb565(), 16384)},
+        {"8-bit 16384 x 16384", matAnnouncing(test::MatBuilder::indexed8(), 16384)},
+        {"2^31 - 1 textures", matAnnouncing(test::MatBuilder::rgb565(), 2, INT32_MAX)},
+        {"2^31 - 1 textures of 16384 x 16384", matAnnouncing(test::MatBuilder::rgb565(), 16384, INT32_MAX)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("huge.mat");
+        test::writeBytes(path, c.bytes);
+        expectCleanRefusal(
+            [&] {
+                Workspace workspace;
+                test::ScriptedHost host;
+                matopen(workspace, host, path);
+                if (!workspace.Image1.empty() || workspace.ImageList1.count() != 0) throw Error("a picture was loaded");
+            },
+            "no error");
+    }
+}
+
+TEST(BoundedMemory, TextureDecodersAskedForMoreThanTheFileHolds) {
+    test::TempDir dir;
+    const std::string path = dir.file("pixels.bin");
+    test::writeBytes(path, std::vector<std::uint8_t>(100, 7));
+    struct Case {
+        int side;
+        bool eightBit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {65535, false, msg::PictureTooLarge},
+        {16384, false, msg::ReadBeyondEnd},
+        {16384, true, msg::ReadBeyondEnd},
+        {65535, true, msg::PictureTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        expectCleanRefusal(
+            [&] {
+                SharedFileSession session(path);
+                if (c.eightBit)
+                    tex8tobitmap(c.side, c.side);
+                else
+                    tex16tobitmap(c.side, c.side, false);
+            },
+            c.message);
+    }
 }
