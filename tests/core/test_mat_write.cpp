@@ -16,25 +16,10 @@ using namespace celforge;
 namespace {
 
 // A host that only records the messages it is asked to show.
-class RecordingHost : public Host {
+class RecordingHost : public NullHost {
 public:
     std::vector<std::string> messages;
-    bool runDialog(FileDialog&) override { return false; }
-    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void setBusyCursor(bool) override {}
-    void processEvents() override {}
-    std::uint64_t tickCount() override { return 0; }
-    void clipboardPut(const Picture&) override {}
-    Picture clipboardGet() override { return {}; }
-    void clipboardClear() override {}
-    void batchClearLog() override {}
-    void batchAppendLine(const std::string&) override {}
-    void batchSetProgressMax(int) override {}
-    void batchSetProgressPosition(int) override {}
-    void showWindow(Window) override {}
-    void hideWindow(Window) override {}
-    bool runModal(Window) override { return false; }
 };
 
 struct Texture {
