@@ -92,6 +92,8 @@ ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
     const bool shrinking = scale < 1.0f;
     const float width = shrinking ? support / scale : support;
     const float fscale = 1.0f / scale;
+    table.start.reserve(static_cast<std::size_t>(dw) + 1);
+    table.items.reserve(static_cast<std::size_t>(dw) * static_cast<std::size_t>(2.0f * width + 3.0f));
     for (int i = 0; i < dw; ++i) {
         const float center = dw == 1 && sw > 1 ? static_cast<float>(sw - 1) / 2.0f : static_cast<float>(i) / scale;
         const int left = static_cast<int>(std::floor(center - width));
