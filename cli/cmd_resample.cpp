@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/mat_output.h"
 #include "core/alpha.h"
 #include "core/bmp.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "core/paths.h"
 #include "core/picture_file.h"
 #include "core/resample.h"
 
@@ -33,21 +33,14 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return width >= 1 && height >= 1;
 }
 
-// "mitchell", "b-spline": the filter table's names in any letter case.
-const FilterEntry* filterNamed(const std::string& name) {
-    for (const FilterEntry& f : filtertable)
-        if (upperAscii(f.name) == upperAscii(name)) return &f;
-    return nullptr;
-}
-
 int runResample(const ResampleArgs& args) {
     int width = 0, height = 0;
     if (!parseSize(args.size, width, height)) {
         std::cerr << "--size wants WIDTHxHEIGHT, both at least 1: " << args.size << "\n";
         return ExitUsage;
     }
-    const FilterEntry* filter = filterNamed(args.filter);
-    if (!filter) {
+    const int index = filterindex(args.filter);
+    if (index < 0) {
         std::cerr << "Unknown filter " << args.filter
                   << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
         return ExitUsage;
@@ -57,7 +50,7 @@ int runResample(const ResampleArgs& args) {
     try {
         Picture source = loadPictureFile(args.input);
         Picture result(width, height, PixelFormat::Bgr24);
-        resamplebitmap(source, result, filter->kernel, filter->support);
+        resamplebitmap(source, result, filtertable[index].kernel, filtertable[index].support);
         failing = args.output;
         savebmp(result, args.output);
     } catch (const Error& e) {
@@ -89,18 +82,6 @@ int runAlpha(const AlphaArgs& args) {
     return 0;
 }
 
-// "--key R,G,B" into the three transparent-colour boxes; checked as integers when used.
-void addKeyOptions(CLI::App& command, Options& options) {
-    command.add_option("--tolerance", options.Edit4, "Added to each channel of the transparent colour (default 0)");
-    command.add_option_function<std::vector<std::string>>(
-               "--key", [&options](const std::vector<std::string>& rgb) {
-                   options.Edit1 = rgb[0], options.Edit2 = rgb[1], options.Edit3 = rgb[2];
-               },
-               "Transparent colour R,G,B (default 0,0,0)")
-        ->delimiter(',')
-        ->expected(3);
-}
-
 const Registrar resampleCommand{
     "resample", "Resample a BMP or JPEG picture to a new size, written as a 24-bit BMP", [](CLI::App& command) {
         auto args = std::make_shared<ResampleArgs>();
@@ -119,7 +100,7 @@ const Registrar alphaCommand{
         auto args = std::make_shared<AlphaArgs>();
         command.add_option("input", args->input, "IN.bmp or IN.jpg")->required();
         command.add_option("-o,--output", args->output, "OUT.bmp")->required();
-        addKeyOptions(command, args->options);
+        addColourKeyOptions(command, args->options);
         return std::function<int()>([args] { return runAlpha(*args); });
     }};
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/resample_engine.h"
 
 namespace celforge {
@@ -81,6 +82,12 @@ const std::array<FilterEntry, 7> filtertable = {{
     {"Lanczos3", lanczos3kernel, 3.0f},
     {"Mitchell", mitchellkernel, 2.0f},
 }};
+
+int filterindex(const std::string& name) {
+    for (std::size_t i = 0; i < filtertable.size(); ++i)
+        if (upperAscii(filtertable[i].name) == upperAscii(name)) return static_cast<int>(i);
+    return -1;
+}
 
 ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
     ContributorTable table;
