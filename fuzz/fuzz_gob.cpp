@@ -1,6 +1,6 @@
 // GOB/GOO containers: the directory walk, then the extraction of the entries the directory
-// itself names (colour maps by bare file name), so the fuzzer reaches the entry readers through
-// names it does not have to guess.
+// itself names (colour maps by bare file name, textures by stored name), so the fuzzer reaches
+// the entry readers through names it does not have to guess.
 #include <cstdlib>
 
 #include "core/colormap.h"
@@ -29,6 +29,24 @@ void extractColourMaps(const std::string& path, const GobListing& listing) {
     }
 }
 
+// A texture comes out the size its header announced, or as the 64 x 64 flat-colour swatch.
+void extractTextures(const std::string& path, const GobListing& listing) {
+    std::size_t lookups = 0;
+    for (const GobEntry& entry : listing.entries) {
+        if (lookups == MaxLookups) return;
+        if (upperExtension(entry.name) != ".MAT") continue;
+        ++lookups;
+        fuzz::parseOrRefuse([&] {
+            const std::optional<GobMaterial> material = readgobmaterial(path, entry.name);
+            if (!material) std::abort();  // the directory named it
+            const Picture& p = material->picture;
+            const bool flat = material->matType == 0;
+            if (flat ? p.width() != 64 || p.height() != 64 : p.width() != material->width || p.height() != material->height)
+                std::abort();
+        });
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,5 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const GobListing listing = listgobdir(path, GobMagicError);
         if (listing.entries.size() > size / GobEntrySize) std::abort();  // more entries than bytes
         extractColourMaps(path, listing);
+        extractTextures(path, listing);
     });
 }

@@ -307,3 +307,25 @@ TEST(BoundedMemory, TextureDecodersAskedForMoreThanTheFileHolds) {
             c.message);
     }
 }
+
+TEST(BoundedMemory, ContainerTexturesAnnouncingHugeSides) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        test::MatBuilder mat;
+        std::int32_t side;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"16-bit 65535 x 65535", test::MatBuilder::rgb565(), 65535, msg::ReadBeyondEnd},
+        {"8-bit 16384 x 16384", test::MatBuilder::indexed8(), 16384, msg::ReadBeyondEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MatBuilder mat = c.mat;
+        mat.texture(2, 2);
+        mat.textures[0].header.Width = mat.textures[0].header.Height = c.side;
+        const std::string path = test::GobBuilder().add("mat\\huge.mat", mat.bytes()).write(dir, "huge.gob");
+        expectCleanRefusal([&] { readgobmat(path, "mat\\huge.mat"); }, c.message);
+    }
+}
