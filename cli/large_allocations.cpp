@@ -22,3 +22,8 @@ void* operator new(std::size_t size) {
     if (!p) throw std::bad_alloc();
     return p;
 }
+
+// The matching releases: memory from the operator new above always goes back through free, also
+// where a sanitizer's run-time library brings an operator delete of its own.
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
