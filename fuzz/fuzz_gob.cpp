@@ -14,28 +14,31 @@ namespace {
 
 constexpr std::size_t MaxLookups = 8;  // each lookup walks the directory again
 
-void extractColourMaps(const std::string& path, const GobListing& listing) {
+// Runs `extract` on the first MaxLookups entries with the extension, in directory order.
+template <class Extract>
+void forEntriesOfKind(const GobListing& listing, const char* upperExt, Extract&& extract) {
     std::size_t lookups = 0;
     for (const GobEntry& entry : listing.entries) {
-        if (lookups == MaxLookups) return;
-        if (upperExtension(entry.name) != ".CMP") continue;
-        ++lookups;
+        if (upperExtension(entry.name) != upperExt) continue;
+        if (lookups++ == MaxLookups) return;
+        extract(entry);
+    }
+}
+
+void extractColourMaps(const std::string& path, const GobListing& listing) {
+    forEntriesOfKind(listing, ".CMP", [&](const GobEntry& entry) {
         const Palette768 before = ActivePalette();
         try {
             readgobcmp(path, fileNamePart(entry.name));
         } catch (const Error&) {
             if (ActivePalette() != before) std::abort();  // a failed read changed the palette
         }
-    }
+    });
 }
 
 // A texture comes out the size its header announced, or as the 64 x 64 flat-colour swatch.
 void extractTextures(const std::string& path, const GobListing& listing) {
-    std::size_t lookups = 0;
-    for (const GobEntry& entry : listing.entries) {
-        if (lookups == MaxLookups) return;
-        if (upperExtension(entry.name) != ".MAT") continue;
-        ++lookups;
+    forEntriesOfKind(listing, ".MAT", [&](const GobEntry& entry) {
         fuzz::parseOrRefuse([&] {
             const std::optional<GobMaterial> material = readgobmaterial(path, entry.name);
             if (!material) std::abort();  // the directory named it
@@ -44,7 +47,7 @@ void extractTextures(const std::string& path, const GobListing& listing) {
             if (flat ? p.width() != 64 || p.height() != 64 : p.width() != material->width || p.height() != material->height)
                 std::abort();
         });
-    }
+    });
 }
 
 }  // namespace

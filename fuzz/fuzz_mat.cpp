@@ -11,29 +11,8 @@ using namespace celforge;
 
 namespace {
 
-// A user who cancels every dialog and reads no message.
-class QuietHost : public Host {
-public:
-    bool runDialog(FileDialog&) override { return false; }
-    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
-    void showMessage(const std::string&) override {}
-    void setBusyCursor(bool) override {}
-    void processEvents() override {}
-    std::uint64_t tickCount() override { return 0; }
-    void clipboardPut(const Picture&) override {}
-    Picture clipboardGet() override { return {}; }
-    void clipboardClear() override {}
-    void batchClearLog() override {}
-    void batchAppendLine(const std::string&) override {}
-    void batchSetProgressMax(int) override {}
-    void batchSetProgressPosition(int) override {}
-    void showWindow(Window) override {}
-    void hideWindow(Window) override {}
-    bool runModal(Window) override { return false; }
-};
-
 void loadIntoWorkspace(const std::string& path, bool addCell) {
-    static QuietHost host;
+    static NullHost host;
     Workspace workspace;
     if (addCell) {
         matopen(workspace, host, path);  // a first picture to add to
