@@ -1,0 +1,30 @@
+#pragma once
+// A host with no one in front of it: the command line answers from its flags, so dialogs are
+// cancelled and messages, the batch log and the clipboard come to nothing. Every call is safe
+// from several threads at once.
+#include "core/errors.h"
+#include "core/host.h"
+
+namespace celforge::cli {
+
+class QuietHost : public Host {
+public:
+    bool runDialog(FileDialog&) override { return false; }
+    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
+    void showMessage(const std::string&) override {}
+    void setBusyCursor(bool) override {}
+    void processEvents() override {}
+    std::uint64_t tickCount() override { return 0; }
+    void clipboardPut(const Picture&) override {}
+    Picture clipboardGet() override { throw Error("Unsupported clipboard format"); }
+    void clipboardClear() override {}
+    void batchClearLog() override {}
+    void batchAppendLine(const std::string&) override {}
+    void batchSetProgressMax(int) override {}
+    void batchSetProgressPosition(int) override {}
+    void showWindow(Window) override {}
+    void hideWindow(Window) override {}
+    bool runModal(Window) override { return false; }
+};
+
+}  // namespace celforge::cli
