@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -36,11 +35,15 @@ struct Outcome {
     std::string text;  // the MAT written, or the error's message
 };
 
-// Files are converted by worker threads in any order; the outcomes are reported in input order.
+// Files are converted by several threads in any order; whichever thread completes the next file
+// in input order reports it and every finished file after it, so lines keep the input's order.
 class Conversions {
 public:
     Conversions(const std::vector<std::string>& bitmaps, const Options& options)
-        : bitmaps_(bitmaps), options_(options), outcomes_(bitmaps.size()) {}
+        : bitmaps_(bitmaps),
+          options_(options),
+          outcomes_(bitmaps.size()),
+          bar_(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0) {}
 
     void work() {
         QuietHost host;
@@ -54,48 +57,42 @@ public:
             }
             std::lock_guard lock(mutex_);
             outcomes_[i] = std::move(outcome);
-            finished_.notify_all();
+            reportFinished();
         }
     }
 
-    Outcome waitFor(std::size_t i) {
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return outcomes_[i].done; });
-        return outcomes_[i];
-    }
+    bool allSaved() const { return allSaved_; }
 
 private:
+    void reportFinished() {
+        for (; reported_ < bitmaps_.size() && outcomes_[reported_].done; ++reported_) {
+            const Outcome& outcome = outcomes_[reported_];
+            bar_.clear();
+            if (outcome.saved) {
+                std::cout << "Saved " << outcome.text << '\n';
+            } else {
+                std::cout << std::flush;
+                reportFailure(bitmaps_[reported_], outcome.text);
+                allSaved_ = false;
+            }
+            bar_.update(static_cast<int>(reported_ + 1));
+        }
+    }
+
     const std::vector<std::string>& bitmaps_;
     const Options& options_;
     std::vector<Outcome> outcomes_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
-    std::condition_variable finished_;
+    std::size_t reported_ = 0;
+    bool allSaved_ = true;
+    ProgressBar bar_;
 };
 
 int workerCount(int requested, std::size_t files) {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int jobs = requested > 0 ? requested : cores;
     return static_cast<int>(std::clamp<std::size_t>(files, 1, static_cast<std::size_t>(jobs)));
-}
-
-// Prints each file's line as soon as it and every file before it are done; true when all saved.
-bool report(Conversions& conversions, const std::vector<std::string>& bitmaps) {
-    ProgressBar bar(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0);
-    bool allSaved = true;
-    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
-        const Outcome outcome = conversions.waitFor(i);
-        bar.clear();
-        if (outcome.saved) {
-            std::cout << "Saved " << outcome.text << '\n';
-        } else {
-            std::cout << std::flush;
-            reportFailure(bitmaps[i], outcome.text);
-            allSaved = false;
-        }
-        bar.update(static_cast<int>(i + 1));
-    }
-    return allSaved;
 }
 
 int runBatch(const BatchRequest& request) {
@@ -115,11 +112,15 @@ int runBatch(const BatchRequest& request) {
     // Files run side by side, so each one's resampling keeps to its share of the cores.
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     setresamplethreads(std::max(1, cores / workers));
-    Conversions conversions(bitmaps, request.options);
-    std::vector<std::jthread> threads;
-    for (int t = 0; t < workers; ++t) threads.emplace_back([&conversions] { conversions.work(); });
-    const bool allSaved = report(conversions, bitmaps);
-    threads.clear();
+    bool allSaved = true;
+    {
+        Conversions conversions(bitmaps, request.options);
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
+        conversions.work();
+        helpers.clear();
+        allSaved = conversions.allSaved();
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::cout << "-Done- " << elapsed.count() << " mS" << std::endl;
     return allSaved ? 0 : ExitFailure;

@@ -89,12 +89,9 @@ void appendMat(Workspace& ws, Host& host, const Options& options, const std::str
 }  // namespace
 
 void MainForm::N5Click() {
-    preparePictureDialog(OpenPictureDialog1);
-    if (!host.runDialog(OpenPictureDialog1)) return;
-
-    host.setBusyCursor(true);
-    const std::string path = OpenPictureDialog1.fileName;
-    ws.CurrentFile = path;
+    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
+    if (!chosen) return;
+    const std::string& path = *chosen;
     const std::string kind = upperExtension(path);
     const Options& options = OptionsForm1.options();
     bool appended = true;
@@ -104,10 +101,7 @@ void MainForm::N5Click() {
         appended = appendCel(ws, host, options, loadbmp(path));
     else if (kind == ".JPG")
         appended = appendCel(ws, host, options, loadjpeg(path));
-    if (appended) {
-        ws.Caption = "Celforge - " + path;
-        ws.notify(Change::Title);
-    }
+    if (appended) showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }
 

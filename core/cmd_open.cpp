@@ -1,4 +1,5 @@
 // Open Image: a MAT, BMP or JPEG file replaces the workspace's picture.
+#include <optional>
 #include <utility>
 
 #include "core/bmp.h"
@@ -69,12 +70,9 @@ void MainForm::FileOpen() {
     ws.ViewasTransparent1Checked = false;
     ws.notify(Change::Flags | Change::Picture);
 
-    preparePictureDialog(OpenPictureDialog1);
-    if (!host.runDialog(OpenPictureDialog1)) return;
-
-    host.setBusyCursor(true);
-    const std::string path = OpenPictureDialog1.fileName;
-    ws.CurrentFile = path;
+    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
+    if (!chosen) return;
+    const std::string& path = *chosen;
     const std::string kind = upperExtension(path);
     if (kind == ".MAT")
         openMat(ws, host, path);
@@ -82,8 +80,7 @@ void MainForm::FileOpen() {
         openBitmap(ws, host, OptionsForm1.options(), path);
     else if (kind == ".JPG")
         openJpeg(ws, host, OptionsForm1.options(), path);
-    ws.Caption = "Celforge - " + path;
-    ws.notify(Change::Title);
+    showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }
 

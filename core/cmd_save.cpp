@@ -64,6 +64,27 @@ void writeBitmapFile(Workspace& ws, const std::string& path, const Options& opti
 
 }  // namespace
 
+namespace {
+
+// The dialog's fixed settings; its chosen type and default extension carry over between uses.
+void prepareSaveDialog(MainForm& form) {
+    FileDialog& dialog = form.SaveDialog;
+    dialog.kind = FileDialog::Kind::Save;
+    dialog.filter = SaveFilter;
+    if (dialog.defaultExt.empty()) dialog.defaultExt = ".mat";
+    dialog.onTypeChange = [&form](FileDialog&) { form.SaveDialogTypeChange(); };
+    dialog.fileName = changeextgt(form.ws.CurrentFile, "");
+}
+
+// Why nothing may be written to path; empty when the save may go ahead.
+std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bool asBitmap) {
+    if (asMat && path == ws.CurrentFile) return overwriteRefusal(ws.CurrentFile);
+    if ((asMat && !matHasPicture(ws)) || (asBitmap && ws.Image1.empty())) return NothingToSave;
+    return {};
+}
+
+}  // namespace
+
 void MainForm::FileSaveAs() {
     host.setBusyCursor(true);
     if (ws.Image1.empty() && ws.ImageList1.count() == 0) {
@@ -71,11 +92,7 @@ void MainForm::FileSaveAs() {
         host.setBusyCursor(false);
         return;
     }
-    SaveDialog.kind = FileDialog::Kind::Save;
-    SaveDialog.filter = SaveFilter;
-    if (SaveDialog.defaultExt.empty()) SaveDialog.defaultExt = ".mat";
-    SaveDialog.onTypeChange = [this](FileDialog&) { SaveDialogTypeChange(); };
-    SaveDialog.fileName = changeextgt(ws.CurrentFile, "");
+    prepareSaveDialog(*this);
     if (!host.runDialog(SaveDialog)) {
         host.setBusyCursor(false);
         return;
@@ -85,17 +102,11 @@ void MainForm::FileSaveAs() {
     // The format comes from the selected type, the bitmap from the name: two separate tests.
     const bool asMat = upperAscii(SaveDialog.defaultExt) == ".MAT";
     const bool asBitmap = upperExtension(path) == ".BMP";
-    std::string refusal;
-    if (asMat && path == ws.CurrentFile)
-        refusal = overwriteRefusal(ws.CurrentFile);
-    else if ((asMat && !matHasPicture(ws)) || (asBitmap && ws.Image1.empty()))
-        refusal = NothingToSave;
-    if (!refusal.empty()) {
-        host.showMessage(refusal);
+    if (const std::string refused = refusal(ws, path, asMat, asBitmap); !refused.empty()) {
+        host.showMessage(refused);
         host.setBusyCursor(false);
         return;
     }
-
     if (asMat) writeMatFile(ws, path, OptionsForm1.options(), host);
     if (asBitmap) writeBitmapFile(ws, path, OptionsForm1.options());
     if (asMat || asBitmap) {

@@ -70,11 +70,16 @@ TEST_F(CliBatch, TheMatOptionsShapeEveryFile) {
         Options options;
     };
     Options trans;
-    trans.CheckBox3 = true, trans.Edit1 = "255", trans.Edit2 = "0", trans.Edit3 = "255", trans.Edit4 = "3";
+    trans.CheckBox3 = true;
+    trans.Edit1 = "255";
+    trans.Edit3 = "255";
+    trans.Edit4 = "3";
     Options levels;
-    levels.TrackBar1 = 4, levels.TrackBar2 = 5, levels.debugbox = false;
+    levels.TrackBar1 = 4;
+    levels.TrackBar2 = 5;  // Lanczos3
     Options plain;
-    plain.CheckBox1 = false, plain.CheckBox2 = false;
+    plain.CheckBox1 = false;
+    plain.CheckBox2 = false;
     const Case cases[] = {
         {{"--trans", "--key", "255,0,255", "--tolerance", "3"}, trans},
         {{"--mips", "4", "--filter", "LANCZOS3"}, levels},

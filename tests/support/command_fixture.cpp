@@ -38,6 +38,16 @@ std::string CommandTest::bitmap(const std::string& name, int width, int height, 
     return path;
 }
 
+void CommandTest::open(const std::string& path) {
+    host.accept(path);
+    run(&MainForm::FileOpen);
+}
+
+void CommandTest::addCell(const std::string& path) {
+    host.accept(path);
+    run(&MainForm::N5Click);
+}
+
 void CommandTest::run(void (MainForm::*command)()) {
     runEvent(host, [&] { (form.*command)(); });
 }

@@ -37,8 +37,9 @@ protected:
                        PixelFormat format = PixelFormat::Bgr24);
     // Runs a command as the event loop does: an error ends it with a message.
     void run(void (MainForm::*command)());
-    void open(const std::string& path) { host.accept(path), run(&MainForm::FileOpen); }
-    void addCell(const std::string& path) { host.accept(path), run(&MainForm::N5Click); }
+    // Open Image and Add Cell with the path chosen in the dialog.
+    void open(const std::string& path);
+    void addCell(const std::string& path);
 
     TempDir dir;
     Workspace ws;
