@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cli/commands.h"
+#include "cli/quiet_host.h"
 #include "core/bmp.h"
 #include "core/errors.h"
 #include "core/fileio.h"
@@ -15,27 +16,6 @@ namespace celforge::cli {
 
 namespace {
 
-// matopen asks nothing of its host unless Add Cell is running, which never happens here.
-class QuietHost : public Host {
-public:
-    bool runDialog(FileDialog&) override { return false; }
-    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
-    void showMessage(const std::string&) override {}
-    void setBusyCursor(bool) override {}
-    void processEvents() override {}
-    std::uint64_t tickCount() override { return 0; }
-    void clipboardPut(const Picture&) override {}
-    Picture clipboardGet() override { throw Error("Unsupported clipboard format"); }
-    void clipboardClear() override {}
-    void batchClearLog() override {}
-    void batchAppendLine(const std::string&) override {}
-    void batchSetProgressMax(int) override {}
-    void batchSetProgressPosition(int) override {}
-    void showWindow(Window) override {}
-    void hideWindow(Window) override {}
-    bool runModal(Window) override { return false; }
-};
-
 MatHeader readHeader(const std::string& path) {
     InputFile file(path);
     return parseMatHeader(file.read(MatHeader::Size));
@@ -43,7 +23,7 @@ MatHeader readHeader(const std::string& path) {
 
 // The workspace after reading the file as Open Image does: cel list reset, mipmap count "0".
 void load(Workspace& ws, const std::string& path) {
-    QuietHost host;
+    QuietHost host;  // matopen asks nothing of its host unless Add Cell is running
     ws.formresetinfo();
     matopen(ws, host, path);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/colormap.h"
 #include "core/fileio.h"
 #include "core/picture.h"
 
@@ -71,5 +72,21 @@ GobListing listgobentries(const std::string& path, const std::string& magicError
 // Reads the palette of the first entry whose bare file name is cmpName into the ActivePalette.
 // Returns false, changing nothing, when no entry has that name.
 bool readgobcmp(const std::string& containerPath, const std::string& cmpName);
+
+// A texture entry as the container browser shows it: where it lies, the facts of its MAT
+// header and first texture header, and its picture.
+struct GobMaterial {
+    GobEntry entry;
+    std::int32_t matType = 0;       // 0: a flat-colour material
+    std::int32_t bitsPerPixel = 0;
+    std::int32_t width = 0, height = 0;  // of the first texture; 0 for a flat-colour material
+    Picture picture;
+};
+
+// The entries of a directory already walked, read from the open container: the palette of a
+// CMP entry ("Not a valid CMP file!" without its magic), and a MAT entry read as readgobmat
+// reads it (its pixels come through the SharedFile, which must hold the container).
+Palette768 readgobcmpentry(InputFile& file, const GobEntry& entry);
+GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry);
 
 }  // namespace celforge
