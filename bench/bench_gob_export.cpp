@@ -76,23 +76,34 @@ std::string cliPath() {
     return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "celforge-cli").string();
 }
 
+// Memory-backed by default: every saved file is flushed to its disk, and on a shared disk that
+// wait would measure the disk rather than the export. CELFORGE_BENCH_DIR chooses another place.
+fs::path workFolder() {
+    if (const char* given = std::getenv("CELFORGE_BENCH_DIR")) return given;
+    if (fs::is_directory("/dev/shm")) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 void GobExport(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    const fs::path dir = fs::temp_directory_path() / ("celforge-bench-gob-" + std::to_string(count));
+    const fs::path dir = workFolder() / ("celforge-bench-gob-" + std::to_string(count));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string container = buildContainer(dir, count);
     const std::string command = "'" + cliPath() + "' gob export '" + container + "' -o '" + (dir / "out").string() + "' >/dev/null";
+    double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("celforge-cli gob export failed");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
     }
-    state.counters["us_per_entry"] = benchmark::Counter(
-        static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (state.iterations() > 0)
+        state.counters["us_per_entry"] = seconds * 1e6 / static_cast<double>(state.iterations()) / count;
     fs::remove_all(dir);
 }
 
