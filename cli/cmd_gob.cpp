@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "cli/commands.h"
-#include "cli/quiet_host.h"
 #include "core/container.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/gob_export.h"
+#include "core/host.h"
 #include "core/paths.h"
 
 namespace celforge::cli {
@@ -67,7 +67,7 @@ int extractEntry(const std::string& container, const std::string& name, const st
 }
 
 // The export's log on standard output; its progress bar on standard error when that is a terminal.
-class ExportHost : public QuietHost {
+class ExportHost : public NullHost {
 public:
     void batchAppendLine(const std::string& line) override { std::cout << line << '\n'; }
     void batchSetProgressMax(int max) override { max_ = max; }

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "cli/commands.h"
-#include "cli/quiet_host.h"
 #include "core/bmp.h"
 #include "core/errors.h"
 #include "core/fileio.h"
@@ -16,6 +15,7 @@ namespace celforge::cli {
 
 namespace {
 
+
 MatHeader readHeader(const std::string& path) {
     InputFile file(path);
     return parseMatHeader(file.read(MatHeader::Size));
@@ -23,7 +23,7 @@ MatHeader readHeader(const std::string& path) {
 
 // The workspace after reading the file as Open Image does: cel list reset, mipmap count "0".
 void load(Workspace& ws, const std::string& path) {
-    QuietHost host;  // matopen asks nothing of its host unless Add Cell is running
+    NullHost host;  // matopen asks nothing of its host outside Add Cell
     ws.formresetinfo();
     matopen(ws, host, path);
 }

@@ -82,6 +82,14 @@ struct GobMaterial {
     std::int32_t width = 0, height = 0;  // of the first texture; 0 for a flat-colour material
     Picture picture;
 };
+// The entry stored as storedName, read as readgobmat reads it; empty when no entry has that name.
+std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName);
+
+// The first texture of the entry stored as storedName: a 64 x 64 swatch for a flat-colour
+// material (its colour index taken modulo 256), else level 0 of its first texture (16-bit words
+// as 5-6-5, any other depth as 8-bit indices coloured by the ActivePalette). An empty picture
+// when no entry has that name.
+Picture readgobmat(const std::string& containerPath, const std::string& storedName);
 
 // The entries of a directory already walked, read from the open container: the palette of a
 // CMP entry ("Not a valid CMP file!" without its magic), and a MAT entry read as readgobmat
