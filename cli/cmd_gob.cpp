@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/gob_export.h"
+#include "core/host.h"
 #include "core/paths.h"
 
 namespace celforge::cli {

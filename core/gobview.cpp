@@ -104,7 +104,7 @@ void GobView::Button1Click() {
     ws_.Label6 = Label16;
     ws_.Label5 = Label17;
     ws_.Label8 = Label15;
-    ws_.Label3 = "1";
+    ws_.Label3.assign(1, '1');  // plain "= \"1\"" trips a false -Wrestrict in GCC 12
     ws_.notify(Change::Picture | Change::Labels);
     loading_ = false;
     loadedShown_ = true;

@@ -13,7 +13,6 @@
 #include "core/mat_read.h"
 #include "core/paths.h"
 #include "gob_builder.h"
-#include "mat_builder.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -22,9 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes mat8(int w, int h, int seed) { return MatBuilder::indexed8().texture(w, h, seed).bytes(); }
-Bytes mat16(int w, int h, int seed) { return MatBuilder::rgb565().texture(w, h, seed).bytes(); }
 
 struct Shown {
     TempDir dir;
@@ -140,9 +136,7 @@ TEST(Button2Click, GivesTheColoursOfReadingEachTextureOnItsOwn) {
     shown.exportAll();
     for (const std::string& name : shown.rig.gobview.ListBox1.items) {
         readgobcmp(shown.path, choosecmp(name, shown.path));
-        SharedFileSession session(shown.path);
-        const auto entry = findgobentry(SharedFile(), "x", [&](const GobEntry& e) { return e.name == name; });
-        const Picture alone = readgobmatentry(SharedFile(), *entry).picture;
+        const Picture alone = readgobmat(shown.path, name);
         EXPECT_EQ(readBytes(shown.out(*exportFileName(name))), encodebmp(alone)) << name;
     }
 }

@@ -10,7 +10,6 @@
 #include "core/gob_export.h"
 #include "core/mat_read.h"
 #include "gob_builder.h"
-#include "mat_builder.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -19,9 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes mat8(int w, int h, int seed) { return MatBuilder::indexed8().texture(w, h, seed).bytes(); }
-Bytes mat16(int w, int h, int seed) { return MatBuilder::rgb565().texture(w, h, seed).bytes(); }
 
 // A container like the game's: textures in folders, level colour maps, one flat-colour MAT.
 GobBuilder levelContainer() {

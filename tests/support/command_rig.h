@@ -12,6 +12,7 @@
 #include "core/main_form.h"
 #include "core/options.h"
 #include "core/workspace.h"
+#include "mat_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 
@@ -80,6 +81,10 @@ inline std::vector<std::uint8_t> cmpBytes(const Palette768& palette, const std::
     out.resize(out.size() + 256, 0x11);
     return out;
 }
+
+// Single-texture MATs of one level: 8-bit indices and 16-bit 5-6-5 words in the seed's pattern.
+inline std::vector<std::uint8_t> mat8(int w, int h, int seed) { return MatBuilder::indexed8().texture(w, h, seed).bytes(); }
+inline std::vector<std::uint8_t> mat16(int w, int h, int seed) { return MatBuilder::rgb565().texture(w, h, seed).bytes(); }
 
 inline Rgb paletteColour(const Palette768& p, int index) {
     const auto i = static_cast<std::size_t>(index) * 3;
