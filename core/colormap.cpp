@@ -1,5 +1,11 @@
 #include "core/colormap.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/fileio.h"
+#include "core/paths.h"
+
 namespace celforge {
 
 namespace {
@@ -78,5 +84,66 @@ Palette768& ActivePalette() {
     static Palette768 palette = DefaultPalette();
     return palette;
 }
+
+bool isCmpMagic(std::span<const std::uint8_t> header) {
+    return header.size() >= 4 && std::memcmp(header.data(), "CMP ", 4) == 0;
+}
+
+void readcmp(const std::string& path) {
+    InputFile file(path);
+    const std::vector<std::uint8_t> header = file.read(CmpHeaderSize);
+    if (!isCmpMagic(header)) file.seek(0);
+    Palette768 palette;
+    file.read(palette.data(), palette.size());
+    ActivePalette() = palette;
+}
+
+namespace {
+
+struct LevelColourMap {
+    const char* prefix;
+    const char* gob;
+    const char* goo;
+};
+
+constexpr LevelColourMap LevelColourMaps[] = {
+    {"01", "01narsh.cmp", "01narsh.cmp"},     {"03", "03house.cmp", "03house.cmp"},
+    {"04", "04farm.cmp", "04farm.cmp"},       {"05", "dflt.cmp", "41escort.cmp"},
+    {"06", "06baron.cmp", "06baron.cmp"},     {"07", "01narsh.cmp", "01narsh.cmp"},
+    {"08", "06baron.cmp", "06baron.cmp"},     {"09", "09fuel.cmp", "09fuel.cmp"},
+    {"10", "10cargo.cmp", "10cargo.cmp"},     {"12", "12escape.cmp", "12escape.cmp"},
+    {"13", "12escape.cmp", "41escort.cmp"},   {"14", "15maw.cmp", "54sith.cmp"},
+    {"15", "15maw.cmp", "06baron.cmp"},       {"16", "16fall.cmp", "41escort.cmp"},
+    {"18", "15maw.cmp", "15maw.cmp"},         {"19", "19descent.cmp", "19descent.cmp"},
+    {"20", "20val.cmp", "41escort.cmp"},      {"21", "20val.cmp", "06baron.cmp"},
+    {"22", "06baron.cmp", "06baron.cmp"},     {"24", "dflt.cmp", "06baron.cmp"},
+    {"41", "41escort.cmp", "01narsh.cmp"},    {"42", "10cargo.cmp", "10cargo.cmp"},
+    {"43", "09fuel.cmp", "09fuel.cmp"},       {"52", "01narsh.cmp", "01narsh.cmp"},
+    {"53", "54sith.cmp", "54sith.cmp"},       {"54", "54sith.cmp", "54sith.cmp"},
+    {"61", "dflt.cmp", "m4escape.cmp"},       {"m4", "m4escape.cmp", "m4escape.cmp"},
+    {"md", "dflt.cmp", "01narsh.cmp"},
+};
+
+}  // namespace
+
+std::string choosecmp(const std::string& entryName, const std::string& containerPath) {
+    const std::string prefix = fileNamePart(entryName).substr(0, 2);
+    const std::string kind = upperExtension(containerPath);
+    if (kind != ".GOB" && kind != ".GOO") return "dflt.cmp";
+    for (const auto& level : LevelColourMaps)
+        if (prefix == level.prefix) return kind == ".GOB" ? level.gob : level.goo;
+    return "dflt.cmp";
+}
+
+void writepal(const std::string& path) {
+    const Palette768& palette = ActivePalette();
+    std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+    for (std::size_t i = 0; i < palette.size(); i += 3)
+        text += std::to_string(palette[i]) + ' ' + std::to_string(palette[i + 1]) + ' ' +
+                std::to_string(palette[i + 2]) + "\r\n";
+    writeFileAtomic(path, text);
+}
+
+void writeact(const std::string& path) { writeFileAtomic(path, ActivePalette()); }
 
 }  // namespace celforge

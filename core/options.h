@@ -3,6 +3,7 @@
 // fields are the only store of the settings while the program runs; every reader takes a
 // field's value at the moment of use.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace celforge {
@@ -28,6 +29,93 @@ struct Options {
     // Parses the four boxes now (red, green, blue, tolerance, in that order); a text that is
     // not a signed decimal integer raises "'%s' is not a valid integer value".
     ColourKey colourKey() const;
+};
+
+// The current user's key that holds the three stored flags.
+inline constexpr const char* SettingsKey = "\\Software\\Brindlecast\\Celforge";
+inline constexpr const char* ValueBmpResize = "BMP_RESIZE";  // CheckBox2
+inline constexpr const char* ValueAutoMips = "AUTO_MIPS";    // CheckBox1
+inline constexpr const char* ValueTrans = "TRANS";           // CheckBox3, written and never read
+
+// A value as the store holds it: missing, a string, or of some other type.
+struct StoredValue {
+    enum class Type { Missing, String, Other };
+    Type type = Type::Missing;
+    std::string text;
+};
+
+// String values under one key of the current user's settings (the registry on Windows).
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // Opens the key, creating it when missing; false when it can be neither opened nor created.
+    virtual bool openKey(const std::string& key) = 0;
+    virtual void closeKey() = 0;
+    virtual StoredValue readValue(const std::string& name) = 0;
+    // Stores the text as a string value; false when it could not be stored.
+    virtual bool writeString(const std::string& name, const std::string& text) = 0;
+};
+
+namespace msg {
+inline std::string invalidDataType(const std::string& name) { return "Invalid data type for '" + name + "'"; }
+inline std::string failedToSetData(const std::string& name) { return "Failed to set data for '" + name + "'"; }
+}  // namespace msg
+
+// The options window as logic: its controls (the settings), the view state its handlers set,
+// and its handlers. The window binds its widgets to this object and forwards its events here.
+class OptionsForm {
+public:
+    enum class ModalResult { None, Ok };
+
+    // What the window needs from outside: the main window's status panel 2 and picture, and
+    // the modal loop of its own window (which ends when OKBUTClick hides the window or the
+    // user closes it).
+    struct Hooks {
+        std::function<void(const std::string&)> setStatusPanel2;
+        std::function<void()> repaintPicture;
+        std::function<void()> runModal;
+        std::function<void()> hide;
+    };
+
+    OptionsForm(SettingsStore& store, Hooks hooks);
+
+    const Options& options() const { return options_; }
+    // Controls without a handler (TrackBar2, RadioGroup3, Edit1 to Edit4, debugbox) are set here.
+    Options& options() { return options_; }
+
+    // Setting a check box or the slider from code fires its handler, exactly as the user's
+    // change does; setting a control to the state it already has fires nothing.
+    void setCheckBox1(bool checked);
+    void setCheckBox2(bool checked);
+    void setCheckBox3(bool checked);
+    void setTrackBar1(int position);
+
+    bool trackBar1Enabled() const { return trackBar1Enabled_; }
+    const std::string& label2() const { return label2_; }
+    ModalResult modalResult() const { return modalResult_; }
+    // "Trans. ON" or "Trans. OFF" by CheckBox3.
+    std::string transStatusText() const;
+
+    void readoptions();
+    // Runs the window modally; when it was closed with OK, stores the three flags and returns true.
+    bool SetOptions();
+
+    void FormCreate();
+    void FormShow();
+    void OKBUTClick();
+    void CheckBox1Click();
+    void CheckBox3Click();
+    void TrackBar1Change();
+
+private:
+    void writeFlags();
+
+    SettingsStore& store_;
+    Hooks hooks_;
+    Options options_;
+    bool trackBar1Enabled_ = true;
+    std::string label2_ = "2";
+    ModalResult modalResult_ = ModalResult::None;
 };
 
 }  // namespace celforge

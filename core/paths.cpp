@@ -65,7 +65,8 @@ std::string changeextgt(const std::string& path, const std::string& extension) {
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
-    if (isSeparator(folder.back())) return folder + name;
+    // ":" ends a drive name, not a folder: "dosdevices/c:" still needs its separator.
+    if (folder.back() == '/' || folder.back() == '\\') return folder + name;
     return folder + NativeSeparator + name;
 }
 

@@ -61,8 +61,9 @@ TEST(FileIo, FailedWritesKeepTheOldTargetAndReportTheUsersText) {
     test::TempDir dir;
     EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("no/such/folder/x"), std::string("x")); }),
               "Cannot create file " + dir.file("no/such/folder/x"));
-    if (fs::exists("/dev/full"))
+    if (fs::exists("/dev/full")) {
         EXPECT_EQ(errorOf([&] { writeFileAtomic("/dev/full", std::string("x")); }), "Disk full");
+    }
     // A target that is a folder cannot be replaced; the folder and its content stay.
     fs::create_directory(dir.file("folder"));
     test::writeBytes(dir.file("folder/inside"), {1});

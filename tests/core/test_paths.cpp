@@ -61,3 +61,10 @@ TEST(Errors, IntegerParsingIsStrictDecimal) {
         }
     }
 }
+
+TEST(Paths, JoinPathAddsTheSeparatorOnlyWhenMissing) {
+    EXPECT_EQ(joinPath("/a/b", "c"), "/a/b/c");
+    EXPECT_EQ(joinPath("/a/b/", "c"), "/a/b/c");
+    EXPECT_EQ(joinPath("dosdevices/c:", "Games"), "dosdevices/c:/Games");
+    EXPECT_EQ(joinPath("", "c"), "c");
+}

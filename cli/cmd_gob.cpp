@@ -1,0 +1,90 @@
+// celforge-cli gob list|extract: the directory and the raw entries of a GOB or GOO container.
+#include <iostream>
+#include <optional>
+
+#include "cli/commands.h"
+#include "core/container.h"
+#include "core/errors.h"
+#include "core/fileio.h"
+#include "core/paths.h"
+
+namespace celforge::cli {
+
+namespace {
+
+// ".mat" and "mat" both mean ".MAT".
+std::string wantedExtension(const std::string& text) {
+    const std::string upper = upperAscii(text);
+    return !upper.empty() && upper.front() == '.' ? upper : "." + upper;
+}
+
+int listEntries(const std::string& container, const std::optional<std::string>& extension) {
+    const std::string wanted = extension ? wantedExtension(*extension) : "";
+    try {
+        readgobdir(container, GobMagicError, [&](const GobEntry& entry) {
+            if (!extension || matchesExtension(entry, wanted))
+                std::cout << entry.dataOffset << '\t' << entry.dataSize << '\t' << entry.name << '\n';
+            return Visit::Continue;
+        });
+    } catch (const Error& e) {
+        std::cout.flush();
+        reportFailure(container, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+// The entry's bytes, from its data offset for its data size; data that would run past the end
+// of the container is a read beyond its end, not a shorter file.
+std::vector<std::uint8_t> entryBytes(InputFile& file, const GobEntry& entry) {
+    const std::int64_t offset = entry.dataOffset;
+    const std::int64_t size = entry.dataSize;
+    if (offset < 0 || size < 0 || static_cast<std::uint64_t>(offset + size) > file.size())
+        throw Error(msg::ReadBeyondEnd);
+    file.seek(static_cast<std::uint64_t>(offset));
+    return file.read(static_cast<std::size_t>(size));
+}
+
+int extractEntry(const std::string& container, const std::string& name, const std::string& output) {
+    try {
+        InputFile file(container);
+        const auto entry = findgobentry(file, GobMagicError, [&](const GobEntry& e) { return matchesStoredName(e, name); });
+        if (!entry) {
+            reportFailure(container, "no entry stored as " + name);
+            return ExitFailure;
+        }
+        writeFileAtomic(output, entryBytes(file, *entry));
+    } catch (const Error& e) {
+        reportFailure(container, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+struct GobArgs {
+    std::string container;
+    std::optional<std::string> extension;
+    std::string name;
+    std::string output;
+};
+
+const Registrar gobCommand{
+    "gob", "List or extract the entries of a GOB or GOO container", [](CLI::App& command) {
+        auto args = std::make_shared<GobArgs>();
+        command.require_subcommand(1);
+        CLI::App* list = command.add_subcommand("list", "One line per entry: data offset, data size, stored name");
+        list->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
+        list->add_option("--ext", args->extension, "Only entries with this extension (any letter case), e.g. .MAT");
+        CLI::App* extract = command.add_subcommand("extract", "Write the raw bytes of one entry");
+        extract->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
+        extract->add_option("NAME", args->name, "The entry's stored name, exactly")->required();
+        extract->add_option("-o,--output", args->output, "The file to write")->required();
+        return std::function<int()>([args, list] {
+            if (list->parsed()) return listEntries(args->container, args->extension);
+            return extractEntry(args->container, args->name, args->output);
+        });
+    }};
+
+}  // namespace
+
+}  // namespace celforge::cli

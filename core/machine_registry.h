@@ -1,0 +1,53 @@
+#pragma once
+// Where the games are installed: the machine's registry (HKEY_LOCAL_MACHINE), read only.
+// On Windows that is the real registry; elsewhere the registry file of a Wine prefix, whose
+// "C:\..." paths are mapped through the prefix's drive links.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace celforge {
+
+class MachineRegistry {
+public:
+    virtual ~MachineRegistry() = default;
+    // The text value under a key of HKEY_LOCAL_MACHINE ("\Software\..."). Empty optional when
+    // the key cannot be opened; empty text when the key exists but the value does not (or is
+    // not text).
+    virtual std::optional<std::string> readString(const std::string& key, const std::string& valueName) const = 0;
+    // A path as the registry holds it, made into one this machine can open.
+    virtual std::string hostPath(const std::string& registryPath) const { return registryPath; }
+};
+
+// The machine hive of a Wine prefix (its system.reg). Keys and value names are matched
+// without regard to case, as Windows does; a key is also looked up under Wow6432Node, where
+// 32-bit installers write on 64-bit prefixes.
+class WineRegistry : public MachineRegistry {
+public:
+    // $WINEPREFIX, else ~/.wine.
+    static std::string defaultPrefix();
+    explicit WineRegistry(std::string prefix);
+
+    std::optional<std::string> readString(const std::string& key, const std::string& valueName) const override;
+    // "C:\Games\Jedi" -> <prefix>/dosdevices/c:/Games/Jedi, each folder matched without regard
+    // to case. A path that names no drive is returned unchanged.
+    std::string hostPath(const std::string& registryPath) const override;
+
+    const std::string& prefix() const { return prefix_; }
+
+private:
+    using Values = std::map<std::string, std::optional<std::string>>;  // lower-case name -> text
+    void load() const;
+    const Values* findKey(const std::string& lowerKey) const;
+
+    std::string prefix_;
+    mutable bool loaded_ = false;
+    mutable std::map<std::string, Values> keys_;  // lower-case key without leading "\"
+};
+
+// Follows `relative` ("\" or "/" separated) down from `base`, taking at each level the entry
+// of that exact name or, failing that, the one whose name differs only in letter case.
+// Components that match nothing are appended as given.
+std::string findPathIgnoringCase(const std::string& base, const std::string& relative);
+
+}  // namespace celforge
