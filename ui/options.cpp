@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 #include "ui/window_util.h"
 
@@ -37,7 +41,7 @@ QLineEdit* edit(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-TOptionsForm::TOptionsForm(Options& model, QWidget* parent) : QDialog(parent), model_(model) {
+TOptionsForm::TOptionsForm(OptionsForm& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
     setObjectName("OptionsForm");
     setWindowTitle("Options");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -149,61 +153,65 @@ QWidget* TOptionsForm::buildColourKey(QWidget* parent) {
     return box;
 }
 
+template <typename Change>
+void TOptionsForm::forward(Change change) {
+    try {
+        change(logic_);
+    } catch (const std::exception& error) {
+        if (onError) onError(error.what());
+    }
+    refresh();
+}
+
 void TOptionsForm::bindControls() {
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { model_.CheckBox1 = on; CheckBox1Click(); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { model_.CheckBox2 = on; });
-    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) { model_.CheckBox3 = on; CheckBox3Click(); });
-    connect(debugbox, &QCheckBox::toggled, this, [this](bool on) { model_.debugbox = on; });
-    connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { model_.TrackBar1 = v; TrackBar1Change(); });
-    connect(TrackBar2, &QSlider::valueChanged, this, [this](int v) { model_.TrackBar2 = v; });
-    connect(depthButtons_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on) model_.RadioGroup3 = id;
+    Options& model = logic_.options();
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setCheckBox1(on); }); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setCheckBox2(on); }); });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setCheckBox3(on); }); });
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { forward([v](OptionsForm& l) { l.setTrackBar1(v); }); });
+    connect(debugbox, &QCheckBox::toggled, this, [&model](bool on) { model.debugbox = on; });
+    connect(TrackBar2, &QSlider::valueChanged, this, [&model](int v) { model.TrackBar2 = v; });
+    connect(depthButtons_, &QButtonGroup::idToggled, this, [&model](int id, bool on) {
+        if (on) model.RadioGroup3 = id;
     });
-    std::string* texts[] = {&model_.Edit1, &model_.Edit2, &model_.Edit3, &model_.Edit4};
+    std::string* texts[] = {&model.Edit1, &model.Edit2, &model.Edit3, &model.Edit4};
     QLineEdit* fields[] = {Edit1, Edit2, Edit3, Edit4};
     for (int i = 0; i < 4; ++i) {
         std::string* text = texts[i];
         connect(fields[i], &QLineEdit::textChanged, this, [text](const QString& t) { *text = t.toStdString(); });
     }
-    connect(OKBUT, &QPushButton::clicked, this, [this] { OKBUTClick(); });
+    connect(OKBUT, &QPushButton::clicked, this, [this] { forward([](OptionsForm& l) { l.OKBUTClick(); }); });
 }
 
+// The logic already holds every value shown here, so the controls' own signals are held back.
 void TOptionsForm::refresh() {
-    CheckBox1->setChecked(model_.CheckBox1);
-    CheckBox2->setChecked(model_.CheckBox2);
-    CheckBox3->setChecked(model_.CheckBox3);
-    debugbox->setChecked(model_.debugbox);
-    TrackBar1->setValue(model_.TrackBar1);
-    TrackBar2->setValue(model_.TrackBar2);
-    if (QAbstractButton* item = depthButtons_->button(model_.RadioGroup3)) item->setChecked(true);
-    const std::string texts[] = {model_.Edit1, model_.Edit2, model_.Edit3, model_.Edit4};
+    const Options& model = logic_.options();
+    QObject* controls[] = {CheckBox1, CheckBox2, CheckBox3, debugbox, TrackBar1, TrackBar2, depthButtons_,
+                           Edit1,     Edit2,     Edit3,     Edit4};
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QObject* control : controls) quiet.push_back(std::make_unique<QSignalBlocker>(control));
+    CheckBox1->setChecked(model.CheckBox1);
+    CheckBox2->setChecked(model.CheckBox2);
+    CheckBox3->setChecked(model.CheckBox3);
+    debugbox->setChecked(model.debugbox);
+    TrackBar1->setValue(model.TrackBar1);
+    TrackBar1->setEnabled(logic_.trackBar1Enabled());
+    Label2->setText(QString::fromStdString(logic_.label2()));
+    TrackBar2->setValue(model.TrackBar2);
+    if (QAbstractButton* item = depthButtons_->button(model.RadioGroup3)) item->setChecked(true);
+    const std::string texts[] = {model.Edit1, model.Edit2, model.Edit3, model.Edit4};
     QLineEdit* fields[] = {Edit1, Edit2, Edit3, Edit4};
     for (int i = 0; i < 4; ++i)
         if (fields[i]->text().toStdString() != texts[i]) fields[i]->setText(QString::fromStdString(texts[i]));
-    Label2->setNum(TrackBar1->value());
-    CheckBox1Click();
 }
 
-void TOptionsForm::toggleTransparency() { CheckBox3->toggle(); }
+void TOptionsForm::toggleTransparency() {
+    forward([](OptionsForm& l) { l.setCheckBox3(!l.options().CheckBox3); });
+}
 
 void TOptionsForm::showEvent(QShowEvent* event) {
-    FormShow();
+    forward([](OptionsForm& l) { l.FormShow(); });
     QDialog::showEvent(event);
 }
-
-void TOptionsForm::FormShow() {
-    if (onShow) onShow();
-    refresh();
-}
-
-void TOptionsForm::CheckBox1Click() { TrackBar1->setEnabled(CheckBox1->isChecked()); }
-
-void TOptionsForm::CheckBox3Click() {
-    if (onTransparencyChanged) onTransparencyChanged(CheckBox3->isChecked());
-}
-
-void TOptionsForm::TrackBar1Change() { Label2->setNum(TrackBar1->value()); }
-
-void TOptionsForm::OKBUTClick() { accept(); }
 
 }  // namespace celforge::ui

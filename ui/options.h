@@ -1,7 +1,7 @@
 #pragma once
-// The options window: every setting of the tool, one control each, bound to the Options model.
-// A control writes its model field the moment it changes; refresh() shows the model again
-// after something else (reading the stored flags) changed it.
+// The options window: every setting of the tool, one control each, bound to the options logic.
+// A control passes its change to the logic the moment it happens (which runs the control's
+// handler); refresh() shows the logic's state again.
 #include <QDialog>
 #include <functional>
 
@@ -20,17 +20,16 @@ namespace celforge::ui {
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    TOptionsForm(Options& model, QWidget* parent = nullptr);
+    TOptionsForm(OptionsForm& logic, QWidget* parent = nullptr);
 
-    // Shows the model's values in the controls; a changed check box runs its click handling.
+    // Shows the logic's settings and view state (Label2, the mip slider's enabled state).
     void refresh();
-    // The T key of the main window: ticks a clear transparency box, clears a ticked one.
+    // The T key of the main window: ticks a clear transparency box, clears a ticked one, with
+    // the box's own click handling; nothing is stored.
     void toggleTransparency();
 
-    // Runs when the window is about to be shown, before the controls are refreshed.
-    std::function<void()> onShow;
-    // Runs whenever "Mat Transparency  (ARGB 1555)" changes, by the user or by code.
-    std::function<void(bool)> onTransparencyChanged;
+    // Reports an error raised while the window is shown (reading the stored flags).
+    std::function<void(const std::string&)> onError;
 
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
@@ -56,13 +55,11 @@ private:
     QWidget* buildColourKey(QWidget* parent);
     void bindControls();
 
-    void FormShow();
-    void CheckBox1Click();
-    void CheckBox3Click();
-    void TrackBar1Change();
-    void OKBUTClick();
+    // Passes a control's change to the logic, then shows the logic's state again.
+    template <typename Change>
+    void forward(Change change);
 
-    Options& model_;
+    OptionsForm& logic_;
     QButtonGroup* depthButtons_ = nullptr;
 };
 

@@ -29,7 +29,7 @@ QWidget* containerView(QWidget* main) {
 
 }  // namespace
 
-Program::Program(const std::function<void(QWidget*)>& created) {
+Program::Program(const std::function<void(QWidget*)>& created) : optionsLogic(settings, optionsHooks()) {
     MainForm = new TMainForm;
     MainForm->show();
     if (created) created(MainForm);
@@ -47,14 +47,32 @@ void Program::createSecondaryWindows(const std::function<void(QWidget*)>& create
     step(ViewTiled = secondary(new TViewTiled, MainForm));
     QApplication::setApplicationDisplayName("Celforge");
     step(BatchForm = secondary(new TBatchForm, MainForm));
-    OptionsForm = secondary(new TOptionsForm(options), MainForm);
-    OptionsForm->onTransparencyChanged = [this](bool on) {
-        MainForm->setStatusText(2, on ? "Trans. ON" : "Trans. OFF");
-        MainForm->refreshPicture();
-    };
-    MainForm->setStatusText(2, options.CheckBox3 ? "Trans. ON" : "Trans. OFF");
+    OptionsForm = secondary(new TOptionsForm(optionsLogic), MainForm);
+    OptionsForm->onError = [this](const std::string& text) { reportError(text); };
+    try {
+        optionsLogic.FormCreate();
+    } catch (const std::exception& error) {
+        reportError(error.what());
+    }
+    OptionsForm->refresh();
     step(OptionsForm);
     step(AboutBox = secondary(new TAboutBox, MainForm));
+}
+
+// The hooks may run only once the windows exist; they look the windows up when called.
+celforge::OptionsForm::Hooks Program::optionsHooks() {
+    celforge::OptionsForm::Hooks hooks;
+    hooks.setStatusPanel2 = [this](const std::string& text) { MainForm->setStatusText(2, QString::fromStdString(text)); };
+    hooks.repaintPicture = [this] { MainForm->refreshPicture(); };
+    hooks.runModal = [this] { OptionsForm->exec(); };
+    hooks.hide = [this] { OptionsForm->hide(); };
+    return hooks;
+}
+
+// An error ends its handler: the busy cursor goes back to normal before the message shows.
+void Program::reportError(const std::string& text) {
+    host.setBusyCursor(false);
+    host.showMessage(text);
 }
 
 void Program::bindWindows() {
@@ -66,15 +84,11 @@ void Program::bindWindows() {
     host.setWindow(Window::About, AboutBox);
     host.setBatchForm(BatchForm);
     ViewTiled->setSource(MainForm);
-    // An error ends its handler: the busy cursor goes back to normal before the message shows.
-    MainForm->onError = [this](const std::string& text) {
-        host.setBusyCursor(false);
-        host.showMessage(text);
-    };
+    MainForm->onError = [this](const std::string& text) { reportError(text); };
     MainHandlers handlers;
     handlers.toggleTransparency = [this] { OptionsForm->toggleTransparency(); };
     handlers.HelpAbout = [this] { host.runModal(Window::About); };
-    handlers.Options1Click = [this] { host.runModal(Window::Options); };
+    handlers.Options1Click = [this] { optionsLogic.SetOptions(); };
     handlers.ViewTiled1Click = [this] {
         if (!MainForm->displayedPicture().empty()) host.showWindow(Window::TiledView);
     };

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/options.h"
+#include "ui/qsettings_store.h"
 #include "ui/qt_host.h"
 
 namespace celforge::ui {
@@ -24,7 +25,8 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    Options options;
+    QSettingsStore settings;
+    celforge::OptionsForm optionsLogic;
     QtHost host;
     TMainForm* MainForm = nullptr;
     QWidget* gobview = nullptr;
@@ -34,6 +36,8 @@ public:
     TAboutBox* AboutBox = nullptr;
 
 private:
+    celforge::OptionsForm::Hooks optionsHooks();
+    void reportError(const std::string& text);
     void createSecondaryWindows(const std::function<void(QWidget*)>& created);
     void bindWindows();
 };

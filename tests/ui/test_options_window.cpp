@@ -1,4 +1,4 @@
-// The options window: its controls, captions and defaults, and the binding to the Options model.
+// The options window: its controls, captions and defaults, and the binding to the options logic.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,18 +8,57 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "ui/options.h"
 
 using namespace celforge;
 using namespace celforge::ui;
 
+namespace {
+
+class MapStore : public SettingsStore {
+public:
+    std::map<std::string, StoredValue> values;
+    bool openKey(const std::string&) override { return true; }
+    void closeKey() override {}
+    StoredValue readValue(const std::string& name) override { return values.count(name) ? values[name] : StoredValue{}; }
+    bool writeString(const std::string& name, const std::string& text) override {
+        values[name] = {StoredValue::Type::String, text};
+        return true;
+    }
+    void set(const std::string& name, const std::string& text) { values[name] = {StoredValue::Type::String, text}; }
+};
+
+// The window over its logic, with the hooks the program gives them.
+struct Fixture {
+    MapStore store;
+    QStringList status;
+    int repaints = 0;
+    TOptionsForm* window = nullptr;
+    OptionsForm logic{store, hooks()};
+    TOptionsForm form{logic};
+    Fixture() { window = &form; }
+
+    OptionsForm::Hooks hooks() {
+        OptionsForm::Hooks h;
+        h.setStatusPanel2 = [this](const std::string& text) { status << QString::fromStdString(text); };
+        h.repaintPicture = [this] { ++repaints; };
+        h.runModal = [this] { window->exec(); };
+        h.hide = [this] { window->hide(); };
+        return h;
+    }
+    QRadioButton* depth(int i) { return form.RadioGroup3->findChildren<QRadioButton*>()[i]; }
+};
+
+}  // namespace
+
 class TestOptionsWindow : public QObject {
     Q_OBJECT
 private slots:
     void controlsShowTheDefaults() {
-        Options model;
-        TOptionsForm form(model);
+        Fixture f;
+        TOptionsForm& form = f.form;
         QCOMPARE(form.windowTitle(), QString("Options"));
         const QList<QPair<QCheckBox*, QPair<QString, bool>>> boxes = {
             {form.CheckBox1, {"Auto Generate Mip Maps", true}},
@@ -41,7 +80,7 @@ private slots:
         QStringList items;
         for (QRadioButton* item : form.RadioGroup3->findChildren<QRadioButton*>()) items << item->text();
         QCOMPARE(items, (QStringList{"24-bit", "16-bit", "15-bit"}));
-        QVERIFY(form.RadioGroup3->findChildren<QRadioButton*>().first()->isChecked());
+        QVERIFY(f.depth(0)->isChecked());
         for (QLineEdit* fixed : {form.Edit1, form.Edit2, form.Edit3}) {
             QCOMPARE(fixed->text(), QString("0"));
             QVERIFY(!fixed->isEnabled());
@@ -58,64 +97,75 @@ private slots:
         for (const char* group : {"BMP Input", "BMP Output", "Mat Output"}) QVERIFY2(groups.contains(group), group);
     }
 
-    void controlsWriteTheModel() {
-        Options model;
-        TOptionsForm form(model);
+    void controlsWriteTheSettingsAndRunTheirHandlers() {
+        Fixture f;
+        TOptionsForm& form = f.form;
+        form.CheckBox1->click();
+        QVERIFY(!form.TrackBar1->isEnabled());
         form.CheckBox1->click();
         form.CheckBox2->click();
         form.debugbox->click();
         form.TrackBar1->setValue(4);
         form.TrackBar2->setValue(3);
-        form.RadioGroup3->findChildren<QRadioButton*>()[2]->click();
+        f.depth(2)->click();
         form.Edit4->setText("20");
-        QVERIFY(!model.CheckBox1 && !model.CheckBox2 && model.debugbox);
+        const Options& model = f.logic.options();
+        QVERIFY(model.CheckBox1 && !model.CheckBox2 && model.debugbox);
         QCOMPARE(model.TrackBar1, 4);
         QCOMPARE(model.TrackBar2, 3);
         QCOMPARE(model.RadioGroup3, 2);
         QCOMPARE(model.Edit4, std::string("20"));
         QCOMPARE(model.colourKey().red, 20);
         QCOMPARE(form.Label2->text(), QString("4"));
-    }
-
-    void refreshShowsTheModelAndRunsTheClickHandling() {
-        Options model;
-        TOptionsForm form(model);
-        model.CheckBox1 = false;
-        model.TrackBar1 = 3;
-        model.RadioGroup3 = 1;
-        model.Edit4 = "17";
-        form.refresh();
-        QVERIFY(!form.CheckBox1->isChecked());
-        QVERIFY(!form.TrackBar1->isEnabled());
-        QCOMPARE(form.Label2->text(), QString("3"));
-        QVERIFY(form.RadioGroup3->findChildren<QRadioButton*>()[1]->isChecked());
-        QCOMPARE(form.Edit4->text(), QString("17"));
-        form.CheckBox1->click();
         QVERIFY(form.TrackBar1->isEnabled());
     }
 
-    void transparencyChangesAreReportedHoweverMade() {
-        Options model;
-        TOptionsForm form(model);
-        QList<bool> reported;
-        form.onTransparencyChanged = [&](bool on) { reported << on; };
-        form.toggleTransparency();
-        form.CheckBox3->click();
-        model.CheckBox3 = true;
-        form.refresh();
-        QCOMPARE(reported, (QList<bool>{true, false, true}));
-        QVERIFY(model.CheckBox3);
+    void transparencyBoxReachesTheStatusBarHoweverChanged() {
+        Fixture f;
+        f.form.toggleTransparency();
+        QVERIFY(f.form.CheckBox3->isChecked());
+        f.form.CheckBox3->click();
+        f.form.toggleTransparency();
+        QCOMPARE(f.status, (QStringList{"Trans. ON", "Trans. OFF", "Trans. ON"}));
+        QCOMPARE(f.repaints, 3);
+        QVERIFY(f.logic.options().CheckBox3);
+        QVERIFY(f.store.values.empty());  // nothing is stored by a toggle
     }
 
-    void showingRunsTheShowHookBeforeRefreshing() {
-        Options model;
-        TOptionsForm form(model);
-        form.onShow = [&] { model.CheckBox2 = false; };
-        QTimer::singleShot(0, &form, [&] {
-            QVERIFY(!form.CheckBox2->isChecked());
-            form.OKBUT->click();
+    void showingReadsTheStoredFlags() {
+        Fixture f;
+        f.store.set("BMP_RESIZE", "0");
+        f.store.set("AUTO_MIPS", "0");
+        QTimer::singleShot(0, &f.form, [&] {
+            QVERIFY(!f.form.CheckBox2->isChecked());
+            QVERIFY(!f.form.CheckBox1->isChecked());
+            QVERIFY(!f.form.TrackBar1->isEnabled());
+            f.form.OKBUT->click();
         });
-        QCOMPARE(form.exec(), int(QDialog::Accepted));
+        QVERIFY(f.logic.SetOptions());
+        QCOMPARE(f.store.values["TRANS"].text, std::string("0"));
+        QVERIFY(!f.form.isVisible());
+    }
+
+    void closingWithoutOkStoresNothing() {
+        Fixture f;
+        QTimer::singleShot(0, &f.form, [&] {
+            f.form.CheckBox3->click();
+            f.form.close();
+        });
+        QVERIFY(!f.logic.SetOptions());
+        QVERIFY(f.store.values.empty());
+        QVERIFY(f.logic.options().CheckBox3);  // the change stays in force for the run
+    }
+
+    void errorWhileShowingIsReported() {
+        Fixture f;
+        f.store.values["BMP_RESIZE"] = {StoredValue::Type::Other, ""};
+        QString reported;
+        f.form.onError = [&](const std::string& text) { reported = QString::fromStdString(text); };
+        QTimer::singleShot(0, &f.form, [&] { f.form.OKBUT->click(); });
+        f.logic.SetOptions();
+        QCOMPARE(reported, QString("Invalid data type for 'BMP_RESIZE'"));
     }
 };
 

@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QSlider>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <QTimer>
 
 #include "ui/Batch.h"
@@ -19,7 +23,42 @@ using namespace celforge::ui;
 
 class TestStartup : public QObject {
     Q_OBJECT
+    std::unique_ptr<QTemporaryDir> settingsDir_;
+
 private slots:
+    // Every run starts from its own empty settings, never the user's.
+    void init() {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        QApplication::setApplicationDisplayName(QString());
+    }
+    void cleanup() { settingsDir_.reset(); }
+
+    void startUpReadsTheStoredFlagsButNeverTheTransparency() {
+        {
+            QSettings stored("Brindlecast", "Celforge");
+            stored.setValue("BMP_RESIZE", "0");
+            stored.setValue("AUTO_MIPS", "0");
+            stored.setValue("TRANS", "1");
+        }
+        Program program;
+        QVERIFY(!program.OptionsForm->CheckBox2->isChecked());
+        QVERIFY(!program.OptionsForm->CheckBox1->isChecked());
+        QVERIFY(!program.OptionsForm->CheckBox3->isChecked());
+        QCOMPARE(program.MainForm->statusText(2), QString("Trans. OFF"));
+    }
+
+    void optionsCommandStoresTheFlagsOnOk() {
+        Program program;
+        QTimer::singleShot(0, program.OptionsForm, [&] {
+            program.OptionsForm->CheckBox3->click();
+            program.OptionsForm->OKBUT->click();
+        });
+        program.MainForm->findChild<QAction*>("Options1")->trigger();
+        QCOMPARE(QSettings("Brindlecast", "Celforge").value("TRANS").toString(), QString("1"));
+        QCOMPARE(program.MainForm->statusText(2), QString("Trans. ON"));
+    }
+
     void createsTheSixWindowsInOrder() {
         struct Step {
             QString name, caption, displayName;
@@ -103,7 +142,7 @@ private slots:
             QTest::keyClick(main.ComboBox1->lineEdit(), Qt::Key_T, i == 1 ? Qt::AltModifier : Qt::NoModifier);
             QCOMPARE(main.statusText(2), expected[i]);
             QCOMPARE(program.OptionsForm->CheckBox3->isChecked(), i != 1);
-            QCOMPARE(program.options.CheckBox3, i != 1);
+            QCOMPARE(program.optionsLogic.options().CheckBox3, i != 1);
         }
         QCOMPARE(main.ComboBox1->currentText(), QString("None"));
     }
