@@ -14,8 +14,9 @@ bool hasMasks(const BmpHeader& h, std::uint32_t red, std::uint32_t green, std::u
     return h.masks[0] == red && h.masks[1] == green && h.masks[2] == blue;
 }
 
-// One colour channel of a masked pixel, brought to 8 bits the way the rest of the system
-// does: narrower channels replicate their high bits downwards, wider ones drop low bits.
+// One colour channel of a masked pixel, brought to 8 bits. Narrower channels replicate their
+// high bits downwards, as the picture's own 5- and 6-bit formats widen; wider ones are scaled
+// to the nearest 8-bit value, since dropping their low bits would darken them.
 class MaskChannel {
 public:
     explicit MaskChannel(std::uint32_t mask)
@@ -23,7 +24,10 @@ public:
 
     std::uint8_t operator()(std::uint32_t pixel) const {
         std::uint32_t v = (pixel & mask_) >> shift_;
-        if (bits_ >= 8) return static_cast<std::uint8_t>(v >> (bits_ - 8));
+        if (bits_ > 8) {
+            const std::uint64_t top = (std::uint64_t{1} << bits_) - 1;
+            return static_cast<std::uint8_t>((v * std::uint64_t{255} + top / 2) / top);
+        }
         std::uint32_t out = v << (8 - bits_);
         for (int filled = bits_; filled < 8; filled *= 2) out |= out >> filled;
         return static_cast<std::uint8_t>(out);

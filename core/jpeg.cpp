@@ -47,6 +47,8 @@ Decoder& decoderOf(j_common_ptr common) { return *static_cast<Decoder*>(common->
 
 void onFatal(j_common_ptr common) {
     Decoder& d = decoderOf(common);
+    // Whatever went wrong once the bytes ran out comes from their end, not from their content.
+    if (d.eoiServed) giveUp(d, msg::JpegPrematureEnd);
     char text[JMSG_LENGTH_MAX];
     (*common->err->format_message)(common, text);
     giveUp(d, text);

@@ -146,13 +146,13 @@ TEST(BmpRead, SixteenBitLayoutsChooseTheirFormat) {
 }
 
 TEST(BmpRead, ThirtyTwoBitMasksScaleEveryChannelToEightBits) {
-    // red 10 bits (low bits dropped), green 3 bits (high bits replicated), blue 8 bits.
+    // red 10 bits (scaled to the nearest value), green 3 bits (high bits replicated), blue 8 bits.
     const std::vector<std::uint32_t> masks = {0xFFC00000, 0x00380000, 0x0000FF00};
-    const std::uint32_t pixel = (0x2ABu << 22) | (5u << 19) | (0x7Fu << 8) | 0x5A;
+    const std::uint32_t pixel = (7u << 22) | (5u << 19) | (0x7Fu << 8) | 0x5A;
     const std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
                                              static_cast<std::uint8_t>(pixel >> 16),
                                              static_cast<std::uint8_t>(pixel >> 24)};
-    const Rgb expected{0x2AB >> 2, 0b10110110, 0x7F};
+    const Rgb expected{2, 0b10110110, 0x7F};  // 7 * 255 / 1023 = 1.74; dropping bits would give 1
     EXPECT_EQ(read(withMasks(32, BmpBitfields, masks, bytes)).pixel(0, 0), expected);
     BmpSpec alpha = withMasks(32, BmpAlphaBitfields, masks, bytes);
     alpha.masks.push_back(0xFF);  // four masks after a 40-byte header

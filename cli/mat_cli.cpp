@@ -1,0 +1,101 @@
+#include "cli/mat_cli.h"
+
+#include <array>
+
+#include "cli/commands.h"
+#include "core/bmp.h"
+#include "core/errors.h"
+#include "core/fileio.h"
+#include "core/host.h"
+#include "core/mat_read.h"
+#include "core/paths.h"
+#include "core/workspace.h"
+
+namespace celforge::cli {
+
+namespace {
+
+// matopen asks nothing of its host unless Add Cell is running, which never happens here.
+class QuietHost : public Host {
+public:
+    bool runDialog(FileDialog&) override { return false; }
+    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
+    void showMessage(const std::string&) override {}
+    void setBusyCursor(bool) override {}
+    void processEvents() override {}
+    std::uint64_t tickCount() override { return 0; }
+    void clipboardPut(const Picture&) override {}
+    Picture clipboardGet() override { throw Error("Unsupported clipboard format"); }
+    void clipboardClear() override {}
+    void batchClearLog() override {}
+    void batchAppendLine(const std::string&) override {}
+    void batchSetProgressMax(int) override {}
+    void batchSetProgressPosition(int) override {}
+    void showWindow(Window) override {}
+    void hideWindow(Window) override {}
+    bool runModal(Window) override { return false; }
+};
+
+MatHeader readHeader(const std::string& path) {
+    InputFile file(path);
+    return parseMatHeader(file.read(MatHeader::Size));
+}
+
+// The workspace after reading the file as Open Image does: cel list reset, mipmap count "0".
+void load(Workspace& ws, const std::string& path) {
+    QuietHost host;
+    ws.formresetinfo();
+    matopen(ws, host, path);
+}
+
+// The cel in the format its texture was stored in; the cels themselves are kept at 24 bits.
+Picture celPicture(const Workspace& ws, int cel) {
+    if (ws.ImageList1.count() > 1) {
+        Picture picture;
+        if (!ws.ImageList1.copyTo(cel, picture)) throw Error("no cel " + std::to_string(cel));
+        picture.convertTo(ws.Label18 == "1555" ? PixelFormat::Rgb555 : PixelFormat::Rgb565);
+        return picture;
+    }
+    if (cel != 0) throw Error("no cel " + std::to_string(cel));
+    return ws.Image1;
+}
+
+}  // namespace
+
+bool isMatPath(const std::string& path) { return upperExtension(path) == ".MAT"; }
+
+int matInfo(const std::string& path, std::ostream& out) {
+    try {
+        const MatHeader header = readHeader(path);
+        if (!header.hasMagic()) throw Error("Not a valid MAT file!");
+        Workspace ws;
+        load(ws, path);
+        // The count comes from the header: the window shows cels of 8-bit files only by its slider.
+        out << "textures: " << header.RecordCount << '\n'
+            << "width: " << ws.Label6 << '\n'
+            << "height: " << ws.Label5 << '\n'
+            << "bits per pixel: " << ws.Label8 << '\n'
+            << "pixel format: " << ws.Label18 << '\n'
+            << "mipmaps: " << ws.Label17 << '\n'
+            << "colour MAT: " << (header.isColourMat() ? "yes" : "no") << '\n';
+    } catch (const Error& e) {
+        reportFailure(path, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+int matConvert(const std::string& path, const std::string& output, int cel) {
+    try {
+        Workspace ws;
+        load(ws, path);
+        if (ws.Image1.empty()) throw Error("no picture could be read from this MAT file");
+        savebmp(celPicture(ws, cel), output);
+    } catch (const Error& e) {
+        reportFailure(path, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+}  // namespace celforge::cli

@@ -1,0 +1,17 @@
+#pragma once
+// The MAT side of `celforge-cli info` and `celforge-cli convert`: what the main window would
+// show of a MAT file, and one cel of it as a BMP. Both report a failure as "FILE: message" on
+// standard error and give ExitFailure.
+#include <ostream>
+#include <string>
+
+namespace celforge::cli {
+
+bool isMatPath(const std::string& path);
+// Texture count, width, height, bits per pixel, pixel format, mipmap count, colour MAT or not.
+int matInfo(const std::string& path, std::ostream& out);
+// Cel `cel` (0 for a single texture) in the picture's own format: 8-bit with the active
+// palette's colours, or the 16-bit or 15-bit format of the texture.
+int matConvert(const std::string& path, const std::string& output, int cel);
+
+}  // namespace celforge::cli

@@ -1,0 +1,47 @@
+#include "cli/picture_io.h"
+
+#include "core/bmp.h"
+#include "core/errors.h"
+#include "core/fileio.h"
+#include "core/jpeg.h"
+#include "core/paths.h"
+#include "core/picture_file.h"
+
+namespace celforge::cli {
+
+namespace {
+
+std::string sizeAndDepth(int width, int height, int bits) {
+    return std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) + "-bit";
+}
+
+}  // namespace
+
+InputKind inputKind(const std::string& path) {
+    const std::string ext = upperExtension(path);
+    if (ext == ".BMP") return InputKind::Bmp;
+    if (ext == ".JPG" || ext == ".JPEG") return InputKind::Jpeg;
+    return InputKind::Unsupported;
+}
+
+Picture loadInputPicture(const std::string& path) {
+    // The windows read ".jpeg" names as nothing; scripts may name their files so.
+    if (upperExtension(path) == ".JPEG") return loadjpeg(path);
+    return loadPictureFile(path);
+}
+
+std::string describePictureFile(const std::string& path) {
+    const InputKind kind = inputKind(path);
+    if (kind == InputKind::Unsupported) throw Error(UnsupportedInput);
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    if (kind == InputKind::Bmp) {
+        const BmpHeader header = readbmpheader(bytes);
+        readbmp(bytes);
+        return "BMP " + sizeAndDepth(header.width, header.height, header.bitCount);
+    }
+    const JpegHeader header = readjpegheader(bytes);
+    decodejpeg(bytes);
+    return "JPEG " + sizeAndDepth(header.width, header.height, header.components * 8);
+}
+
+}  // namespace celforge::cli

@@ -1,0 +1,22 @@
+#pragma once
+// Picture input and output for the command line, chosen by extension. Later kinds (MAT files,
+// container entries) join here, so every subcommand reads and writes them the same way.
+#include <string>
+
+#include "core/picture.h"
+
+namespace celforge::cli {
+
+// What the command line can read: ".BMP", ".JPG" and ".JPEG" in any letter case.
+enum class InputKind { Bmp, Jpeg, Unsupported };
+inline constexpr const char* UnsupportedInput = "unsupported input type (expected .bmp, .jpg or .jpeg)";
+InputKind inputKind(const std::string& path);
+
+// The picture of a BMP or JPEG file; raises Error for any other extension or a file that fails.
+Picture loadInputPicture(const std::string& path);
+
+// One line describing a file: kind, size and the file's own bits per pixel, as
+// "BMP 127x64 8-bit". The whole file is decoded, so a file that fails raises its Error.
+std::string describePictureFile(const std::string& path);
+
+}  // namespace celforge::cli

@@ -1,0 +1,19 @@
+#pragma once
+// Runs the built celforge-cli with arguments and collects what it printed and its exit status.
+#include <string>
+#include <vector>
+
+namespace celforge::test {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult runCli(const std::vector<std::string>& arguments);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
+
+}  // namespace celforge::test

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "core/alpha.h"
+#include "core/errors.h"
+#include "core/options.h"
+
+using namespace celforge;
+
+namespace {
+
+Options key(const char* tolerance, const char* r = "0", const char* g = "0", const char* b = "0") {
+    Options o;
+    o.Edit1 = r, o.Edit2 = g, o.Edit3 = b, o.Edit4 = tolerance;
+    return o;
+}
+
+constexpr Rgb Black{0, 0, 0}, White{255, 255, 255};
+
+}  // namespace
+
+TEST(AlphaMask, StrictlyBelowEveryThresholdIsBlack) {
+    struct Case { Options options; Rgb colour; Rgb mask; };
+    const Case cases[] = {
+        {key("0"), {0, 0, 0}, White},           // nothing lies below 0
+        {key("1"), {0, 0, 0}, Black},           // only pure black
+        {key("1"), {0, 0, 1}, White},
+        {key("10"), {9, 9, 9}, Black},
+        {key("10"), {10, 9, 9}, White},         // at the threshold: transparent in a MAT, white here
+        {key("300"), {43, 43, 43}, Black},      // 300 acts as 44
+        {key("300"), {44, 0, 0}, White},
+        {key("-1"), {254, 254, 254}, Black},    // thresholds of 255
+        {key("-1"), {255, 0, 0}, White},
+        {key("5", "100", "50", "0"), {104, 54, 4}, Black},
+        {key("5", "100", "50", "0"), {104, 55, 4}, White},
+    };
+    for (const Case& c : cases) {
+        Picture p(2, 1, PixelFormat::Bgr24);
+        p.fill(c.colour);
+        Picture mask = alphamask(p, c.options);
+        EXPECT_EQ(mask.pixel(1, 0), c.mask) << "tolerance " << c.options.Edit4 << " colour " << int(c.colour.r) << ","
+                                            << int(c.colour.g) << "," << int(c.colour.b);
+    }
+}
+
+TEST(AlphaMask, IsAlways24BitOfTheSourcesSize) {
+    Picture p(5, 3, PixelFormat::Rgb555);
+    p.fill({255, 255, 255});
+    p.setPixel(2, 1, {0, 0, 0});
+    Picture mask = alphamask(p, key("1"));
+    EXPECT_EQ(p.format(), PixelFormat::Bgr24) << "the source is brought to 24-bit";
+    EXPECT_EQ(p.pixel(0, 0), White);
+    ASSERT_EQ(mask.format(), PixelFormat::Bgr24);
+    ASSERT_EQ(mask.width(), 5);
+    ASSERT_EQ(mask.height(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(mask.pixel(x, y), x == 2 && y == 1 ? Black : White) << x << "," << y;
+    // The default key (black, tolerance 0) leaves every pixel white.
+    Picture all = alphamask(p, Options{});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(all.pixel(x, y), White);
+}
+
+TEST(AlphaMask, ABoxThatIsNotAnIntegerStopsIt) {
+    Picture p(2, 2, PixelFormat::Bgr24);
+    try {
+        alphamask(p, key("ten"));
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'ten' is not a valid integer value");
+    }
+    EXPECT_THROW(alphamask(p, key("0", "0", " 1")), Error);
+}

@@ -1,0 +1,325 @@
+// The main reader: what a MAT file does to the workspace.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/colormap.h"
+#include "core/mat_read.h"
+#include "core/workspace.h"
+#include "mat_builder.h"
+#include "scripted_host.h"
+#include "testsupport.h"
+
+using namespace celforge;
+using namespace celforge::test;
+
+namespace {
+
+class MatOpen : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ActivePalette() = DefaultPalette();
+        EXPECT_FALSE(SharedFile().isOpen()) << "the reader leaves its file open";
+    }
+    void open(const MatBuilder& mat) { openBytes(mat.bytes()); }
+    void openBytes(const std::vector<std::uint8_t>& bytes) {
+        std::string path = dir.file("t" + std::to_string(files++) + ".mat");
+        writeBytes(path, bytes);
+        matopen(ws, host, path);
+    }
+    // A displayed picture and one cel, as Open Image leaves them.
+    void showPicture(int width, int height) {
+        ws.Image1 = Picture(width, height, PixelFormat::Bgr24);
+        ws.Image1.fill({9, 9, 9});
+        ws.startcellist("", ws.Image1);
+    }
+
+    TempDir dir;
+    Workspace ws;
+    ScriptedHost host;
+    int files = 0;
+};
+
+}  // namespace
+
+TEST_F(MatOpen, FindsTheTexturesOfEveryLayout) {
+    // 6 x 6 with three levels: the three rules give 20, 26 and 22 bytes after level 0.
+    for (MatLevelLayout layout :
+         {MatLevelLayout::Game, MatLevelLayout::HalvedMinimumTwo, MatLevelLayout::QuarterSkip}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        MatBuilder mat = MatBuilder::rgb565();
+        for (int seed = 1; seed <= 3; ++seed) mat.texture(6, 6, seed, 3, layout);
+        open(mat);
+        {
+            SharedFileSession session(dir.file("t" + std::to_string(files - 1) + ".mat"));
+            MatTextureMap map = locateTextures(parseMatHeader(SharedFile().read(MatHeader::Size)), 2);
+            EXPECT_EQ(map.layout, layout);
+            ASSERT_EQ(map.textures.size(), 3u);
+            EXPECT_EQ(map.textures[2].header.Width, 6);
+        }
+        ASSERT_EQ(ws.ImageList1.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            Picture expected(6, 6, PixelFormat::Rgb565);
+            std::memcpy(expected.data(), pattern16(6, 6, i + 1).data(), expected.byteSize());
+            EXPECT_EQ(ws.ImageList1.cels()[i], expected.converted(PixelFormat::Bgr24)) << "cel " << i;
+        }
+    }
+}
+
+TEST_F(MatOpen, FallsBackToTheGameLayoutWhenNoneFitsTheLength) {
+    MatBuilder game = MatBuilder::rgb565();
+    game.texture(6, 6, 1, 3).texture(6, 6, 2, 3);
+    game.trailer = {1, 2, 3};
+    open(game);
+    EXPECT_EQ(ws.ImageList1.count(), 2);
+
+    ws.formresetinfo();
+    MatBuilder halved = MatBuilder::rgb565();
+    halved.texture(6, 6, 1, 3, MatLevelLayout::HalvedMinimumTwo).texture(6, 6, 2, 3, MatLevelLayout::HalvedMinimumTwo);
+    halved.trailer = {1, 2, 3};
+    open(halved);  // the second header is looked for 6 bytes early: pixel words, not a header
+    EXPECT_EQ(ws.ImageList1.count(), 0);
+}
+
+TEST_F(MatOpen, ThreeTexturesBecomeThreeCelsWithTheFirstShown) {
+    MatBuilder mat = MatBuilder::rgb565();
+    for (int seed = 1; seed <= 3; ++seed) mat.texture(8, 4, seed, 1);
+    ws.AddCellEnabled = true;
+    ws.Label17 = "0";
+    open(mat);
+    EXPECT_EQ(ws.ImageList1.count(), 3);
+    EXPECT_EQ(ws.TrackBar1.position(), 0);
+    EXPECT_EQ(ws.TrackBar1.max(), 2);
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_TRUE(ws.TrackBar1.enabled());
+    EXPECT_EQ(ws.Image1, ws.ImageList1.cels()[0]);
+    EXPECT_EQ(ws.Label3, "3");
+    EXPECT_EQ(ws.Label5, "4");
+    EXPECT_EQ(ws.Label6, "8");
+    EXPECT_EQ(ws.Label8, "16");
+    EXPECT_EQ(ws.Label18, "565");
+    EXPECT_EQ(ws.Label17, "0");  // MipCount 1 leaves it as it was
+    EXPECT_FALSE(ws.AddCellEnabled);
+    EXPECT_FALSE(ws.PasteEnabled);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(MatOpen, SingleTextureLabelsFollowTheHeader) {
+    struct Case {
+        MatBuilder mat;
+        int mips;
+        const char* label18;
+        const char* label17;
+        PixelFormat format;
+        bool saveAlpha;
+    };
+    const Case cases[] = {
+        {MatBuilder::rgb565(), 1, "565", "0", PixelFormat::Rgb565, false},
+        {MatBuilder::rgb565(), 4, "565", "4", PixelFormat::Rgb565, false},
+        {MatBuilder::argb1555(), 2, "1555", "2", PixelFormat::Rgb555, true},
+        {MatBuilder::argb4444(), 1, "4444", "0", PixelFormat::Rgb565, false},
+        {MatBuilder::rgb565().bits(16, 7), 1, "previous", "0", PixelFormat::Rgb565, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label18);
+        ws.Label18 = "previous";
+        ws.SaveAlphaChannel1Enabled = false;
+        ws.ComboBox1.enabled = false;
+        ws.formresetinfo();
+        MatBuilder mat = c.mat;
+        mat.texture(16, 16, 3, c.mips);
+        open(mat);
+        EXPECT_EQ(ws.Label18, c.label18);
+        EXPECT_EQ(ws.Label17, c.label17);
+        EXPECT_EQ(ws.Label8, "16");
+        EXPECT_EQ(ws.Label3, "1");
+        EXPECT_EQ(ws.Image1.format(), c.format);
+        EXPECT_EQ(bytesOf(ws.Image1), pattern16(16, 16, 3));  // bit 15 kept in 1555
+        EXPECT_EQ(ws.SaveAlphaChannel1Enabled, c.saveAlpha);
+        EXPECT_TRUE(ws.AddCellEnabled);
+        EXPECT_TRUE(ws.PasteEnabled);
+        EXPECT_TRUE(ws.ComboBox1.enabled);
+        EXPECT_FALSE(ws.TrackBar1.enabled());
+        EXPECT_EQ(ws.ImageList1.count(), 1);
+    }
+}
+
+TEST_F(MatOpen, OtherTypesAndDepthsAreReadAsTexturesAndIndices) {
+    MatBuilder type3 = MatBuilder::rgb565().texture(4, 4, 5);
+    type3.header.MatType = 3;
+    open(type3);
+    EXPECT_EQ(bytesOf(ws.Image1), pattern16(4, 4, 5));
+
+    MatBuilder deep = MatBuilder::indexed8();
+    deep.bits(24, 8).texture(4, 2, 6);
+    open(deep);
+    EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
+    EXPECT_EQ(bytesOf(ws.Image1), pattern8(4, 2, 6));
+}
+
+TEST_F(MatOpen, EightBitTextureTakesTheActivePaletteAndAddsNoCel) {
+    for (bool addMode : {false, true}) {
+        showPicture(4, 4);
+        ws.AddCellEnabled = true;
+        ws.AddCellMode = addMode;
+        ws.Label17 = "3";
+        ws.Label18 = "1555";
+        ActivePalette()[3 * 37 + 1] = 99;  // seed 1 puts index 37 at the top left
+        MatBuilder mat = MatBuilder::indexed8();
+        mat.texture(4, 4, 1);
+        // Junk in the bit counts, shifts and losses is ignored by 8-bit files.
+        mat.header.RedBits = mat.header.GreenBits = mat.header.BlueLoss = -1163116528;
+        open(mat);
+        EXPECT_EQ(ws.Label8, "8");
+        EXPECT_EQ(ws.Label3, "1");
+        EXPECT_FALSE(ws.AddCellEnabled);
+        EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
+        EXPECT_EQ(ws.Image1.pixel(0, 0).g, 99);
+        EXPECT_EQ(ws.ImageList1.count(), 1);  // Open Image's cel, untouched
+        EXPECT_EQ(ws.Label17, "3");
+        EXPECT_EQ(ws.Label18, "1555");
+        EXPECT_EQ(ws.AddCellMode, addMode);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST_F(MatOpen, EightBitCelsAreNotDecoded) {
+    showPicture(4, 4);
+    Picture before = ws.Image1;
+    MatBuilder mat = MatBuilder::indexed8();
+    for (int seed = 0; seed < 5; ++seed) mat.texture(4, 4, seed);
+    open(mat);
+    EXPECT_EQ(ws.ImageList1.count(), 0);
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_EQ(ws.TrackBar1.max(), 4);
+    EXPECT_EQ(ws.Image1, before);
+    ws.TrackBar1.setPosition(2);  // a slider without cels changes no picture
+    EXPECT_EQ(ws.Image1, before);
+}
+
+TEST_F(MatOpen, AddModeRefusesMultiTextureFiles) {
+    showPicture(8, 8);
+    ws.ImageList1.insert(1, ws.Image1);
+    ws.AddCellMode = true;
+    open(MatBuilder::rgb565().texture(8, 8, 1).texture(8, 8, 2).texture(8, 8, 3));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"error : Can not Add Multi-Celled Mats to new cell"}));
+    EXPECT_EQ(ws.ImageList1.count(), 2);
+    EXPECT_EQ(ws.TrackBar1.max(), 1);
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_TRUE(ws.AddCellEnabled);
+    EXPECT_EQ(ws.Image1.pixel(0, 0), (Rgb{9, 9, 9}));
+}
+
+TEST_F(MatOpen, AddModeAppendsATextureOfTheDisplayedSize) {
+    showPicture(8, 8);
+    ws.AddCellMode = true;
+    open(MatBuilder::rgb565().texture(8, 8, 4));
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(ws.ImageList1.count(), 2);
+    EXPECT_EQ(ws.TrackBar1.max(), 1);
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_FALSE(ws.AddCellMode);
+    EXPECT_EQ(ws.Label3, "2");
+    EXPECT_EQ(bytesOf(ws.Image1), pattern16(8, 8, 4));
+    EXPECT_EQ(ws.ImageList1.cels()[1], ws.Image1.converted(PixelFormat::Bgr24));
+}
+
+TEST_F(MatOpen, AddModeRefusesAnotherSize) {
+    showPicture(8, 8);
+    ws.AddCellMode = true;
+    open(MatBuilder::rgb565().texture(8, 4, 4));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_EQ(ws.TrackBar1.max(), 0);
+    EXPECT_EQ(ws.Image1.width(), 8);
+    EXPECT_EQ(ws.Image1.height(), 8);
+    EXPECT_TRUE(ws.AddCellMode);  // cleared by Add Cell, not here
+}
+
+TEST_F(MatOpen, AddModeRefusesThePictureSizeWhenTheCelsHaveAnother) {
+    // Open Image showed a fitted 8 x 8 copy of a 6 x 6 picture: cel 0 keeps 6 x 6.
+    ws.startcellist("", Picture(6, 6, PixelFormat::Bgr24));
+    ws.Image1 = Picture(8, 8, PixelFormat::Bgr24);
+    ws.AddCellMode = true;
+    open(MatBuilder::rgb565().texture(8, 8, 4));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+}
+
+TEST_F(MatOpen, AddModeWithNoCelsTakesTheTextureAsCelZeroThenRefuses) {
+    ws.AddCellMode = true;
+    open(MatBuilder::rgb565().texture(8, 8, 4));
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_TRUE(ws.Image1.empty());
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
+}
+
+TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayNothing) {
+    MatBuilder badMagic = MatBuilder::rgb565().texture(4, 4);
+    badMagic.header.Magic = {'M', 'A', 'T', 'X'};
+    MatBuilder colour = MatBuilder::colourMat(3, 17);
+    MatBuilder wideHeader = MatBuilder::rgb565().texture(4, 4);
+    wideHeader.textures[0].header.Width = 16000;
+    wideHeader.textures[0].header.Height = 16000;
+    MatBuilder manyRecords = MatBuilder::rgb565().texture(4, 4);
+    manyRecords.recordCount = 2;  // the second texture header would lie beyond the end
+    // The first texture claims levels it does not store: every layout looks for the second
+    // header inside the second texture's pixels, which announce more than the file holds.
+    MatBuilder bigMips = MatBuilder::rgb565().texture(64, 64, 1).texture(64, 64, 2);
+    bigMips.textures[0].header.MipCount = 6;
+    MatBuilder zeroSide = MatBuilder::rgb565().texture(4, 4);
+    zeroSide.textures[0].header.Height = 0;
+    MatBuilder unequal = MatBuilder::rgb565().texture(4, 4, 1).texture(4, 2, 2);
+    MatBuilder shortPixels = MatBuilder::indexed8().texture(8, 8);
+    shortPixels.textures[0].levels[0].resize(63);
+    std::vector<std::pair<const char*, std::vector<std::uint8_t>>> files = {
+        {"bad magic", badMagic.bytes()},   {"colour MAT", colour.bytes()},
+        {"width", wideHeader.bytes()},     {"record count", manyRecords.bytes()},
+        {"mip count", bigMips.bytes()},    {"zero side", zeroSide.bytes()},
+        {"unequal cels", unequal.bytes()}, {"short pixels", shortPixels.bytes()},
+        {"empty", {}},                     {"half a header", std::vector<std::uint8_t>(40, 'M')},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        showPicture(4, 4);
+        ws.ImageList1.insert(1, ws.Image1);
+        ws.TrackBar1.setMax(1);
+        ws.TrackBar1.setPosition(1);
+        ws.TrackBar1.setVisible(true);
+        ws.Label3 = "2";
+        ws.AddCellEnabled = false;
+        openBytes(bytes);
+        EXPECT_EQ(ws.TrackBar1.position(), 0);
+        EXPECT_FALSE(ws.TrackBar1.visible());
+        EXPECT_EQ(ws.ImageList1.count(), 2);
+        EXPECT_EQ(ws.Label3, "2");
+        EXPECT_FALSE(ws.AddCellEnabled);
+        EXPECT_EQ(ws.Image1.width(), 4);
+        EXPECT_TRUE(host.messages.empty());
+    }
+    matopen(ws, host, dir.file("missing.mat"));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(MatOpen, AFailureAfterTheHeadersKeepsWhatChangedBefore) {
+    // A 16-bit file with a record count of 0 reads its header and loads nothing.
+    MatBuilder none = MatBuilder::rgb565().texture(4, 4);
+    none.recordCount = 0;
+    ws.Label5 = "keep";
+    open(none);
+    EXPECT_EQ(ws.Label5, "keep");
+    EXPECT_TRUE(ws.Image1.empty());
+}
+
+TEST_F(MatOpen, TellsTheViewWhatChanged) {
+    int calls = 0;
+    Change seen = Change::None;
+    ws.subscribe([&](Change c) {
+        ++calls;
+        seen = seen | c;
+    });
+    open(MatBuilder::rgb565().texture(4, 4));
+    EXPECT_GT(calls, 0);
+    EXPECT_TRUE(touches(seen, Change::Picture));
+    EXPECT_TRUE(touches(seen, Change::Labels));
+}

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/bytes.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/mat_write.h"
+#include "core/options.h"
+#include "core/resample.h"
+#include "testsupport.h"
+
+using namespace celforge;
+
+namespace {
+
+// A host that only records the messages it is asked to show.
+class RecordingHost : public Host {
+public:
+    std::vector<std::string> messages;
+    bool runDialog(FileDialog&) override { return false; }
+    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void setBusyCursor(bool) override {}
+    void processEvents() override {}
+    std::uint64_t tickCount() override { return 0; }
+    void clipboardPut(const Picture&) override {}
+    Picture clipboardGet() override { return {}; }
+    void clipboardClear() override {}
+    void batchClearLog() override {}
+    void batchAppendLine(const std::string&) override {}
+    void batchSetProgressMax(int) override {}
+    void batchSetProgressPosition(int) override {}
+    void showWindow(Window) override {}
+    void hideWindow(Window) override {}
+    bool runModal(Window) override { return false; }
+};
+
+struct Texture {
+    int width, height, transparent, unknown12, unknown16, mipCount;
+    std::vector<std::vector<std::uint16_t>> levels;
+};
+struct ParsedMat {
+    std::string magic;
+    std::vector<std::int32_t> header;  // the 18 words after the magic
+    std::vector<std::vector<std::uint8_t>> records;
+    std::vector<Texture> textures;
+};
+
+// Reads a written MAT back by its layout: levels of (width >> k) x (height >> k) words, nothing
+// left over at the end.
+ParsedMat parsemat(const std::vector<std::uint8_t>& bytes) {
+    ByteReader in(bytes);
+    ParsedMat mat;
+    auto magic = in.read(4);
+    mat.magic.assign(magic.begin(), magic.end());
+    for (int i = 0; i < 18; ++i) mat.header.push_back(in.i32());
+    for (int k = 0; k < mat.header[2]; ++k) {
+        auto record = in.read(40);
+        mat.records.emplace_back(record.begin(), record.end());
+    }
+    for (int k = 0; k < mat.header[2]; ++k) {
+        Texture t{in.i32(), in.i32(), in.i32(), in.i32(), in.i32(), in.i32(), {}};
+        for (int level = 0; level < t.mipCount; ++level) {
+            std::vector<std::uint16_t> words(static_cast<std::size_t>(t.width >> level) * (t.height >> level));
+            for (auto& w : words) w = in.u16();
+            t.levels.push_back(std::move(words));
+        }
+        mat.textures.push_back(std::move(t));
+    }
+    EXPECT_EQ(in.remaining(), 0u) << "bytes after the last level";
+    return mat;
+}
+
+Picture filled(int w, int h, Rgb colour) {
+    Picture p(w, h, PixelFormat::Bgr24);
+    p.fill(colour);
+    return p;
+}
+
+Options withKey(const char* tolerance, const char* r = "0", const char* g = "0", const char* b = "0") {
+    Options o;
+    o.CheckBox3 = true;
+    o.Edit1 = r, o.Edit2 = g, o.Edit3 = b, o.Edit4 = tolerance;
+    return o;
+}
+
+std::uint16_t firstword(ByteWriter& s) { return loadU16(s.bytes().data()); }
+
+ParsedMat writeandparse(Picture picture, const Options& options, const std::string& path) {
+    RecordingHost host;
+    writemat(picture, path, options, host);
+    return parsemat(test::readBytes(path));
+}
+
+}  // namespace
+
+TEST(Write565, WordsDropTheLowBits) {
+    struct Case { Rgb colour; std::uint16_t word; };
+    const Case cases[] = {{{255, 255, 255}, 0xFFFF}, {{0, 0, 0}, 0x0000}, {{255, 0, 0}, 0xF800},
+                          {{0, 255, 0}, 0x07E0}, {{0, 0, 255}, 0x001F}, {{8, 4, 8}, 0x0821},
+                          {{7, 3, 7}, 0x0000}, {{0x84, 0x42, 0x21}, 0x8204}};
+    for (const Case& c : cases) {
+        Picture p = filled(1, 1, c.colour);
+        ByteWriter s;
+        write565(p, s);
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(firstword(s), c.word) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        EXPECT_EQ(p.format(), PixelFormat::Rgb565);
+    }
+}
+
+TEST(Write1555, KeysAndTolerances) {
+    struct Case { Options options; Rgb colour; std::uint16_t word; };
+    const Case cases[] = {
+        {withKey("0"), {0, 0, 0}, 0x0000},        {withKey("0"), {0, 0, 1}, 0x8000},
+        {withKey("0"), {255, 255, 255}, 0xFFFF},  {withKey("10"), {10, 10, 10}, 0x0421},
+        {withKey("10"), {11, 0, 0}, 0x8400},      {withKey("300"), {44, 44, 44}, 0x14A5},
+        {withKey("300"), {45, 0, 0}, 0x9400},     {withKey("-1"), {255, 255, 255}, 0x7FFF},
+        {withKey("-1"), {0, 0, 0}, 0x0000},       {withKey("0", "100"), {100, 0, 0}, 0x3000},
+        {withKey("0", "100"), {101, 0, 0}, 0xB000}, {withKey("0", "100"), {0, 1, 0}, 0x8000},
+        {withKey("+0", "0", "0", "250"), {0, 0, 255}, 0x801F},
+    };
+    for (const Case& c : cases) {
+        Picture p = filled(1, 1, c.colour);
+        ByteWriter s;
+        write1555(p, s, c.options);
+        EXPECT_EQ(firstword(s), c.word) << "tolerance " << c.options.Edit4 << " key " << c.options.Edit1 << " colour "
+                                        << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        EXPECT_EQ(p.pixel(0, 0), c.colour) << "colours stay as they were";
+    }
+}
+
+TEST(WriteMat, HeaderRecordAndTextureHeaderInBothModes) {
+    test::TempDir dir;
+    for (bool argb : {false, true}) {
+        Options o;
+        o.CheckBox3 = argb;
+        ParsedMat mat = writeandparse(filled(64, 32, {1, 2, 3}), o, dir.file("a.mat"));
+        EXPECT_EQ(mat.magic, "MAT ");
+        const std::vector<std::int32_t> header565 = {50, 2, 1, 1, 1, 16, 5, 6, 5, 11, 5, 0, 3, 2, 3, 0, 0, 0};
+        const std::vector<std::int32_t> header1555 = {50, 2, 1, 1, 1, 16, 5, 5, 5, 10, 5, 0, 3, 3, 3, 0, 0, 0};
+        EXPECT_EQ(mat.header, argb ? header1555 : header565);
+        ASSERT_EQ(mat.records.size(), 1u);
+        const std::vector<std::uint8_t> record = {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  0, 0, 0x80, 0x3F, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(mat.records[0], record);
+        const Texture& t = mat.textures.at(0);
+        EXPECT_EQ(t.width, 64);
+        EXPECT_EQ(t.height, 32);
+        EXPECT_EQ(t.transparent, argb ? 1 : 0);
+        EXPECT_EQ(t.unknown12, 0);
+        EXPECT_EQ(t.unknown16, 0);
+        EXPECT_EQ(t.mipCount, 2) << "a single transparent texture declares the levels it carries";
+    }
+}
+
+TEST(WriteMat, FileSizes) {
+    test::TempDir dir;
+    RecordingHost host;
+    Picture p = filled(64, 64, {9, 9, 9});
+    writemat(p, dir.file("defaults.mat"), Options{}, host);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("defaults.mat")), 10380u);
+    Options three;
+    three.TrackBar1 = 3;
+    Picture q = filled(64, 64, {9, 9, 9});
+    writemat(q, dir.file("three.mat"), three, host);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("three.mat")), 10892u);
+    Options argb;
+    argb.CheckBox3 = true;
+    std::vector<Picture> cels = {filled(32, 32, {1, 1, 1}), filled(32, 32, {200, 1, 1})};
+    Picture work;
+    writematcels(work, cels, dir.file("cels.mat"), argb, host);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("cels.mat")), 5324u);
+}
+
+// Level k is (width >> k) x (height >> k); the count is lowered so no side falls below 1.
+TEST(WriteMat, MipCountAndLevelSizesPerSetting) {
+    struct Case { int width, height, setting; bool automatic, argb; std::vector<std::pair<int, int>> levels; };
+    const Case cases[] = {
+        {64, 64, 1, true, false, {{64, 64}}},
+        {64, 64, 2, true, false, {{64, 64}, {32, 32}}},
+        {64, 16, 4, true, false, {{64, 16}, {32, 8}, {16, 4}, {8, 2}}},
+        {64, 64, 4, true, true, {{64, 64}, {32, 32}, {16, 16}, {8, 8}}},
+        {64, 64, 3, false, false, {{64, 64}}},
+        {64, 64, 4, false, true, {{64, 64}}},
+        {4, 4, 4, true, false, {{4, 4}, {2, 2}, {1, 1}}},
+        {8, 8, 4, true, false, {{8, 8}, {4, 4}, {2, 2}, {1, 1}}},
+        {1, 8, 4, true, false, {{1, 8}}},
+        {5, 3, 3, true, true, {{5, 3}, {2, 1}}},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        Options o;
+        o.TrackBar1 = c.setting;
+        o.CheckBox1 = c.automatic;
+        o.CheckBox3 = c.argb;
+        ParsedMat mat = writeandparse(filled(c.width, c.height, {90, 120, 150}), o, dir.file("m.mat"));
+        const Texture& t = mat.textures.at(0);
+        EXPECT_EQ(t.mipCount, static_cast<int>(c.levels.size())) << c.width << "x" << c.height << " setting " << c.setting;
+        EXPECT_EQ(mipcount(c.width, c.height, o), t.mipCount);
+        for (std::size_t k = 0; k < t.levels.size(); ++k)
+            EXPECT_EQ(t.levels[k].size(), static_cast<std::size_t>(c.levels[k].first * c.levels[k].second));
+    }
+}
+
+TEST(WriteMat, LevelsAreHermiteResamplesOfTheWholePicture) {
+    Picture source(16, 8, PixelFormat::Bgr24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) source.setPixel(x, y, {std::uint8_t(x * 16), std::uint8_t(y * 30), std::uint8_t(x * y)});
+    test::TempDir dir;
+    for (bool argb : {false, true}) {
+        Options o;
+        o.CheckBox3 = argb;
+        o.TrackBar1 = 3;
+        ParsedMat mat = writeandparse(source, o, dir.file("l.mat"));
+        // In RGB565 mode the levels are made from the already reduced colours.
+        Picture base = argb ? source : source.converted(PixelFormat::Rgb565).converted(PixelFormat::Bgr24);
+        for (int k = 1; k < 3; ++k) {
+            Picture level(16 >> k, 8 >> k, PixelFormat::Bgr24);
+            Picture from = base;
+            resamplebitmap(from, level, filtertable[HermiteFilter].kernel, 1.0f);
+            ByteWriter expected;
+            if (argb)
+                write1555(level, expected, o);
+            else
+                write565(level, expected);
+            const auto& words = mat.textures[0].levels[k];
+            ASSERT_EQ(expected.size(), words.size() * 2);
+            for (std::size_t i = 0; i < words.size(); ++i)
+                EXPECT_EQ(words[i], loadU16(expected.bytes().data() + 2 * i)) << "level " << k << " pixel " << i;
+        }
+    }
+}
+
+TEST(WriteMat, ThePictureIsChangedInPlaceAsEachModeDoes) {
+    test::TempDir dir;
+    RecordingHost host;
+    const Rgb colour{0x0F, 0x0F, 0x0F}, reduced{8, 12, 8};
+    for (bool mips : {false, true}) {
+        Options o;
+        o.CheckBox1 = mips;
+        Picture p = filled(4, 4, colour);
+        writemat(p, dir.file("p.mat"), o, host);
+        EXPECT_EQ(p.pixel(3, 3), reduced) << "RGB565 mode leaves the reduced colours";
+        EXPECT_EQ(p.format(), mips ? PixelFormat::Bgr24 : PixelFormat::Rgb565);
+        o.CheckBox3 = true;
+        Picture q = filled(4, 4, colour);
+        q.convertTo(PixelFormat::Rgb555);
+        const Rgb shown = q.pixel(0, 0);
+        writemat(q, dir.file("q.mat"), o, host);
+        EXPECT_EQ(q.format(), PixelFormat::Bgr24);
+        EXPECT_EQ(q.pixel(3, 3), shown) << "ARGB1555 mode leaves the colours unchanged";
+    }
+}
+
+TEST(WriteMat, DebugModeReportsTheLevelsMade) {
+    struct Case { int size, setting; const char* message; };
+    const Case cases[] = {{64, 2, "Created 1Mip maps for main Image"},
+                          {64, 1, "Created 0Mip maps for main Image"},
+                          {4, 4, "Created 2Mip maps for main Image"},
+                          {64, 4, "Created 3Mip maps for main Image"}};
+    test::TempDir dir;
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const Case& c : cases) {
+        Options o;
+        o.debugbox = true;
+        o.TrackBar1 = c.setting;
+        RecordingHost host;
+        Picture p = filled(c.size, c.size, {1, 2, 3});
+        writemat(p, dir.file("d.mat"), o, host);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    }
+    RecordingHost quiet, cels;
+    Picture p = filled(8, 8, {1, 2, 3});
+    writemat(p, dir.file("q.mat"), Options{}, quiet);
+    EXPECT_TRUE(quiet.messages.empty());
+    Options o;
+    o.debugbox = true;
+    writematcels(p, {filled(8, 8, {1, 1, 1}), filled(8, 8, {2, 2, 2})}, dir.file("c.mat"), o, cels);
+    EXPECT_EQ(cels.messages.size(), 2u) << "once per cel";
+    std::filesystem::current_path(here);
+}
+
+TEST(WriteMatCels, RecordsTexturesInOrderAndTheLastCelRemains) {
+    test::TempDir dir;
+    RecordingHost host;
+    std::vector<Picture> cels = {filled(16, 8, {255, 0, 0}), filled(16, 8, {0, 255, 0}), filled(16, 8, {0, 0, 255})};
+    Picture work = filled(2, 2, {7, 7, 7});
+    Options o;
+    o.TrackBar1 = 3;
+    writematcels(work, cels, dir.file("c.mat"), o, host);
+    ParsedMat mat = parsemat(test::readBytes(dir.file("c.mat")));
+    EXPECT_EQ(mat.header[2], 3);
+    EXPECT_EQ(mat.header[3], 3);
+    ASSERT_EQ(mat.records.size(), 3u);
+    const std::uint16_t firstWords[] = {0xF800, 0x07E0, 0x001F};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(loadI32(mat.records[k].data() + 36), k);
+        const Texture& t = mat.textures[k];
+        EXPECT_EQ(t.width, 16);
+        EXPECT_EQ(t.height, 8);
+        EXPECT_EQ(t.mipCount, 3);
+        EXPECT_EQ(t.levels[0][0], firstWords[k]);
+        EXPECT_EQ(t.levels[2][0], firstWords[k]) << "a uniform colour stays uniform in its levels";
+    }
+    EXPECT_EQ(work.width(), 16);
+    EXPECT_EQ(work.pixel(0, 0), (Rgb{0, 0, 255}));
+}
+
+TEST(WriteMatCels, RefusesNoCelsAndCelsOfDifferentSizes) {
+    test::TempDir dir;
+    RecordingHost host;
+    Picture work;
+    EXPECT_THROW(writematcels(work, {}, dir.file("e.mat"), Options{}, host), Error);
+    try {
+        writematcels(work, {filled(8, 8, {}), filled(8, 4, {})}, dir.file("e.mat"), Options{}, host);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Warning : Bitmaps are not the same size!");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("e.mat")));
+}
+
+TEST(WriteMat, FailuresWriteNoFileAndKeepAnExistingOne) {
+    test::TempDir dir;
+    RecordingHost host;
+    const std::string existing = dir.file("old.mat");
+    test::writeBytes(existing, {1, 2, 3});
+    Options bad = withKey("1x");
+    Picture p = filled(8, 8, {1, 2, 3});
+    try {
+        writemat(p, existing, bad, host);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'1x' is not a valid integer value");
+    }
+    EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
+    std::vector<Picture> cels = {filled(8, 8, {}), filled(8, 8, {})};
+    EXPECT_THROW(writematcels(p, cels, existing, bad, host), Error);
+    EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_THROW(writemat(p, dir.file("new.mat"), bad, host), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.mat")));
+    // RGB565 mode never reads the boxes.
+    bad.CheckBox3 = false;
+    EXPECT_NO_THROW(writemat(p, dir.file("new.mat"), bad, host));
+}
+
+TEST(WriteMat, RefusesSidesAMatHeaderCannotHold) {
+    test::TempDir dir;
+    RecordingHost host;
+    Picture wide(65536, 1, PixelFormat::Bgr24);
+    EXPECT_THROW(writemat(wide, dir.file("w.mat"), Options{}, host), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.mat")));
+    Picture widest(65535, 1, PixelFormat::Bgr24);
+    Options one;
+    one.CheckBox1 = false;
+    writemat(widest, dir.file("w.mat"), one, host);
+    EXPECT_EQ(parsemat(test::readBytes(dir.file("w.mat"))).textures[0].width, 65535);
+}
