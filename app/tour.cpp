@@ -1,13 +1,9 @@
 // celforge-tour DIR: starts the program with a generated texture on display, shows every window
 // in turn and saves a picture of each into DIR, for a person to look over.
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QSlider>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,22 +46,31 @@ void saveMenu(QMenu* menu, const QDir& dir, const QString& name) {
     menu->hide();
 }
 
+// A three-cel texture on display, as after reading a multi-texture MAT.
 void showWorkspace(Program& program, const Picture& picture) {
-    TMainForm& main = *program.MainForm;
-    main.setDisplayedPicture(&picture);
-    main.Label6->setNum(picture.width());
-    main.Label5->setNum(picture.height());
-    main.Label8->setText("16");
-    main.Label18->setText("565");
-    main.Label3->setText("3");
-    main.Label17->setText("4");
-    main.TrackBar1->setRange(0, 2);
-    main.TrackBar1->setVisible(true);
-    main.TrackBar1->setEnabled(true);
-    main.ComboBox1->addItems({"(Jedi)dflt.cmp", "(Jedi)01narsh.cmp", "(MotS)dflt.cmp"});
-    main.setStatusText(1, "Loaded in 12 mS");
-    main.Image1MouseMove(21, 21);
-    main.setWindowTitle("Celforge - /home/user/textures/brick.mat");
+    Workspace& ws = program.workspace;
+    ws.startcellist("Loaded in 12 mS", picture);
+    ws.ImageList1.insert(1, picture);
+    ws.ImageList1.insert(2, picture);
+    ws.updatecelslider();
+    ws.Image1 = picture;
+    ws.Label6 = std::to_string(picture.width());
+    ws.Label5 = std::to_string(picture.height());
+    ws.Label8 = "16";
+    ws.Label18 = "565";
+    ws.Label3 = "3";
+    ws.Label17 = "4";
+    ws.AddCellEnabled = true;
+    ws.Caption = "Celforge - /home/user/textures/brick.mat";
+    ws.ComboBox1.items = {"(Jedi)dflt.cmp", "(Jedi)01narsh.cmp", "(MotS)dflt.cmp"};
+    ws.notify(Change::All);
+    program.MainForm->Image1MouseMove(21, 21);
+}
+
+void setTransparent(Program& program, bool on) {
+    program.workspace.Image1Transparent = on;
+    program.workspace.ViewasTransparent1Checked = on;
+    program.workspace.notify(Change::Picture | Change::Flags);
 }
 
 void tour(Program& program, const QDir& dir) {
@@ -74,10 +79,12 @@ void tour(Program& program, const QDir& dir) {
     for (const char* name : {"File1", "Edit1", "Tools1", "Help1"}) saveMenu(main.findChild<QMenu*>(name), dir, name);
     saveMenu(main.PopupMenu, dir, "PopupMenu");
     saveMenu(main.gridMenu, dir, "PopupMenu2");
-    main.setTransparentDisplay(false);
+    setTransparent(program, false);
+    save(&main, dir, "main_opaque");
     save(program.ViewTiled, dir, "ViewTiled");
-    main.setTransparentDisplay(true);
-    main.setBackgroundColour(QColor(240, 240, 0));
+    setTransparent(program, true);
+    program.workspace.Panel1Colour = Rgb{240, 240, 0};
+    program.workspace.notify(Change::Viewing);
     program.ViewTiled->update();
     save(program.ViewTiled, dir, "ViewTiled_transparent");
     save(&main, dir, "main_transparent");

@@ -263,14 +263,7 @@ bool TMainForm::FormShortCut(int key) {
 }
 
 void TMainForm::Image1MouseMove(int x, int y) {
-    const Picture& picture = displayedPicture();
-    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
-    const Rgb colour = picture.pixel(x, y);
-    Label12->setNum(colour.r);
-    Label13->setNum(colour.g);
-    Label14->setNum(colour.b);
-    Shape1->setColour(QColor(colour.r, colour.g, colour.b));
-    setStatusText(0, QString("(%1, %2)").arg(x).arg(y));
+    if (handlers_.Image1MouseMove) run([&] { handlers_.Image1MouseMove(x, y); });
 }
 
 void TMainForm::run(const MainHandlers::Command& command) {

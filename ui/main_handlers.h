@@ -13,6 +13,8 @@ struct MainHandlers {
         ComboBox1Change;
     // The cel slider moved to the position, by the user or by code.
     std::function<void(int)> TrackBar1Change;
+    // The pointer moved over the displayed picture, at this pixel.
+    std::function<void(int, int)> Image1MouseMove;
     // The T key: toggles the options window's transparency box.
     Command toggleTransparency;
 };

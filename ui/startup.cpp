@@ -1,12 +1,14 @@
 #include "ui/startup.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 #include "ui/Batch.h"
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/about_unit.h"
 #include "ui/options.h"
+#include "ui/workspace_view.h"
 
 namespace celforge::ui {
 namespace {
@@ -31,13 +33,17 @@ QWidget* containerView(QWidget* main) {
 
 Program::Program(const std::function<void(QWidget*)>& created) : optionsLogic(settings, optionsHooks()) {
     MainForm = new TMainForm;
+    view_ = std::make_unique<WorkspaceView>(workspace, *MainForm);
     MainForm->show();
     if (created) created(MainForm);
     createSecondaryWindows(created);
     bindWindows();
 }
 
-Program::~Program() { delete MainForm; }
+Program::~Program() {
+    view_.reset();
+    delete MainForm;
+}
 
 void Program::createSecondaryWindows(const std::function<void(QWidget*)>& created) {
     auto step = [&](QWidget* window) {
@@ -62,8 +68,11 @@ void Program::createSecondaryWindows(const std::function<void(QWidget*)>& create
 // The hooks may run only once the windows exist; they look the windows up when called.
 celforge::OptionsForm::Hooks Program::optionsHooks() {
     celforge::OptionsForm::Hooks hooks;
-    hooks.setStatusPanel2 = [this](const std::string& text) { MainForm->setStatusText(2, QString::fromStdString(text)); };
-    hooks.repaintPicture = [this] { MainForm->refreshPicture(); };
+    hooks.setStatusPanel2 = [this](const std::string& text) {
+        workspace.StatusBar1[2] = text;
+        workspace.notify(Change::Status);
+    };
+    hooks.repaintPicture = [this] { workspace.notify(Change::Picture); };
     hooks.runModal = [this] { OptionsForm->exec(); };
     hooks.hide = [this] { OptionsForm->hide(); };
     return hooks;
@@ -85,14 +94,34 @@ void Program::bindWindows() {
     host.setBatchForm(BatchForm);
     ViewTiled->setSource(MainForm);
     MainForm->onError = [this](const std::string& text) { reportError(text); };
+    MainForm->setHandlers(mainHandlers());
+}
+
+MainHandlers Program::mainHandlers() {
     MainHandlers handlers;
     handlers.toggleTransparency = [this] { OptionsForm->toggleTransparency(); };
-    handlers.HelpAbout = [this] { host.runModal(Window::About); };
     handlers.Options1Click = [this] { optionsLogic.SetOptions(); };
+    handlers.HelpAbout = [this] { host.runModal(Window::About); };
     handlers.ViewTiled1Click = [this] {
-        if (!MainForm->displayedPicture().empty()) host.showWindow(Window::TiledView);
+        if (!workspace.Image1.empty()) host.showWindow(Window::TiledView);
     };
-    MainForm->setHandlers(std::move(handlers));
+    handlers.TrackBar1Change = [this](int position) { workspace.TrackBar1.setPosition(position); };
+    handlers.Image1MouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    handlers.ComboBox1Change = [this] { workspace.ComboBox1.text = MainForm->ComboBox1->currentText().toStdString(); };
+    return handlers;
+}
+
+// The pixel readout: the colour and position of the pixel under the pointer.
+void Program::Image1MouseMove(int x, int y) {
+    const Picture& picture = workspace.Image1;
+    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
+    const Rgb colour = picture.pixel(x, y);
+    workspace.Label12 = std::to_string(colour.r);
+    workspace.Label13 = std::to_string(colour.g);
+    workspace.Label14 = std::to_string(colour.b);
+    workspace.Shape1Colour = colour;
+    workspace.StatusBar1[0] = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    workspace.notify(Change::Viewing | Change::Status);
 }
 
 }  // namespace celforge::ui

@@ -2,8 +2,11 @@
 // The program's windows, created once in their start-up order and kept for the whole run.
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/options.h"
+#include "core/workspace.h"
+#include "ui/main_handlers.h"
 #include "ui/qsettings_store.h"
 #include "ui/qt_host.h"
 
@@ -14,6 +17,7 @@ class TViewTiled;
 class TBatchForm;
 class TOptionsForm;
 class TAboutBox;
+class WorkspaceView;
 
 class Program {
 public:
@@ -28,6 +32,7 @@ public:
     QSettingsStore settings;
     celforge::OptionsForm optionsLogic;
     QtHost host;
+    Workspace workspace;
     TMainForm* MainForm = nullptr;
     QWidget* gobview = nullptr;
     TViewTiled* ViewTiled = nullptr;
@@ -36,10 +41,14 @@ public:
     TAboutBox* AboutBox = nullptr;
 
 private:
+    void Image1MouseMove(int x, int y);
+    MainHandlers mainHandlers();
     celforge::OptionsForm::Hooks optionsHooks();
     void reportError(const std::string& text);
     void createSecondaryWindows(const std::function<void(QWidget*)>& created);
     void bindWindows();
+
+    std::unique_ptr<WorkspaceView> view_;
 };
 
 }  // namespace celforge::ui

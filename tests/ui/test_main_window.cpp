@@ -224,30 +224,21 @@ private slots:
         ActivePalette() = saved;
     }
 
-    void pictureTakesItsSizeAndTheReadoutFollowsThePointer() {
+    void pointerOverThePictureReportsItsPixel() {
         TMainForm form;
         Picture picture(40, 30, PixelFormat::Rgb565);
-        picture.fill(Rgb{0, 0, 255});
-        picture.setPixel(0, 0, Rgb{255, 0, 0});
-        picture.setPixel(12, 20, Rgb{8, 132, 255});
         form.setDisplayedPicture(&picture);
         QCOMPARE(form.Image1->size(), QSize(40, 30));
-        for (QLabel* label : {form.Label12, form.Label13, form.Label14}) QCOMPARE(label->text(), QString("000"));
-        const struct {
-            QPoint at;
-            QString r, g, b, position;
-        } moves[] = {{{0, 0}, "255", "0", "0", "(0, 0)"}, {{12, 20}, "8", "134", "255", "(12, 20)"}};
-        for (const auto& move : moves) {
-            QMouseEvent event(QEvent::MouseMove, QPointF(move.at), QPointF(form.Image1->mapToGlobal(move.at)),
-                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QList<QPoint> reported;
+        MainHandlers handlers;
+        handlers.Image1MouseMove = [&](int x, int y) { reported << QPoint(x, y); };
+        form.setHandlers(handlers);
+        for (QPoint at : {QPoint(0, 0), QPoint(12, 20), QPoint(39, 29)}) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(form.Image1->mapToGlobal(at)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(form.Image1, &event);
-            QCOMPARE(form.Label12->text(), move.r);
-            QCOMPARE(form.Label13->text(), move.g);
-            QCOMPARE(form.Label14->text(), move.b);
-            QCOMPARE(form.statusText(0), move.position);
-            const Rgb c = picture.pixel(move.at.x(), move.at.y());
-            QCOMPARE(form.Shape1->colour(), QColor(c.r, c.g, c.b));
         }
+        QCOMPARE(reported, (QList<QPoint>{{0, 0}, {12, 20}, {39, 29}}));
     }
 
     void transparentDisplayShowsTheBackgroundColour() {

@@ -151,11 +151,9 @@ private slots:
         Program program;
         program.MainForm->ViewTiled1Click();
         QVERIFY(!program.ViewTiled->isVisible());
-        const celforge::Picture picture(4, 4, celforge::PixelFormat::Bgr24);
-        program.MainForm->setDisplayedPicture(&picture);
+        program.workspace.Image1 = celforge::Picture(4, 4, celforge::PixelFormat::Bgr24);
         program.MainForm->ViewTiled1Click();
         QVERIFY(program.ViewTiled->isVisible());
-        program.MainForm->setDisplayedPicture(nullptr);
     }
 
     void closingTheMainWindowEndsTheProgramWithOthersOpen() {
