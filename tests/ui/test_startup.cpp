@@ -7,12 +7,12 @@
 #include <QSlider>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <QTimer>
 
 #include "ui/Batch.h"
+#include "settings_sandbox.h"
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/about_unit.h"
@@ -23,16 +23,15 @@ using namespace celforge::ui;
 
 class TestStartup : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> settingsDir_;
+    std::unique_ptr<celforge::test::SettingsSandbox> sandbox_;
 
 private slots:
     // Every run starts from its own empty settings, never the user's.
     void init() {
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        sandbox_ = std::make_unique<celforge::test::SettingsSandbox>();
         QApplication::setApplicationDisplayName(QString());
     }
-    void cleanup() { settingsDir_.reset(); }
+    void cleanup() { sandbox_.reset(); }
 
     void startUpReadsTheStoredFlagsButNeverTheTransparency() {
         {

@@ -29,17 +29,22 @@ Picture marked(int w, int h) {
 
 QImage render(TViewTiled& view) { return view.grab().toImage(); }
 
+// The tiled view of one picture, drawn once.
+QImage tiled(const Picture& picture) {
+    FakeSource source;
+    source.picture = picture;
+    TViewTiled view;
+    view.setSource(&source);
+    return render(view);
+}
+
 }  // namespace
 
 class TestTiledView : public QObject {
     Q_OBJECT
 private slots:
     void smallPictureCoversTheWholeWindow() {
-        FakeSource source;
-        source.picture = marked(64, 32);
-        TViewTiled view;
-        view.setSource(&source);
-        const QImage shown = render(view);
+        const QImage shown = tiled(marked(64, 32));
         QCOMPARE(shown.size(), QSize(640, 480));
         for (int y = 0; y < 480; y += 32)
             for (int x = 0; x < 640; x += 64) {
@@ -53,21 +58,13 @@ private slots:
     }
 
     void unevenPictureIsCutAtTheEdges() {
-        FakeSource source;
-        source.picture = marked(100, 70);
-        TViewTiled view;
-        view.setSource(&source);
-        const QImage shown = render(view);
+        const QImage shown = tiled(marked(100, 70));
         QCOMPARE(shown.pixel(600, 420), qRgb(255, 0, 0));  // the last, cut tile starts there
         QCOMPARE(shown.pixel(639, 479), qRgb(0, 0, 255));
     }
 
     void largePictureIsDrawnOnce() {
-        FakeSource source;
-        source.picture = marked(1000, 1000);
-        TViewTiled view;
-        view.setSource(&source);
-        const QImage shown = render(view);
+        const QImage shown = tiled(marked(1000, 1000));
         QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
         QCOMPARE(shown.pixel(639, 0), qRgb(0, 0, 255));
     }

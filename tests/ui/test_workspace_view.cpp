@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "settings_sandbox.h"
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/picture_view.h"
@@ -42,14 +42,13 @@ void threeCels(Workspace& ws) {
 
 class TestWorkspaceView : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> settingsDir_;
+    std::unique_ptr<celforge::test::SettingsSandbox> sandbox_;
 
 private slots:
     void init() {
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        sandbox_ = std::make_unique<celforge::test::SettingsSandbox>();
     }
-    void cleanup() { settingsDir_.reset(); }
+    void cleanup() { sandbox_.reset(); }
 
     void labelsTitleStatusAndFlagsFollowTheWorkspace() {
         Program program;
