@@ -68,7 +68,8 @@ void Vips_LinearMipChain1024(benchmark::State& s) { vipscase(s, HermiteMipChain)
 
 }  // namespace
 
-#define PEER(fn) BENCHMARK(fn)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define PEER(fn) \
+    BENCHMARK(fn)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
 PEER(Celforge_MitchellShrink4096);
 PEER(Vips_MitchellShrink4096);
 PEER(Celforge_Lanczos3Enlarge1000);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/mat_cli.h"
 #include "cli/picture_io.h"
 
 namespace celforge::cli {
@@ -12,6 +13,10 @@ namespace {
 int runInfo(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
+        if (isMatPath(file)) {
+            if (matInfo(file, std::cout) != 0) status = ExitFailure;
+            continue;
+        }
         try {
             const std::string description = describePictureFile(file);
             std::cout << file << ": " << description << "\n";
@@ -23,9 +28,9 @@ int runInfo(const std::vector<std::string>& files) {
     return status;
 }
 
-const Registrar info("info", "Kind, width, height and bits per pixel of each BMP or JPEG file", [](CLI::App& command) {
+const Registrar info("info", "Kind, width, height and bits per pixel of each BMP, JPEG or MAT file", [](CLI::App& command) {
     auto files = std::make_shared<std::vector<std::string>>();
-    command.add_option("FILE", *files, "BMP or JPEG files")->required();
+    command.add_option("FILE", *files, "BMP, JPEG or MAT files")->required();
     return std::function<int()>([files] { return runInfo(*files); });
 });
 

@@ -15,26 +15,6 @@ namespace celforge::cli {
 
 namespace {
 
-// matopen asks nothing of its host unless Add Cell is running, which never happens here.
-class QuietHost : public Host {
-public:
-    bool runDialog(FileDialog&) override { return false; }
-    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
-    void showMessage(const std::string&) override {}
-    void setBusyCursor(bool) override {}
-    void processEvents() override {}
-    std::uint64_t tickCount() override { return 0; }
-    void clipboardPut(const Picture&) override {}
-    Picture clipboardGet() override { throw Error("Unsupported clipboard format"); }
-    void clipboardClear() override {}
-    void batchClearLog() override {}
-    void batchAppendLine(const std::string&) override {}
-    void batchSetProgressMax(int) override {}
-    void batchSetProgressPosition(int) override {}
-    void showWindow(Window) override {}
-    void hideWindow(Window) override {}
-    bool runModal(Window) override { return false; }
-};
 
 MatHeader readHeader(const std::string& path) {
     InputFile file(path);
@@ -43,7 +23,7 @@ MatHeader readHeader(const std::string& path) {
 
 // The workspace after reading the file as Open Image does: cel list reset, mipmap count "0".
 void load(Workspace& ws, const std::string& path) {
-    QuietHost host;
+    NullHost host;  // matopen asks nothing of its host outside Add Cell
     ws.formresetinfo();
     matopen(ws, host, path);
 }
@@ -71,13 +51,13 @@ int matInfo(const std::string& path, std::ostream& out) {
         Workspace ws;
         load(ws, path);
         // The count comes from the header: the window shows cels of 8-bit files only by its slider.
-        out << "textures: " << header.RecordCount << '\n'
-            << "width: " << ws.Label6 << '\n'
-            << "height: " << ws.Label5 << '\n'
-            << "bits per pixel: " << ws.Label8 << '\n'
-            << "pixel format: " << ws.Label18 << '\n'
-            << "mipmaps: " << ws.Label17 << '\n'
-            << "colour MAT: " << (header.isColourMat() ? "yes" : "no") << '\n';
+        out << path << ": MAT ";
+        if (header.isColourMat())
+            out << "colour (no pixels)";
+        else
+            out << ws.Label6 << 'x' << ws.Label5 << ' ' << ws.Label8 << "-bit"
+                << (ws.Label18.empty() ? "" : " " + ws.Label18);
+        out << ", textures " << header.RecordCount << ", mipmaps " << ws.Label17 << '\n';
     } catch (const Error& e) {
         reportFailure(path, e.what());
         return ExitFailure;

@@ -8,7 +8,8 @@
 namespace celforge::cli {
 
 bool isMatPath(const std::string& path);
-// Texture count, width, height, bits per pixel, pixel format, mipmap count, colour MAT or not.
+// One line as the main window would show the file: "FILE: MAT 64x64 16-bit 565, textures 1,
+// mipmaps 4", or "FILE: MAT colour (no pixels), ..." for a flat-colour material.
 int matInfo(const std::string& path, std::ostream& out);
 // Cel `cel` (0 for a single texture) in the picture's own format: 8-bit with the active
 // palette's colours, or the 16-bit or 15-bit format of the texture.

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "core/bmp.h"
 #include "core/bytes.h"
 #include "core/colormap.h"
 #include "core/errors.h"
+#include "core/mat_read.h"
 #include "core/paths.h"
 
 namespace celforge {
@@ -104,6 +106,79 @@ bool readgobcmp(const std::string& containerPath, const std::string& cmpName) {
     file.read(palette.data(), palette.size());
     ActivePalette() = palette;
     return true;
+}
+
+namespace {
+
+constexpr std::size_t FlatRecordBytes = 20;  // the part of the first record a flat colour needs
+constexpr int SwatchSide = 64;
+
+// The colour index of a flat-colour material, read after the MAT header, names one of the 256
+// entries by its low byte, so no index reads outside the palette.
+Picture flatColourSwatch(InputFile& file) {
+    std::array<std::uint8_t, FlatRecordBytes> record;
+    file.read(record.data(), record.size());
+    const std::size_t index = static_cast<std::uint32_t>(loadI32(record.data() + 4)) & 0xFFu;
+    const Palette768& palette = ActivePalette();
+    Picture swatch(SwatchSide, SwatchSide, PixelFormat::Bgr24);
+    swatch.fill(Rgb{palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]});
+    return swatch;
+}
+
+// Width and height of the first texture, checked against what the container holds and against
+// the pixel cap before anything is allocated; the file is left at the first pixel.
+void readTextureSize(InputFile& file, std::uint64_t textureHeaderAt, GobMaterial& material) {
+    file.seek(textureHeaderAt);
+    const MatTextureHeader header = parseMatTextureHeader(file.read(MatTextureHeader::Size));
+    material.width = header.Width;
+    material.height = header.Height;
+    if (material.width <= 0 || material.height <= 0) throw Error(GobMatEntryError);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(material.width) * static_cast<std::uint64_t>(material.height);
+    const std::uint64_t bytes = pixels * (material.bitsPerPixel == 16 ? 2 : 1);
+    if (bytes > file.size() - file.position()) throw Error(msg::ReadBeyondEnd);
+    if (pixels > MaxPixels) throw Error(msg::PictureTooLarge);
+}
+
+// Level 0 of the first texture, read from the SharedFile's position: 16-bit words always as
+// 5-6-5 here, whatever layout the header announces.
+Picture decodeFirstTexture(const GobMaterial& material) {
+    if (material.bitsPerPixel == 16) return tex16tobitmap(material.width, material.height, false);
+    palettetodib();
+    return tex8tobitmap(material.width, material.height);
+}
+
+void readMaterial(InputFile& file, GobMaterial& material) {
+    seekToData(file, material.entry.dataOffset);
+    const MatHeader header = parseMatHeader(file.read(MatHeader::Size));
+    if (!header.hasMagic()) throw Error(GobMatEntryError);
+    material.matType = header.MatType;
+    material.bitsPerPixel = header.BitsPerPixel;
+    if (header.isColourMat()) {
+        material.picture = flatColourSwatch(file);
+        return;
+    }
+    const auto dataOffset = static_cast<std::uint64_t>(material.entry.dataOffset);
+    readTextureSize(file, dataOffset + firstTextureOffset(header.RecordCount), material);
+    material.picture = decodeFirstTexture(material);
+}
+
+}  // namespace
+
+std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName) {
+    SharedFileSession session(containerPath);
+    InputFile& file = SharedFile();
+    const auto entry = findgobentry(file, gobMagicErrorFor(containerPath),
+                                    [&](const GobEntry& e) { return matchesStoredName(e, storedName); });
+    if (!entry) return std::nullopt;
+    GobMaterial material;
+    material.entry = *entry;
+    readMaterial(file, material);
+    return material;
+}
+
+Picture readgobmat(const std::string& containerPath, const std::string& storedName) {
+    auto material = readgobmaterial(containerPath, storedName);
+    return material ? std::move(material->picture) : Picture();
 }
 
 }  // namespace celforge

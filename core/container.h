@@ -72,4 +72,22 @@ GobListing listgobentries(const std::string& path, const std::string& magicError
 // Returns false, changing nothing, when no entry has that name.
 bool readgobcmp(const std::string& containerPath, const std::string& cmpName);
 
+// A texture entry as the container browser shows it: where it lies, the facts of its MAT
+// header and first texture header, and its picture.
+struct GobMaterial {
+    GobEntry entry;
+    std::int32_t matType = 0;       // 0: a flat-colour material
+    std::int32_t bitsPerPixel = 0;
+    std::int32_t width = 0, height = 0;  // of the first texture; 0 for a flat-colour material
+    Picture picture;
+};
+// The entry stored as storedName, read as readgobmat reads it; empty when no entry has that name.
+std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName);
+
+// The first texture of the entry stored as storedName: a 64 x 64 swatch for a flat-colour
+// material (its colour index taken modulo 256), else level 0 of its first texture (16-bit words
+// as 5-6-5, any other depth as 8-bit indices coloured by the ActivePalette). An empty picture
+// when no entry has that name.
+Picture readgobmat(const std::string& containerPath, const std::string& storedName);
+
 }  // namespace celforge

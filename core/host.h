@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/picture.h"
 
 namespace celforge {
@@ -62,6 +63,28 @@ public:
     virtual void hideWindow(Window window) = 0;
     // Runs a window modally (options, about box); true when it was closed with OK.
     virtual bool runModal(Window window) = 0;
+};
+
+// A host with no one in front of it, for benchmarks and tests that need only a few answers:
+// dialogs are cancelled, messages and the batch log dropped, the clipboard holds no image.
+class NullHost : public Host {
+public:
+    bool runDialog(FileDialog&) override { return false; }
+    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
+    void showMessage(const std::string&) override {}
+    void setBusyCursor(bool) override {}
+    void processEvents() override {}
+    std::uint64_t tickCount() override { return 0; }
+    void clipboardPut(const Picture&) override {}
+    Picture clipboardGet() override { throw Error("Unsupported clipboard format"); }
+    void clipboardClear() override {}
+    void batchClearLog() override {}
+    void batchAppendLine(const std::string&) override {}
+    void batchSetProgressMax(int) override {}
+    void batchSetProgressPosition(int) override {}
+    void showWindow(Window) override {}
+    void hideWindow(Window) override {}
+    bool runModal(Window) override { return false; }
 };
 
 }  // namespace celforge

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/bmp.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/host.h"
@@ -106,7 +107,12 @@ void writemips(Picture& picture, ByteWriter& stream, const Options& options, Hos
         const FilterEntry& hermite = filtertable[HermiteFilter];
         resamplelevels(picture, targets, hermite.kernel, hermite.support);
     }
-    for (Picture& level : levels) writelevel(level, stream, options);
+    for (int k = 1; k <= made; ++k) {
+        Picture& level = levels[static_cast<std::size_t>(k - 1)];
+        writelevel(level, stream, options);
+        // As converted: a 16-bit BMP in RGB565 mode, a 24-bit one in ARGB1555 mode.
+        if (options.debugbox) savebmp(level, "Celforge_debug_miptest" + std::to_string(k - 1) + ".bmp");
+    }
     if (options.debugbox) host.showMessage("Created " + std::to_string(made) + "Mip maps for main Image");
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/resample_engine.h"
 
 namespace celforge {
@@ -82,6 +83,12 @@ const std::array<FilterEntry, 7> filtertable = {{
     {"Mitchell", mitchellkernel, 2.0f},
 }};
 
+int filterindex(const std::string& name) {
+    for (std::size_t i = 0; i < filtertable.size(); ++i)
+        if (upperAscii(filtertable[i].name) == upperAscii(name)) return static_cast<int>(i);
+    return -1;
+}
+
 ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
     ContributorTable table;
     table.start.push_back(0);
@@ -92,6 +99,8 @@ ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
     const bool shrinking = scale < 1.0f;
     const float width = shrinking ? support / scale : support;
     const float fscale = 1.0f / scale;
+    table.start.reserve(static_cast<std::size_t>(dw) + 1);
+    table.items.reserve(static_cast<std::size_t>(dw) * static_cast<std::size_t>(2.0f * width + 3.0f));
     for (int i = 0; i < dw; ++i) {
         const float center = dw == 1 && sw > 1 ? static_cast<float>(sw - 1) / 2.0f : static_cast<float>(i) / scale;
         const int left = static_cast<int>(std::floor(center - width));

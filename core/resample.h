@@ -5,6 +5,7 @@
 // two threads) produces the same bytes.
 #include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/picture.h"
@@ -24,6 +25,8 @@ struct FilterEntry {
 // Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell: the resize-quality slider's order.
 extern const std::array<FilterEntry, 7> filtertable;
 inline constexpr int HermiteFilter = 2;
+// The table index of a filter named in any letter case ("mitchell", "B-SPLINE"); -1 if none.
+int filterindex(const std::string& name);
 
 // One destination column's (or row's) list: source index and weight, in increasing kernel
 // position, weights of exactly 0 left out.

@@ -64,7 +64,7 @@ Workspace::Workspace() {
 void Workspace::formresetinfo() {
     ImageList1.clear();
     TrackBar1.setVisible(false);
-    Label17 = "0";
+    Label17.assign(1, '0');  // plain "= \"0\"" trips a false -Wrestrict in GCC 12
     notify(Change::Cels | Change::Labels);
 }
 

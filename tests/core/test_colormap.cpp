@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 using namespace celforge;
+using celforge::test::errorOf;
 using celforge::test::TempDir;
 
 namespace {
@@ -47,15 +48,6 @@ Bytes bare(const Palette768& palette, std::size_t size) {
     Bytes out(palette.begin(), palette.end());
     out.resize(size, 0xEE);
     return out;
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 std::vector<std::string> crlfLines(const Bytes& bytes) {

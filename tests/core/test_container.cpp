@@ -11,21 +11,13 @@
 #include "testsupport.h"
 
 using namespace celforge;
+using celforge::test::errorOf;
 using celforge::test::GobBuilder;
 using celforge::test::TempDir;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::vector<std::string> namesOf(const GobListing& listing) {
     std::vector<std::string> names;
@@ -247,4 +239,247 @@ TEST_F(Container, RealContainersList) {
         }
     }
     EXPECT_EQ(corrupt, 1);
+}
+
+namespace {
+
+// A MAT entry: header, material records, then the first texture header and its pixels.
+struct MatSpec {
+    std::string magic = "MAT ";
+    std::int32_t matType = 2;
+    std::int32_t recordCount = 1;
+    std::int32_t bitsPerPixel = 16;
+    std::int32_t greenBits = 6;
+    std::int32_t colourIndex = 0;  // first record
+    std::int32_t width = 0, height = 0;
+    std::size_t recordBytes = 40;  // real flat-colour materials carry 24-byte records
+    std::int32_t recordsWritten = -1;  // as many as recordCount (at least one) unless set
+    Bytes pixels;
+};
+
+void putI32(Bytes& out, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+Bytes matEntry(const MatSpec& m) {
+    Bytes out(76, 0);
+    std::copy(m.magic.begin(), m.magic.end(), out.begin());
+    putI32(out, 8, m.matType);
+    putI32(out, 12, m.recordCount);
+    putI32(out, 24, m.bitsPerPixel);
+    putI32(out, 32, m.greenBits);
+    const std::int32_t records = m.recordsWritten >= 0 ? m.recordsWritten : std::max(m.recordCount, 1);
+    for (std::int32_t r = 0; r < records; ++r) {
+        Bytes record(m.recordBytes, 0);
+        putI32(record, 4, r == 0 ? m.colourIndex : 0);
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    if (m.matType == 0) return out;
+    Bytes texture(24, 0);
+    putI32(texture, 0, m.width);
+    putI32(texture, 4, m.height);
+    putI32(texture, 20, 1);
+    out.insert(out.end(), texture.begin(), texture.end());
+    out.insert(out.end(), m.pixels.begin(), m.pixels.end());
+    return out;
+}
+
+Bytes words(std::initializer_list<std::uint16_t> values) {
+    Bytes out;
+    for (auto v : values) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return out;
+}
+
+Rgb entryColour(std::size_t i) {
+    const Palette768& p = ActivePalette();
+    return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
+}
+
+}  // namespace
+
+TEST_F(Container, ReadgobmatFindsOnlyTheWholeStoredName) {
+    MatSpec flat;
+    flat.matType = 0;
+    flat.colourIndex = 1;
+    const std::string path = GobBuilder().add("mat\\wall.mat", matEntry(flat)).write(dir, "r.gob");
+    EXPECT_TRUE(readgobmat(path, "wall.mat").empty());
+    EXPECT_TRUE(readgobmat(path, "mat\\WALL.mat").empty());
+    EXPECT_FALSE(readgobmat(path, "mat\\wall.mat").empty());
+    EXPECT_FALSE(readgobmaterial(path, "wall.mat").has_value());
+
+    const std::string empty = GobBuilder().add("mat\\wall.mat", matEntry(flat)).announce(0).write(dir, "e.gob");
+    EXPECT_TRUE(readgobmat(empty, "mat\\wall.mat").empty());
+}
+
+TEST_F(Container, FlatColourMaterialsGiveASwatchOfTheActivePalette) {
+    struct Case { std::int32_t index; std::size_t recordBytes; std::size_t entry; };
+    const Case cases[] = {{1, 40, 1}, {31, 24, 31}, {255, 24, 255}, {257, 40, 1}, {-1, 24, 255}, {INT32_MIN, 24, 0}};
+    for (const auto& c : cases) {
+        MatSpec flat;
+        flat.matType = 0;
+        flat.colourIndex = c.index;
+        flat.recordBytes = c.recordBytes;
+        flat.bitsPerPixel = 8;
+        const std::string path = GobBuilder().add("f.mat", matEntry(flat)).write(dir, "f.gob");
+        const Picture swatch = readgobmat(path, "f.mat");
+        ASSERT_EQ(swatch.width(), 64) << c.index;
+        ASSERT_EQ(swatch.height(), 64);
+        EXPECT_EQ(swatch.format(), PixelFormat::Bgr24);
+        EXPECT_EQ(swatch.pixel(0, 0), entryColour(c.entry)) << c.index;
+        EXPECT_EQ(swatch.pixel(63, 63), entryColour(c.entry)) << c.index;
+    }
+    // The same material under another colour map has another colour.
+    MatSpec flat;
+    flat.matType = 0;
+    flat.colourIndex = 1;
+    const std::string path = GobBuilder().add("f.mat", matEntry(flat)).write(dir, "g.gob");
+    EXPECT_EQ(readgobmat(path, "f.mat").pixel(5, 5), (Rgb{0, 255, 0}));
+    ActivePalette()[3] = 12;
+    ActivePalette()[4] = 34;
+    ActivePalette()[5] = 56;
+    EXPECT_EQ(readgobmat(path, "f.mat").pixel(5, 5), (Rgb{12, 34, 56}));
+}
+
+TEST_F(Container, ReadgobmatRefusals) {
+    MatSpec good;
+    good.width = 2;
+    good.height = 2;
+    good.pixels = words({1, 2, 3, 4});
+    MatSpec notMat = good;
+    notMat.magic = "mat ";
+    MatSpec negative = good;
+    negative.width = -2;
+    MatSpec shortPixels = good;
+    shortPixels.pixels.pop_back();
+    MatSpec short8 = good;
+    short8.bitsPerPixel = 8;
+    short8.width = 5;
+    short8.pixels.resize(9);
+    MatSpec huge = good;
+    huge.width = 1 << 20;
+    huge.height = 1 << 20;
+    MatSpec recordsPastEnd = good;
+    recordsPastEnd.recordCount = 1 << 24;
+    recordsPastEnd.recordsWritten = 1;
+    MatSpec zeroHeight = good;
+    zeroHeight.height = 0;
+    zeroHeight.pixels.clear();
+    Bytes cutHeader = matEntry(good);
+    cutHeader.resize(70);
+    MatSpec flat;
+    flat.matType = 0;
+    Bytes flatCut = matEntry(flat);
+    flatCut.resize(76 + 19);
+    struct Case { const char* what; Bytes entry; const char* error; };
+    const Case cases[] = {
+        {"magic", matEntry(notMat), "Not a valid MAT file!"},
+        {"negative width", matEntry(negative), "Not a valid MAT file!"},
+        {"16-bit pixels cut short", matEntry(shortPixels), "Read beyond end of file"},
+        {"8-bit pixels cut short", matEntry(short8), "Read beyond end of file"},
+        {"a trillion pixels announced", matEntry(huge), "Read beyond end of file"},
+        {"texture header past the end", matEntry(recordsPastEnd), "Read beyond end of file"},
+        {"zero height", matEntry(zeroHeight), "Not a valid MAT file!"},
+        {"MAT header cut short", cutHeader, "Read beyond end of file"},
+        {"flat-colour record cut short", flatCut, "Read beyond end of file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = GobBuilder().add("x.mat", c.entry).write(dir, "bad.gob");
+        EXPECT_EQ(errorOf([&] { readgobmat(path, "x.mat"); }), c.error) << c.what;
+    }
+    const std::string notGob = GobBuilder().add("x.mat", matEntry(good)).magic("GOO ").write(dir, "x.goo");
+    EXPECT_EQ(errorOf([&] { readgobmat(notGob, "x.mat"); }), notGob + " is not a GOB 2.0 file");
+    EXPECT_EQ(errorOf([&] { readgobmat(dir.file("none.gob"), "x.mat"); }), "File not found");
+}
+
+TEST_F(Container, SixteenBitTexturesDecodeAs565WhateverTheirLayout) {
+    for (std::int32_t greenBits : {6, 5, 4}) {
+        MatSpec m;
+        m.greenBits = greenBits;
+        m.recordCount = 2;
+        m.width = 3;
+        m.height = 2;
+        m.pixels = words({0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8000, 0x0000});
+        m.pixels.resize(m.pixels.size() + 100, 0x77);  // further levels and cels are not read
+        const std::string path = GobBuilder().add("a.mat", Bytes(9, 9)).add("t\\x.mat", matEntry(m)).write(dir, "s.gob");
+        const auto material = readgobmaterial(path, "t\\x.mat");
+        ASSERT_TRUE(material.has_value());
+        EXPECT_EQ(material->bitsPerPixel, 16);
+        EXPECT_EQ(material->width, 3);
+        EXPECT_EQ(material->height, 2);
+        const Picture& p = material->picture;
+        ASSERT_EQ(p.format(), PixelFormat::Rgb565) << greenBits;
+        ASSERT_EQ(p.width(), 3);
+        ASSERT_EQ(p.height(), 2);
+        EXPECT_EQ(p.pixel(0, 0), (Rgb{255, 0, 0}));
+        EXPECT_EQ(p.pixel(1, 0), (Rgb{0, 255, 0}));
+        EXPECT_EQ(p.pixel(2, 0), (Rgb{0, 0, 255}));
+        EXPECT_EQ(p.pixel(0, 1), (Rgb{255, 255, 255}));
+        EXPECT_EQ(loadWord(p.row(1) + 2), 0x8000);
+    }
+}
+
+TEST_F(Container, ANegativeRecordCountMeansNoRecords) {
+    MatSpec m;
+    m.recordCount = -100;
+    m.recordsWritten = 0;
+    m.width = 1;
+    m.height = 1;
+    m.pixels = words({0x07E0});
+    const std::string path = GobBuilder().add("n.mat", matEntry(m)).write(dir, "n.gob");
+    const Picture p = readgobmat(path, "n.mat");
+    ASSERT_EQ(p.width(), 1);
+    EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 255, 0}));
+}
+
+TEST_F(Container, OtherDepthsDecodeAsIndicesThroughTheActivePalette) {
+    for (std::int32_t bits : {8, 24, 0, -5}) {
+        MatSpec m;
+        m.bitsPerPixel = bits;
+        m.width = 3;
+        m.height = 2;
+        m.pixels = Bytes{0, 1, 31, 255, 200, 16};
+        const std::string path = GobBuilder().add("i.mat", matEntry(m)).write(dir, "i.gob");
+        ActivePalette()[3 * 200] = 1;  // the colours of the moment of decoding
+        const Picture p = readgobmat(path, "i.mat");
+        ASSERT_EQ(p.format(), PixelFormat::Pal8) << bits;
+        ASSERT_EQ(p.width(), 3);
+        ASSERT_EQ(p.height(), 2);
+        EXPECT_EQ(p.row(0)[2], 31);
+        EXPECT_EQ(p.row(1)[1], 200);
+        EXPECT_EQ(p.pixel(1, 0), (Rgb{0, 255, 0}));
+        EXPECT_EQ(p.pixel(2, 0), (Rgb{0, 0, 255}));
+        EXPECT_EQ(p.pixel(1, 1), entryColour(200));
+        EXPECT_EQ(p.pixel(0, 1), (Rgb{255, 255, 255}));
+        ActivePalette() = DefaultPalette();
+    }
+}
+
+TEST_F(Container, EveryRealTextureDecodesOrIsRefused) {
+    const auto containers = realContainers();
+    if (containers.empty()) GTEST_SKIP() << "no real data";
+    int decoded = 0;
+    for (const auto& p : containers) {
+        if (isTheCorruptOne(p)) continue;
+        const std::string path = p.string();
+        for (const auto& entry : listgobentries(path, gobMagicErrorFor(path), ".MAT").entries) {
+            try {
+                const auto material = readgobmaterial(path, entry.name);
+                ASSERT_TRUE(material.has_value()) << entry.name;
+                EXPECT_FALSE(material->picture.empty()) << path << " " << entry.name;
+                if (material->matType != 0) {
+                    EXPECT_EQ(material->picture.width(), material->width);
+                    EXPECT_EQ(material->picture.format(),
+                              material->bitsPerPixel == 16 ? PixelFormat::Rgb565 : PixelFormat::Pal8);
+                }
+                ++decoded;
+            } catch (const Error& e) {
+                const std::string m = e.what();
+                EXPECT_TRUE(m == "Not a valid MAT file!" || m == "Read beyond end of file") << path << " " << entry.name << ": " << m;
+            }
+        }
+    }
+    EXPECT_GE(decoded, 60);
 }

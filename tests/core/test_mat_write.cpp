@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/bmp.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -15,25 +16,10 @@ using namespace celforge;
 namespace {
 
 // A host that only records the messages it is asked to show.
-class RecordingHost : public Host {
+class RecordingHost : public NullHost {
 public:
     std::vector<std::string> messages;
-    bool runDialog(FileDialog&) override { return false; }
-    std::optional<Rgb> chooseColour(Rgb) override { return std::nullopt; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void setBusyCursor(bool) override {}
-    void processEvents() override {}
-    std::uint64_t tickCount() override { return 0; }
-    void clipboardPut(const Picture&) override {}
-    Picture clipboardGet() override { return {}; }
-    void clipboardClear() override {}
-    void batchClearLog() override {}
-    void batchAppendLine(const std::string&) override {}
-    void batchSetProgressMax(int) override {}
-    void batchSetProgressPosition(int) override {}
-    void showWindow(Window) override {}
-    void hideWindow(Window) override {}
-    bool runModal(Window) override { return false; }
 };
 
 struct Texture {
@@ -254,15 +240,21 @@ TEST(WriteMat, ThePictureIsChangedInPlaceAsEachModeDoes) {
     }
 }
 
-TEST(WriteMat, DebugModeReportsTheLevelsMade) {
+// Runs in a fresh current folder, where debug mode leaves its level pictures.
+class DebugMode : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::current_path(dir.path()); }
+    void TearDown() override { std::filesystem::current_path(here); }
+    test::TempDir dir;
+    std::filesystem::path here = std::filesystem::current_path();
+};
+
+TEST_F(DebugMode, ReportsTheLevelsMade) {
     struct Case { int size, setting; const char* message; };
     const Case cases[] = {{64, 2, "Created 1Mip maps for main Image"},
                           {64, 1, "Created 0Mip maps for main Image"},
                           {4, 4, "Created 2Mip maps for main Image"},
                           {64, 4, "Created 3Mip maps for main Image"}};
-    test::TempDir dir;
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
     for (const Case& c : cases) {
         Options o;
         o.debugbox = true;
@@ -280,7 +272,36 @@ TEST(WriteMat, DebugModeReportsTheLevelsMade) {
     o.debugbox = true;
     writematcels(p, {filled(8, 8, {1, 1, 1}), filled(8, 8, {2, 2, 2})}, dir.file("c.mat"), o, cels);
     EXPECT_EQ(cels.messages.size(), 2u) << "once per cel";
-    std::filesystem::current_path(here);
+}
+
+TEST_F(DebugMode, SavesEachLevelAsConverted) {
+    for (bool argb : {false, true}) {
+        Options o;
+        o.debugbox = true;
+        o.TrackBar1 = 3;
+        o.CheckBox3 = argb;
+        Picture p(16, 8, PixelFormat::Bgr24);
+        for (int x = 0; x < 16; ++x) p.fill(x, 0, 1, 8, {std::uint8_t(x * 16), 0x80, std::uint8_t(255 - x)});
+        const ParsedMat mat = writeandparse(p, o, dir.file("d.mat"));
+        for (int k = 1; k < 3; ++k) {
+            Picture level = loadbmp("Celforge_debug_miptest" + std::to_string(k - 1) + ".bmp");
+            ASSERT_EQ(level.width(), 16 >> k);
+            ASSERT_EQ(level.height(), 8 >> k);
+            EXPECT_EQ(level.format(), argb ? PixelFormat::Bgr24 : PixelFormat::Rgb565);
+            const auto& words = mat.textures[0].levels[static_cast<std::size_t>(k)];
+            for (int i = 0; i < level.width() * level.height(); ++i) {
+                const Rgb c = level.pixel(i % level.width(), i / level.width());
+                EXPECT_EQ(argb ? to555(c) : to565(c), argb ? (words[i] & 0x7FFF) : words[i]) << "level " << k;
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists("Celforge_debug_miptest2.bmp"));
+    }
+    // Without debug mode nothing is saved.
+    std::filesystem::remove("Celforge_debug_miptest0.bmp");
+    RecordingHost host;
+    Picture p = filled(16, 8, {1, 2, 3});
+    writemat(p, dir.file("n.mat"), Options{}, host);
+    EXPECT_FALSE(std::filesystem::exists("Celforge_debug_miptest0.bmp"));
 }
 
 TEST(WriteMatCels, RecordsTexturesInOrderAndTheLastCelRemains) {
@@ -303,7 +324,8 @@ TEST(WriteMatCels, RecordsTexturesInOrderAndTheLastCelRemains) {
         EXPECT_EQ(t.height, 8);
         EXPECT_EQ(t.mipCount, 3);
         EXPECT_EQ(t.levels[0][0], firstWords[k]);
-        EXPECT_EQ(t.levels[2][0], firstWords[k]) << "a uniform colour stays uniform in its levels";
+        // The weights of a shrink need not sum to 1; a pure colour keeps its 5-6-5 value all the same.
+        EXPECT_EQ(t.levels[2][0], firstWords[k]);
     }
     EXPECT_EQ(work.width(), 16);
     EXPECT_EQ(work.pixel(0, 0), (Rgb{0, 0, 255}));

@@ -5,8 +5,10 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "testsupport.h"
 
 using namespace celforge;
+using celforge::test::errorOf;
 
 namespace {
 
@@ -58,15 +60,6 @@ struct Fixture {
     OptionsForm form{store, {[this](const std::string& s) { status.push_back(s); }, [this] { ++repaints; },
                              [this] { user(form); }, [this] { ++hides; }}};
 };
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/errors.h"
+
 namespace celforge::test {
 
 TempDir::TempDir() {
@@ -34,6 +36,15 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace celforge::test

@@ -2,6 +2,7 @@
 // Small helpers shared by the test programs.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,8 @@ bool haveRealdata();
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// The message of the Error that the action raises; empty when it raises none.
+std::string errorOf(const std::function<void()>& action);
 
 }  // namespace celforge::test

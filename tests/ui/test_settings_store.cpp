@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "testsupport.h"
 #include "ui/qsettings_store.h"
 
 using namespace celforge;
@@ -25,14 +26,7 @@ struct Form {
                                   {}});
 };
 
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return QString::fromStdString(e.what());
-    }
-    return "(no error)";
-}
+QString errorOf(const std::function<void()>& action) { return QString::fromStdString(test::errorOf(action)); }
 
 }  // namespace
 

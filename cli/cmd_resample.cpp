@@ -1,0 +1,109 @@
+// celforge-cli resample and alpha: the resampler and the transparency mask on a BMP or JPEG
+// picture, each written as a 24-bit BMP.
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/mat_output.h"
+#include "core/alpha.h"
+#include "core/bmp.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/picture_file.h"
+#include "core/resample.h"
+
+namespace celforge::cli {
+
+namespace {
+
+struct ResampleArgs {
+    std::string input, output, size, filter = "mitchell";
+    int threads = 0;
+};
+
+// "WxH" with both sides at least 1.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    try {
+        width = parseInteger(text.substr(0, x));
+        height = parseInteger(text.substr(x + 1));
+    } catch (const Error&) {
+        return false;
+    }
+    return width >= 1 && height >= 1;
+}
+
+int runResample(const ResampleArgs& args) {
+    int width = 0, height = 0;
+    if (!parseSize(args.size, width, height)) {
+        std::cerr << "--size wants WIDTHxHEIGHT, both at least 1: " << args.size << "\n";
+        return ExitUsage;
+    }
+    const int index = filterindex(args.filter);
+    if (index < 0) {
+        std::cerr << "Unknown filter " << args.filter
+                  << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
+        return ExitUsage;
+    }
+    setresamplethreads(args.threads);
+    std::string failing = args.input;
+    try {
+        Picture source = loadPictureFile(args.input);
+        Picture result(width, height, PixelFormat::Bgr24);
+        resamplebitmap(source, result, filtertable[index].kernel, filtertable[index].support);
+        failing = args.output;
+        savebmp(result, args.output);
+    } catch (const Error& e) {
+        reportFailure(failing, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+struct AlphaArgs {
+    std::string input, output;
+    Options options;
+};
+
+int runAlpha(const AlphaArgs& args) {
+    try {
+        Picture picture = loadPictureFile(args.input);
+        Picture mask = alphamask(picture, args.options);
+        try {
+            savebmp(mask, args.output);
+        } catch (const Error& e) {
+            reportFailure(args.output, e.what());
+            return ExitFailure;
+        }
+    } catch (const Error& e) {
+        reportFailure(args.input, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+const Registrar resampleCommand{
+    "resample", "Resample a BMP or JPEG picture to a new size, written as a 24-bit BMP", [](CLI::App& command) {
+        auto args = std::make_shared<ResampleArgs>();
+        command.add_option("input", args->input, "IN.bmp or IN.jpg")->required();
+        command.add_option("-o,--output", args->output, "OUT.bmp")->required();
+        command.add_option("--size", args->size, "WIDTHxHEIGHT")->required();
+        command.add_option("--filter", args->filter,
+                           "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)");
+        command.add_option("--threads", args->threads, "Threads for large pictures (default: every core)")
+            ->check(CLI::Range(0, 8));
+        return std::function<int()>([args] { return runResample(*args); });
+    }};
+
+const Registrar alphaCommand{
+    "alpha", "Save the transparency mask of a BMP or JPEG picture as a 24-bit BMP", [](CLI::App& command) {
+        auto args = std::make_shared<AlphaArgs>();
+        command.add_option("input", args->input, "IN.bmp or IN.jpg")->required();
+        command.add_option("-o,--output", args->output, "OUT.bmp")->required();
+        addColourKeyOptions(command, args->options);
+        return std::function<int()>([args] { return runAlpha(*args); });
+    }};
+
+}  // namespace
+
+}  // namespace celforge::cli

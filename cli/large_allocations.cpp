@@ -1,0 +1,24 @@
+// Large buffers of the command line (whole files, pictures, encoded output) ask the kernel for
+// huge pages. A one-shot process touches every page of such a buffer once, and faulting in
+// 4 KiB pages one by one costs more than the work done on them.
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+void* operator new(std::size_t size) {
+    void* p = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    if (size >= 2 * HugePage) {
+        const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
+        p = std::aligned_alloc(HugePage, rounded);
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    if (!p) p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// MAT output of `celforge-cli convert`: the options window's settings as flags with the same
+// defaults, and the writing of one texture or one texture per input as cels.
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "core/options.h"
+
+namespace celforge::cli {
+
+// --tolerance N and --key R,G,B into the transparent-colour and tolerance boxes (checked as
+// integers when they are used).
+void addColourKeyOptions(CLI::App& command, Options& options);
+
+struct MatOutputFlags {
+    Options options;
+    bool noMips = false, noResize = false;
+    std::string filter = "mitchell";
+};
+// --trans, --mips N, --no-mips, --no-resize, --filter NAME, --tolerance, --key, --debug.
+void addMatOptions(CLI::App& command, MatOutputFlags& flags);
+
+// Loads every input, fits each to powers of two while resizing is on, and writes one texture
+// (one input) or one cel per input. Inputs that then differ in size are refused.
+int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags);
+
+}  // namespace celforge::cli

@@ -1,0 +1,20 @@
+#include "core/main_form.h"
+
+#include "core/errors.h"
+
+namespace celforge {
+
+MainForm::MainForm(Workspace& workspace, OptionsForm& options, Host& host_)
+    : ws(workspace), OptionsForm1(options), host(host_) {}
+
+void runEvent(Host& host, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const Error& e) {
+        host.showMessage(e.what());
+        // A handler that fails leaves no busy cursor behind: the program is idle again.
+        host.setBusyCursor(false);
+    }
+}
+
+}  // namespace celforge
