@@ -7,6 +7,7 @@
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/about_unit.h"
+#include "ui/machine_registry_qt.h"
 #include "ui/options.h"
 #include "ui/workspace_view.h"
 
@@ -34,6 +35,12 @@ QWidget* containerView(QWidget* main) {
 Program::Program(const std::function<void(QWidget*)>& created) : optionsLogic(settings, optionsHooks()) {
     MainForm = new TMainForm;
     view_ = std::make_unique<WorkspaceView>(workspace, *MainForm);
+    commands = std::make_unique<celforge::MainForm>(workspace, optionsLogic, host);
+    gobviewLogic = std::make_unique<GobView>(workspace, host);
+    commands->gobview = gobviewLogic.get();
+    machineRegistry = platformMachineRegistry();
+    // The main window's creation handler: find the games and list their colour maps.
+    runEvent(host, [this] { commands->FormCreate(*machineRegistry, settings); });
     MainForm->show();
     if (created) created(MainForm);
     createSecondaryWindows(created);
@@ -99,29 +106,35 @@ void Program::bindWindows() {
 
 MainHandlers Program::mainHandlers() {
     MainHandlers handlers;
-    handlers.toggleTransparency = [this] { OptionsForm->toggleTransparency(); };
-    handlers.Options1Click = [this] { optionsLogic.SetOptions(); };
-    handlers.HelpAbout = [this] { host.runModal(Window::About); };
-    handlers.ViewTiled1Click = [this] {
-        if (!workspace.Image1.empty()) host.showWindow(Window::TiledView);
+    celforge::MainForm& c = *commands;
+    handlers.FileOpen = [&c] { c.FileOpen(); };
+    handlers.OpenGOBGOO1Click = [&c] { c.OpenGOBGOO1Click(); };
+    handlers.FileSaveAs = [&c] { c.FileSaveAs(); };
+    handlers.LoadCMP1Click = [&c] { c.LoadCMP1Click(); };
+    handlers.SaveCMPas1Click = [&c] { c.SaveCMPas1Click(); };
+    handlers.BatchConvertBMPs1Click = [&c] { c.BatchConvertBMPs1Click(); };
+    handlers.CloseImage1Click = [&c] { c.CloseImage1Click(); };
+    handlers.FileExit = [this] { MainForm->close(); };
+    handlers.Copy1Click = [&c] { c.Copy1Click(); };
+    handlers.Paste1Click = [&c] { c.Paste1Click(); };
+    handlers.ClearClipBoard1Click = [&c] { c.ClearClipBoard1Click(); };
+    handlers.Options1Click = [&c] { c.Options1Click(); };
+    handlers.N5Click = [&c] { c.N5Click(); };
+    handlers.ViewTiled1Click = [&c] { c.ViewTiled1Click(); };
+    handlers.SaveAlphaChannel1Click = [&c] { c.SaveAlphaChannel1Click(); };
+    handlers.ViewasTransparent1Click = [&c] { c.ViewasTransparent1Click(); };
+    handlers.HelpAbout = [&c] { c.HelpAbout(); };
+    handlers.BackGroundColor1Click = [&c] { c.BackGroundColor1Click(); };
+    handlers.ComboBox1Change = [this, &c] {
+        workspace.ComboBox1.text = MainForm->ComboBox1->currentText().toStdString();
+        workspace.ComboBox1.itemIndex = MainForm->ComboBox1->currentIndex();
+        c.ComboBox1Change();
     };
+    // The options window refreshes its box as the logic toggles it.
+    handlers.toggleTransparency = [this] { OptionsForm->toggleTransparency(); };
     handlers.TrackBar1Change = [this](int position) { workspace.TrackBar1.setPosition(position); };
-    handlers.Image1MouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
-    handlers.ComboBox1Change = [this] { workspace.ComboBox1.text = MainForm->ComboBox1->currentText().toStdString(); };
+    handlers.Image1MouseMove = [&c](int x, int y) { c.Image1MouseMove(x, y); };
     return handlers;
-}
-
-// The pixel readout: the colour and position of the pixel under the pointer.
-void Program::Image1MouseMove(int x, int y) {
-    const Picture& picture = workspace.Image1;
-    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
-    const Rgb colour = picture.pixel(x, y);
-    workspace.Label12 = std::to_string(colour.r);
-    workspace.Label13 = std::to_string(colour.g);
-    workspace.Label14 = std::to_string(colour.b);
-    workspace.Shape1Colour = colour;
-    workspace.StatusBar1[0] = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    workspace.notify(Change::Viewing | Change::Status);
 }
 
 }  // namespace celforge::ui

@@ -4,6 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/gobview.h"
+#include "core/machine_registry.h"
+#include "core/main_form.h"
 #include "core/options.h"
 #include "core/workspace.h"
 #include "ui/main_handlers.h"
@@ -40,8 +43,12 @@ public:
     TOptionsForm* OptionsForm = nullptr;
     TAboutBox* AboutBox = nullptr;
 
+    // The commands behind the windows: the main window's and the container view's logic.
+    std::unique_ptr<GobView> gobviewLogic;
+    std::unique_ptr<celforge::MainForm> commands;
+    std::unique_ptr<MachineRegistry> machineRegistry;
+
 private:
-    void Image1MouseMove(int x, int y);
     MainHandlers mainHandlers();
     celforge::OptionsForm::Hooks optionsHooks();
     void reportError(const std::string& text);

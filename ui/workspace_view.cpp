@@ -34,6 +34,7 @@ void WorkspaceView::refresh(Change what) {
     if (touches(what, Change::Title)) form_.setWindowTitle(text(workspace_.Caption));
     if (touches(what, Change::ColourMaps)) showColourMaps();
     if (touches(what, Change::Viewing)) showViewing();
+    if (touches(what, Change::Palette)) form_.gridPalette->update();
 }
 
 void WorkspaceView::showPicture() { form_.setTransparentDisplay(workspace_.Image1Transparent); }
