@@ -18,6 +18,9 @@ constexpr std::size_t FileHeaderBytes = 14;
 constexpr std::uint32_t CoreHeaderBytes = 12;
 constexpr std::uint32_t InfoHeaderBytes = 40;
 constexpr std::uint32_t Os2HeaderBytes = 64;
+// Real RLE files hold one or two pixels per byte; a run code of 2 bytes sets at most 255, and
+// ends of line and deltas skip more. Pictures beyond this many pixels per byte are refused.
+constexpr std::uint64_t RlePixelsPerByte = 4096;
 
 [[noreturn]] void fail(const char* text) { throw Error(text); }
 
@@ -145,6 +148,10 @@ void locatePixels(const RawHeader& raw, std::size_t size, BmpHeader& h) {
     if (raw.imageSize > available) throw Error(msg::ReadBeyondEnd);
     if (h.compression == BmpRle8 || h.compression == BmpRle4) {
         h.pixelBytes = available;  // the stream ends at its end-of-bitmap code
+        // A short stream may leave most of the picture unset, so its size bounds the picture
+        // only loosely; the bound still keeps a tiny file from costing MaxPixels of memory.
+        if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > available * RlePixelsPerByte)
+            fail(msg::BmpRle);
         return;
     }
     std::uint64_t need = bmpRowBytes(h.width, h.bitCount) * static_cast<std::uint64_t>(h.height);

@@ -112,6 +112,9 @@ bool folderExists(const std::string& path) {
 
 namespace {
 
+// A device or file system without room, a quota, or a file-size limit: the file does not fit.
+bool isNoRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
 // Devices and pipes (/dev/null, /dev/full, a named pipe) cannot be replaced by renaming:
 // they are written in place, which is what a user naming one wants.
 bool isSpecialFile(const std::string& path) {
@@ -129,7 +132,7 @@ void writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes) 
         if (put <= 0) {
             int err = errno;
             ::close(fd);
-            throw Error(err == ENOSPC || err == EDQUOT || put == 0 ? msg::DiskFull : msg::AccessDenied);
+            throw Error(isNoRoom(err) || put == 0 ? msg::DiskFull : msg::AccessDenied);
         }
         done += static_cast<std::size_t>(put);
     }
@@ -162,10 +165,12 @@ void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     while (done < bytes.size()) {
         ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) fail(errno == ENOSPC || errno == EDQUOT || put == 0 ? msg::DiskFull : msg::AccessDenied);
+        if (put <= 0) fail(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(fd) != 0 && (errno == ENOSPC || errno == EDQUOT)) fail(msg::DiskFull);
+    // Content the disk could not take must never be renamed over the old file. EINVAL only says
+    // that the file system does not synchronise.
+    if (::fsync(fd) != 0 && errno != EINVAL) fail(isNoRoom(errno) ? msg::DiskFull : msg::AccessDenied);
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
         throw Error(msg::DiskFull);

@@ -103,6 +103,11 @@ void attachSource(Decoder& d, const std::uint8_t* data, std::size_t size) {
 
 void onOutput(j_common_ptr) {}
 
+// Each 8 x 8 block of a sequential file costs at least two bits of coded data and one bit in a
+// progressive file's first scan, so real files code at most a few hundred pixels per byte. A
+// frame announcing more than this is cut short, and is refused before its picture is allocated.
+constexpr std::uint64_t MaxJpegPixelsPerByte = 4096;
+
 // Called before each piece of input is absorbed, so a file of endless scans stops early.
 void onProgress(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
@@ -192,6 +197,7 @@ Picture decodejpeg(std::span<const std::uint8_t> bytes) {
     openChecked(d, bytes);
     const std::uint64_t width = d.info.output_width, height = d.info.output_height;
     if (width * height > MaxPixels) throw Error("Picture too large");
+    if (width * height > bytes.size() * MaxJpegPixelsPerByte) throw Error(msg::JpegPrematureEnd);
     Picture picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bgr24);
     check(d, startDecoding(d));
     const J_COLOR_SPACE space = d.info.out_color_space;

@@ -46,8 +46,12 @@ inline void narrow16(const V* v, std::uint8_t* p) {
 #include "core/resample_simd.inc"
 }  // namespace sse2
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 using V = __m256;
 constexpr int L = 8;
@@ -79,13 +83,23 @@ inline void narrow16(const V* v, std::uint8_t* p) {
 
 #include "core/resample_simd.inc"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq")
+#endif
 // GCC 12's own AVX-512 headers trip this warning on their undefined-vector idiom.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 namespace avx512 {
 using V = __m512;
 constexpr int L = 16;
@@ -111,7 +125,11 @@ inline void narrow16(const V* v, std::uint8_t* p) {
 #include "core/resample_simd.inc"
 }  // namespace avx512
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 bool cpuhasavx2() { return __builtin_cpu_supports("avx2"); }

@@ -220,7 +220,8 @@ TEST(BmpRead, MalformedHeadersAreRefusedWithTheirMessage) {
 
 TEST(BmpRead, AHugeAnnouncedPictureFailsBeforeAnythingIsAllocated) {
     struct Case { std::int32_t side; std::uint16_t bits; std::uint32_t compression; };
-    for (Case c : {Case{65535, 24, BmpRgb}, Case{16384, 24, BmpRgb}, Case{16384, 8, BmpRgb}, Case{65535, 8, BmpRle8}}) {
+    for (Case c : {Case{65535, 24, BmpRgb}, Case{16384, 24, BmpRgb}, Case{16384, 8, BmpRgb}, Case{65535, 8, BmpRle8},
+                   Case{16384, 8, BmpRle8}, Case{16384, 4, BmpRle4}}) {
         BmpSpec s;
         s.width = s.height = c.side;
         s.bitCount = c.bits;

@@ -1,0 +1,28 @@
+// BMP reader: any bytes either give a picture or the reader's clean error. A picture read must
+// also survive the writer and read back with the same size and format.
+#include <cstdlib>
+
+#include "core/bmp.h"
+#include "fuzz/harness.h"
+
+using namespace celforge;
+
+namespace {
+
+// The round trip is checked on pictures of up to a million pixels, so runs stay fast.
+constexpr std::uint64_t RoundTripPixels = std::uint64_t{1} << 20;
+
+bool sameShape(const Picture& a, const Picture& b) {
+    return a.width() == b.width() && a.height() == b.height() && a.format() == b.format();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return fuzz::parseOrRefuse([&] {
+        const Picture picture = readbmp(std::span(data, size));
+        if (picture.empty() || std::uint64_t(picture.width()) * std::uint64_t(picture.height()) > RoundTripPixels) return;
+        const Picture again = readbmp(encodebmp(picture));
+        if (!sameShape(picture, again)) std::abort();
+    });
+}

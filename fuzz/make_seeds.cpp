@@ -1,0 +1,141 @@
+// Writes the committed seed corpora, fuzz/corpus/<parser>/, from small builders: one seed per
+// layout a reader distinguishes, each a few hundred bytes. Run from the project root:
+//   cmake --build build --target make_fuzz_seeds && build/fuzz/make_fuzz_seeds
+// The fuzzers grow these locally (real files are added on the command line only); only inputs
+// built here or minimised inputs the fuzzer found are committed.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bmpbuilder.h"
+#include "core/bytes.h"
+#include "core/fileio.h"
+#include "gob_builder.h"
+#include "jpeg_builder.h"
+#include "mat_builder.h"
+
+using namespace celforge;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void save(const std::string& parser, const std::string& name, const Bytes& bytes) {
+    const fs::path folder = fs::path("fuzz") / "corpus" / parser;
+    fs::create_directories(folder);
+    writeFileAtomic((folder / name).string(), bytes);
+}
+
+std::uint8_t pixelByte(std::size_t i) { return static_cast<std::uint8_t>(i * 37 + 11); }
+
+// --- BMP and JPEG ----------------------------------------------------------------------------
+
+Bytes filler(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = pixelByte(i);
+    return bytes;
+}
+
+std::size_t stride(int width, int bitCount) { return ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4; }
+
+test::BmpSpec layout(int width, int height, int bits, std::uint32_t compression = 0, std::uint32_t headerSize = 40) {
+    test::BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = static_cast<std::uint16_t>(bits);
+    spec.compression = compression;
+    spec.headerSize = headerSize;
+    return spec;
+}
+
+// A BMP in the layout given, of filler rows unless the pixels are given.
+Bytes bmp(test::BmpSpec spec, std::size_t paletteEntries = 0, std::vector<std::uint32_t> masks = {},
+          Bytes pixels = {}) {
+    spec.palette = test::rampPalette(paletteEntries);
+    spec.masks = std::move(masks);
+    spec.pixels = pixels.empty() ? filler(stride(spec.width, spec.bitCount) * static_cast<std::size_t>(std::abs(spec.height)))
+                                 : std::move(pixels);
+    return test::buildBmp(spec);
+}
+
+void bmpSeeds() {
+    save("bmp", "rgb24.bmp", bmp(layout(4, 3, 24)));
+    save("bmp", "rgb24-topdown.bmp", bmp(layout(4, -3, 24)));
+    save("bmp", "pal8.bmp", bmp(layout(5, 3, 8), 256));
+    save("bmp", "pal8-short-palette.bmp", bmp(layout(5, 3, 8), 7));
+    save("bmp", "pal4.bmp", bmp(layout(7, 3, 4), 16));
+    save("bmp", "pal2.bmp", bmp(layout(9, 3, 2), 4));
+    save("bmp", "pal1.bmp", bmp(layout(17, 3, 1), 2));
+    save("bmp", "rgb555.bmp", bmp(layout(3, 3, 16)));
+    save("bmp", "rgb565.bmp", bmp(layout(3, 3, 16, 3), 0, {0xF800, 0x07E0, 0x001F}));
+    save("bmp", "rgb32-bitfields-v4.bmp", bmp(layout(4, 3, 32, 3, 108), 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
+    save("bmp", "rgb32-v5.bmp", bmp(layout(4, 3, 32, 0, 124)));
+    save("bmp", "os2-pal8.bmp", bmp(layout(4, 3, 8, 0, 12), 256));
+    // A run, a literal, an end of line, a delta, a run, the end of the bitmap.
+    save("bmp", "rle8.bmp", bmp(layout(6, 4, 8, 1), 16, {}, {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 2, 1, 0, 2, 1, 1, 2, 7, 0, 1}));
+    save("bmp", "rle4.bmp", bmp(layout(6, 4, 4, 2), 16, {}, {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 1, 1, 3, 0x77, 0, 1}));
+}
+
+void jpegSeeds() {
+    save("jpeg", "baseline-colour.jpg", test::buildJpeg({.width = 16, .height = 8, .quality = 50}));
+    save("jpeg", "baseline-grey.jpg", test::buildJpeg({.width = 9, .height = 7, .components = 1, .quality = 50}));
+    save("jpeg", "progressive-colour.jpg", test::buildJpeg({.width = 16, .height = 16, .progressive = true, .quality = 30}));
+    save("jpeg", "odd-size.jpg", test::buildJpeg({.width = 3, .height = 17, .quality = 10}));
+}
+
+// --- MAT -------------------------------------------------------------------------------------
+
+using test::MatBuilder;
+
+void matSeeds() {
+    save("mat", "rgb565.mat", MatBuilder::rgb565().texture(4, 4).bytes());
+    save("mat", "argb1555-mips.mat", MatBuilder::argb1555().texture(8, 8, 1, 3).bytes());
+    save("mat", "argb4444.mat", MatBuilder::argb4444().texture(2, 3).bytes());
+    save("mat", "cels.mat", MatBuilder::rgb565().texture(4, 2, 1, 2).texture(4, 2, 2, 2).texture(4, 2, 3, 2).bytes());
+    save("mat", "pal8.mat", MatBuilder::indexed8().texture(3, 5).bytes());
+    save("mat", "pal8-cels.mat", MatBuilder::indexed8().texture(4, 4).texture(4, 4, 2).bytes());
+    save("mat", "colour.mat", MatBuilder::colourMat(1, 42).bytes());
+}
+
+// --- CMP and GOB -----------------------------------------------------------------------------
+
+Bytes cmp(bool withMagic) {
+    ByteWriter w;
+    if (withMagic) {
+        w.text("CMP ");
+        w.i32(30);
+        for (int i = 0; i < 14; ++i) w.i32(0);
+    }
+    for (int i = 0; i < 768; ++i) w.u8(pixelByte(static_cast<std::size_t>(i)));
+    return w.bytes();
+}
+
+void cmpAndGobSeeds() {
+    save("cmp", "with-header.cmp", cmp(true));
+    save("cmp", "bare-palette.cmp", cmp(false));
+    save("gob", "empty.gob", test::GobBuilder().build());
+    save("gob", "textures.gob", test::GobBuilder()
+                                    .add("misc\\dflt.cmp", cmp(true))
+                                    .add("mat\\wall.mat", MatBuilder::rgb565().texture(2, 2).bytes())
+                                    .add("mat\\floor.MAT", MatBuilder::indexed8().texture(3, 2).bytes())
+                                    .add("mat\\flat.mat", MatBuilder::colourMat(1, 7).bytes())
+                                    .add("3do\\thing.3do", {1, 2, 3})
+                                    .junkAfterNames()
+                                    .build());
+}
+
+}  // namespace
+
+int main() {
+    bmpSeeds();
+    jpegSeeds();
+    matSeeds();
+    cmpAndGobSeeds();
+    std::puts("seeds written under fuzz/corpus/");
+    return 0;
+}

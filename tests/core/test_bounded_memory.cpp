@@ -1,0 +1,331 @@
+// Bounded memory: a reader allocates no more than the file can fill. Each case hands a reader a
+// file of about 100 bytes whose header announces a huge picture or directory, and expects the
+// reader's clean error while the process's peak resident memory grows by less than 64 MiB.
+//
+// Each read runs in a child process: the peak is measured there from the kernel's own high-water
+// mark (/proc/self/status VmHWM after resetting it), which sees every allocation, libjpeg's malloc
+// included, and works the same under AddressSanitizer. Outside ASan the child's address space is
+// also capped, so a reader that tries a huge allocation fails fast instead of filling the machine;
+// under ASan the allocator's own size cap does the same.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "bmpbuilder.h"
+#include "core/bmp.h"
+#include "core/colormap.h"
+#include "core/container.h"
+#include "core/errors.h"
+#include "core/jpeg.h"
+#include "core/mat_read.h"
+#include "core/workspace.h"
+#include "gob_builder.h"
+#include "jpeg_builder.h"
+#include "mat_builder.h"
+#include "scripted_host.h"
+#include "testsupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CELFORGE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CELFORGE_ASAN 1
+#endif
+#endif
+
+#ifdef CELFORGE_ASAN
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024"; }
+#endif
+
+using namespace celforge;
+
+namespace {
+
+constexpr long PeakLimitKiB = 64 * 1024;
+
+long statusField(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(name);
+    while (std::getline(in, line))
+        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':') return std::stol(line.substr(n + 1));
+    return -1;
+}
+
+void capAddressSpace() {
+#ifndef CELFORGE_ASAN
+    const long vmKiB = statusField("VmSize");
+    const rlim_t cap = static_cast<rlim_t>(vmKiB + 1024 * 1024) * 1024;
+    rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+struct ReadOutcome {
+    std::string result;  // the Error's text, "no error", or what else happened
+    long peakKiB = -1;   // growth of the peak resident memory during the read
+};
+
+// Runs `read` in a child process and reports its outcome and peak memory growth.
+ReadOutcome readInChild(const std::function<void()>& read) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(60);
+        capAddressSpace();
+        std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
+        const long before = statusField("VmRSS");
+        std::string result = "no error";
+        try {
+            read();
+        } catch (const Error& e) {
+            result = e.what();
+        } catch (const std::exception& e) {
+            result = std::string("unexpected exception: ") + e.what();
+        }
+        std::ostringstream report;
+        report << statusField("VmHWM") - before << '\n' << result;
+        const std::string text = report.str();
+        if (::write(fds[1], text.data(), text.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ReadOutcome out;
+    if (WIFSIGNALED(status)) {
+        out.result = std::string("killed by signal ") + strsignal(WTERMSIG(status));
+        return out;
+    }
+    const auto newline = text.find('\n');
+    if (newline == std::string::npos) {
+        out.result = "child ended without a report";
+        return out;
+    }
+    out.peakKiB = std::stol(text.substr(0, newline));
+    out.result = text.substr(newline + 1);
+    return out;
+}
+
+void expectCleanRefusal(const std::function<void()>& read, const std::string& expected) {
+    const ReadOutcome out = readInChild(read);
+    EXPECT_EQ(out.result, expected);
+    EXPECT_GE(out.peakKiB, 0);
+    EXPECT_LT(out.peakKiB, PeakLimitKiB) << "peak memory grew by " << out.peakKiB << " KiB";
+}
+
+}  // namespace
+
+// The measurement itself must see a large allocation, or every case below would pass vacuously.
+TEST(BoundedMemory, TheMeasurementSeesWhatAReaderTouches) {
+    const ReadOutcome greedy = readInChild([] {
+        std::vector<std::uint8_t> big(std::size_t{128} << 20, 1);
+        if (big[12345] != 1) throw Error("unreachable");
+        throw Error(msg::ReadBeyondEnd);
+    });
+    EXPECT_EQ(greedy.result, "Read beyond end of file");
+    EXPECT_GT(greedy.peakKiB, 120 * 1024);
+
+    const ReadOutcome frugal = readInChild([] { throw Error(msg::ReadBeyondEnd); });
+    EXPECT_LT(frugal.peakKiB, 4 * 1024);
+}
+
+TEST(BoundedMemory, AHugeAllocationFailsFastInsteadOfFillingTheMachine) {
+    const ReadOutcome out = readInChild([] {
+        std::vector<std::uint8_t> huge(std::size_t{16} << 30, 1);
+        if (huge[1] != 1) throw Error("unreachable");
+    });
+    EXPECT_NE(out.result, "no error");
+}
+
+namespace {
+
+std::vector<std::uint8_t> hundredBytes(std::vector<std::uint8_t> bytes) {
+    bytes.resize(100, 0);
+    return bytes;
+}
+
+test::BmpSpec bmpSpec(std::uint32_t headerSize, std::int32_t side, std::uint16_t bits, std::uint32_t compression) {
+    test::BmpSpec s;
+    s.headerSize = headerSize;
+    s.width = s.height = side;
+    s.bitCount = bits;
+    s.compression = compression;
+    if (bits <= 8) s.palette = test::rampPalette(2);
+    return s;
+}
+
+}  // namespace
+
+TEST(BoundedMemory, BmpHeadersAnnouncingHugePictures) {
+    struct Case {
+        const char* what;
+        test::BmpSpec spec;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"65535 x 65535 at 24 bits", bmpSpec(40, 65535, 24, BmpRgb), msg::PictureTooLarge},
+        {"OS/2 65535 x 65535 at 8 bits", bmpSpec(12, 65535, 8, BmpRgb), msg::PictureTooLarge},
+        {"16384 x 16384 at 8 bits, rows missing", bmpSpec(40, 16384, 8, BmpRgb), msg::ReadBeyondEnd},
+        {"16384 x 16384 RLE8 from a few bytes", bmpSpec(40, 16384, 8, BmpRle8), msg::BmpRle},
+        {"16384 x 16384 RLE4 from a few bytes", bmpSpec(40, 16384, 4, BmpRle4), msg::BmpRle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = hundredBytes(test::buildBmp(c.spec));
+        expectCleanRefusal([&] { readbmp(bytes); }, c.message);
+    }
+}
+
+// A JPEG needs its tables before the frame header, so these files are a few hundred bytes: a
+// tiny picture whose frame header announces other sides.
+TEST(BoundedMemory, JpegFramesAnnouncingHugePictures) {
+    struct Case {
+        std::uint16_t side;
+        std::string message;
+    };
+    const Case cases[] = {
+        {65535, "Maximum supported image dimension is 65500 pixels"},  // the library's own limit
+        {65500, msg::PictureTooLarge},
+        {16384, msg::JpegPrematureEnd},  // 2^28 pixels, allowed, but far more than the file codes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        for (bool progressive : {false, true}) {
+            auto bytes = test::buildJpeg({.components = 1, .progressive = progressive});
+            test::setJpegSides(bytes, c.side, c.side);
+            expectCleanRefusal([&] { decodejpeg(bytes); }, c.message);
+        }
+    }
+}
+
+TEST(BoundedMemory, JpegFilesOfEndlessScansStopAtTheScanLimit) {
+    const auto progressive = test::buildJpeg({.width = 64, .height = 64, .components = 3, .progressive = true});
+    const auto manyScans = test::repeatFirstScan(progressive, MaxJpegScans + 10);
+    expectCleanRefusal([&] { decodejpeg(manyScans); }, msg::JpegTooManyScans);
+    // Below the limit a repeated scan is only a warning of the library, and the picture decodes.
+    const auto someScans = test::repeatFirstScan(progressive, 20);
+    expectCleanRefusal([&] { decodejpeg(someScans); }, "no error");
+}
+
+TEST(BoundedMemory, ContainersAnnouncingHugeDirectories) {
+    test::TempDir dir;
+    const std::string path = dir.file("huge.gob");
+    test::writeBytes(path, hundredBytes(test::GobBuilder().announce(INT32_MAX).build()));
+    expectCleanRefusal([&] { listgobdir(path, GobMagicError); }, msg::ReadBeyondEnd);
+    expectCleanRefusal([&] { readgobcmp(path, "dflt.cmp"); }, msg::ReadBeyondEnd);
+}
+
+TEST(BoundedMemory, ColourMapsShorterThanAPalette) {
+    test::TempDir dir;
+    const std::string path = dir.file("short.cmp");
+    std::vector<std::uint8_t> bytes(100, 0);
+    std::copy_n("CMP ", 4, bytes.begin());
+    test::writeBytes(path, bytes);
+    expectCleanRefusal([&] { readcmp(path); }, msg::ReadBeyondEnd);
+}
+
+namespace {
+
+// A small texture whose header then announces other sides (and maybe another record count).
+std::vector<std::uint8_t> matAnnouncing(test::MatBuilder mat, std::int32_t side, std::int32_t records = 1) {
+    mat.texture(2, 2);
+    mat.textures[0].header.Width = mat.textures[0].header.Height = side;
+    mat.recordCount = records;
+    return hundredBytes(mat.bytes());
+}
+
+}  // namespace
+
+// The main reader abandons a bad file without a message: it must do so without the memory.
+TEST(BoundedMemory, MatHeadersAnnouncingHugeTexturesOrRecordCounts) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"16-bit 65535 x 65535", matAnnouncing(test::MatBuilder::rgb565(), 65535)},
+        {"16-bit 16384 x 16384", matAnnouncing(test::MatBuilder::rgb565(), 16384)},
+        {"8-bit 16384 x 16384", matAnnouncing(test::MatBuilder::indexed8(), 16384)},
+        {"2^31 - 1 textures", matAnnouncing(test::MatBuilder::rgb565(), 2, INT32_MAX)},
+        {"2^31 - 1 textures of 16384 x 16384", matAnnouncing(test::MatBuilder::rgb565(), 16384, INT32_MAX)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("huge.mat");
+        test::writeBytes(path, c.bytes);
+        expectCleanRefusal(
+            [&] {
+                Workspace workspace;
+                test::ScriptedHost host;
+                matopen(workspace, host, path);
+                if (!workspace.Image1.empty() || workspace.ImageList1.count() != 0) throw Error("a picture was loaded");
+            },
+            "no error");
+    }
+}
+
+TEST(BoundedMemory, TextureDecodersAskedForMoreThanTheFileHolds) {
+    test::TempDir dir;
+    const std::string path = dir.file("pixels.bin");
+    test::writeBytes(path, std::vector<std::uint8_t>(100, 7));
+    struct Case {
+        int side;
+        bool eightBit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {65535, false, msg::PictureTooLarge},
+        {16384, false, msg::ReadBeyondEnd},
+        {16384, true, msg::ReadBeyondEnd},
+        {65535, true, msg::PictureTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        expectCleanRefusal(
+            [&] {
+                SharedFileSession session(path);
+                if (c.eightBit)
+                    tex8tobitmap(c.side, c.side);
+                else
+                    tex16tobitmap(c.side, c.side, false);
+            },
+            c.message);
+    }
+}
+
+TEST(BoundedMemory, ContainerTexturesAnnouncingHugeSides) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        test::MatBuilder mat;
+        std::int32_t side;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"16-bit 65535 x 65535", test::MatBuilder::rgb565(), 65535, msg::ReadBeyondEnd},
+        {"8-bit 16384 x 16384", test::MatBuilder::indexed8(), 16384, msg::ReadBeyondEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MatBuilder mat = c.mat;
+        mat.texture(2, 2);
+        mat.textures[0].header.Width = mat.textures[0].header.Height = c.side;
+        const std::string path = test::GobBuilder().add("mat\\huge.mat", mat.bytes()).write(dir, "huge.gob");
+        expectCleanRefusal([&] { readgobmat(path, "mat\\huge.mat"); }, c.message);
+    }
+}

@@ -1,0 +1,201 @@
+// Saves that lose nothing: whatever stops a save (a full disk, a folder that refuses new files,
+// a size limit, the writer killed half way), the old target keeps every byte and the error the
+// user sees is the file layer's text. Cases that need a failing environment run in a child
+// process, which reports the error text it met through a pipe.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/errors.h"
+#include "core/fileio.h"
+#include "core/mat_write.h"
+#include "core/options.h"
+#include "core/picture.h"
+#include "scripted_host.h"
+#include "testsupport.h"
+
+using namespace celforge;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ChildOutcome {
+    bool exited = false;    // ended by itself (not by a signal)
+    std::string errorText;  // the Error's text, empty when the save succeeded
+};
+
+// Runs `save` in a child process after `prepare` (which may drop privileges or set limits).
+ChildOutcome inChild(const std::function<void()>& prepare, const std::function<void()>& save) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string text;
+        try {
+            prepare();
+            save();
+        } catch (const Error& e) {
+            text = e.what();
+        } catch (const std::exception& e) {
+            text = std::string("unexpected: ") + e.what();
+        }
+        if (!text.empty() && ::write(fds[1], text.data(), text.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    ChildOutcome out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.errorText.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    out.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 12));
+    return bytes;
+}
+
+std::vector<std::string> entriesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Root ignores permission bits: a child running as root becomes the unprivileged "nobody" user
+// before it writes, so the folder's read-only mode applies to it as to any user.
+void dropRootPrivileges() {
+    if (::geteuid() != 0) return;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) throw std::runtime_error("cannot become nobody");
+}
+
+// Waits until a file other than the target holds bytes (the writer's temporary file), then kills
+// the writer; returns its wait status. A writer that ends first is only reaped.
+int killOnceATemporaryFileFills(pid_t pid, const fs::path& folder, const std::string& target) {
+    int status = 0;
+    for (int polls = 0; polls < 300000; ++polls) {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().string() != target && e.is_regular_file() && e.file_size() > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return status;
+            }
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+TEST(SafeSaves, WritingToAFullDeviceFailsWithDiskFull) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string error;
+    try {
+        writeFileAtomic("/dev/full", pattern(100000, 1));
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Disk full");
+}
+
+TEST(SafeSaves, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldTarget) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "locked";
+    fs::create_directory(folder);
+    const std::string target = (folder / "texture.mat").string();
+    const auto old = pattern(5000, 9);
+    test::writeBytes(target, old);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    auto outcome = inChild(dropRootPrivileges, [&] { writeFileAtomic(target, pattern(8000, 2)); });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (outcome.errorText == "cannot become nobody") GTEST_SKIP() << "running as root without setuid";
+
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.errorText, "Cannot create file " + target);
+    EXPECT_EQ(test::readBytes(target), old);
+    EXPECT_EQ(entriesIn(folder), std::vector<std::string>{"texture.mat"});
+}
+
+// A file-size limit stops the write half way through: the temporary file is removed and the
+// target is untouched. The same path serves every write error met after the temporary file exists.
+TEST(SafeSaves, AWriteStoppedHalfWayLeavesNoTemporaryFileAndTheOldTarget) {
+    test::TempDir dir;
+    const std::string target = dir.file("big.bmp");
+    const auto old = pattern(3000, 4);
+    test::writeBytes(target, old);
+    auto limitFileSize = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit");
+    };
+    auto outcome = inChild(limitFileSize, [&] { writeFileAtomic(target, pattern(1 << 20, 5)); });
+
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.errorText, "Disk full");
+    EXPECT_EQ(test::readBytes(target), old);
+    EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"big.bmp"});
+}
+
+// The writer is killed (SIGKILL, no clean-up possible) while its temporary file is being filled:
+// a 4096 x 4096 texture, 32 MiB of MAT. The old target must keep every byte; only the unfinished
+// temporary file may stay behind. A run in which the writer finished before the kill proves
+// nothing, so it is tried again.
+TEST(SafeSaves, AWriterKilledWhileWritingAMatLeavesTheOldTargetIntact) {
+    test::TempDir dir;
+    const std::string target = dir.file("cels.mat");
+    const auto old = pattern(4096, 6);
+    Options options;
+    options.CheckBox1 = false;  // no mip levels: the time goes into writing, not resampling
+    Picture picture(4096, 4096, PixelFormat::Bgr24);
+    for (int y = 0; y < picture.height(); y += 64) picture.fill(0, y, 4096, 32, {200, static_cast<std::uint8_t>(y), 40});
+    test::ScriptedHost host;
+    const std::string reference = dir.file("reference.mat");
+    writemat(picture, reference, options, host);
+    const auto complete = test::readBytes(reference);
+    fs::remove(reference);
+
+    bool killedHalfWay = false;
+    for (int attempt = 0; attempt < 5 && !killedHalfWay; ++attempt) {
+        test::writeBytes(target, old);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                writemat(picture, target, options, host);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        const int status = killOnceATemporaryFileFills(pid, dir.path(), target);
+        const auto now = test::readBytes(target);
+        if (now == old) {
+            killedHalfWay = WIFSIGNALED(status);
+        } else {
+            ASSERT_EQ(now.size(), complete.size()) << "the target holds part of the new content";
+            ASSERT_TRUE(now == complete) << "the target holds a mixture of old and new content";
+        }
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().string() != target) fs::remove(e.path());
+    }
+    EXPECT_TRUE(killedHalfWay) << "the writer finished every time before it could be killed";
+}
