@@ -9,15 +9,17 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "cli/commands.h"
-#include "cli/mat_options.h"
+#include "cli/mat_output.h"
 #include "cli/progress_bar.h"
-#include "core/host.h"
 #include "core/batch_convert.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/paths.h"
+#include "core/resample.h"
 
 namespace celforge::cli {
 
@@ -26,7 +28,7 @@ namespace {
 struct BatchRequest {
     std::vector<std::string> inputs;
     int jobs = 0;  // 0: one per core
-    Options options;
+    MatOutputFlags mat;
 };
 
 struct Outcome {
@@ -46,7 +48,7 @@ public:
           bar_(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0) {}
 
     void work() {
-        NullHost host;
+        NullHost host;  // debug mode's count would come out of order; its levels are still saved
         for (std::size_t i = next_++; i < bitmaps_.size(); i = next_++) {
             Outcome outcome{true, false, {}};
             try {
@@ -95,13 +97,22 @@ int workerCount(int requested, std::size_t files) {
     return static_cast<int>(std::clamp<std::size_t>(files, 1, static_cast<std::size_t>(jobs)));
 }
 
-int runBatch(const BatchRequest& request) {
+// The options of the run, with the colour key checked before any file is written.
+std::optional<Options> batchOptions(const MatOutputFlags& flags) {
+    std::optional<Options> options = matOptions(flags);
+    if (!options) return std::nullopt;
     try {
-        checkKeyOptions(request.options);
+        options->colourKey();
     } catch (const Error& e) {
         std::cerr << e.what() << '\n';
-        return ExitUsage;
+        return std::nullopt;
     }
+    return options;
+}
+
+int runBatch(const BatchRequest& request) {
+    const std::optional<Options> options = batchOptions(request.mat);
+    if (!options) return ExitUsage;
     std::vector<std::string> bitmaps;
     for (const std::string& path : request.inputs)
         if (upperExtension(path) == ".BMP") bitmaps.push_back(path);
@@ -114,7 +125,7 @@ int runBatch(const BatchRequest& request) {
     setresamplethreads(std::max(1, cores / workers));
     bool allSaved = true;
     {
-        Conversions conversions(bitmaps, request.options);
+        Conversions conversions(bitmaps, *options);
         std::vector<std::jthread> helpers;
         for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
         conversions.work();
@@ -131,7 +142,7 @@ const Registrar batch("batch", "Writes each BMP as a MAT beside it (NAME.bmp -> 
     command.add_option("BMP", request->inputs, "BMP files to convert; other names are skipped")->required();
     command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
-    addMatOptions(command, request->options);
+    addMatOptions(command, request->mat);
     return std::function<int()>([request] { return runBatch(*request); });
 });
 

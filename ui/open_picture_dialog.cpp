@@ -12,27 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/file_dialog.h"
+#include "ui/picture_image.h"
+
 namespace celforge::ui {
-
-QImage toQImage(const Picture& picture) {
-    if (picture.empty()) return {};
-    QImage image(picture.width(), picture.height(), QImage::Format_BGR888);
-    if (image.isNull()) return {};
-    for (int y = 0; y < picture.height(); ++y) rowToBgr24(picture, y, image.scanLine(y));
-    return image;
-}
-
-QStringList qtNameFilters(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        // The patterns go in a trailing group that the dialog hides, so the description shows as written.
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters;
-}
 
 namespace {
 
@@ -191,6 +174,7 @@ bool TOpenPictureDialog::run(FileDialog& dialog) {
     opening();
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return false;
     dialog.fileName = selectedFiles().first().toStdString();
+    dialog.fileNames = {dialog.fileName};
     dialog.filterIndex = static_cast<int>(filters.indexOf(selectedNameFilter())) + 1;
     dialog.initialDir = directory().absolutePath().toStdString();
     return true;

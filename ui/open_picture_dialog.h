@@ -16,12 +16,6 @@ class QFrame;
 
 namespace celforge::ui {
 
-// A Picture as a 24-bit QImage (a null image when it cannot be made).
-QImage toQImage(const Picture& picture);
-
-// "Name|*.a;*.b|Other|*.c" as Qt's name filters "Name (*.a *.b)", "Other (*.c)".
-QStringList qtNameFilters(const std::string& filter);
-
 // The preview area: the picture scaled to fit both ways, keeping its aspect, centred; or a text.
 class PaintBox : public QWidget {
     Q_OBJECT

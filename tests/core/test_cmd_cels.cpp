@@ -6,6 +6,7 @@
 #include "core/jpeg.h"
 #include "core/mat_read.h"
 #include "core/resample.h"
+#include "jpeg_builder.h"
 #include "mat_builder.h"
 
 using namespace celforge;
@@ -82,8 +83,8 @@ TEST_F(AddCell, APictureOfAnotherSizeIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AddCell, AJpegOfTheRightSizeIsAppendedLikeABitmap) {
-    if (!haveRealdata()) GTEST_SKIP() << "no real files";
-    const std::string jpeg = (realdata() / "jpeg/pillow__hopper.jpg").string();
+    const std::string jpeg = dir.file("photo.jpg");
+    writeBytes(jpeg, buildJpeg({.width = 128, .height = 128}));
     open(bitmap("a.bmp", 128, 128, 1, PixelFormat::Rgb565));
     addCell(jpeg);
     expectCels({patternPicture(128, 128, 1, PixelFormat::Rgb565).converted(PixelFormat::Bgr24), loadjpeg(jpeg)});

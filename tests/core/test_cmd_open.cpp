@@ -5,6 +5,7 @@
 #include "core/bmp.h"
 #include "core/jpeg.h"
 #include "core/resample.h"
+#include "jpeg_builder.h"
 #include "mat_builder.h"
 
 using namespace celforge;
@@ -118,8 +119,8 @@ TEST_F(OpenImage, BitmapsOfEveryDepthAreShownAt24Bits) {
 }
 
 TEST_F(OpenImage, AJpegIsDecodedAtFullSize) {
-    if (!haveRealdata()) GTEST_SKIP() << "no real files";
-    const std::string path = (realdata() / "jpeg/pillow__hopper.jpg").string();
+    const std::string path = dir.file("photo.jpg");
+    writeBytes(path, buildJpeg({.width = 128, .height = 96}));
     host.ticks({40, 47});
     open(path);
     const Picture expected = loadjpeg(path);
@@ -129,6 +130,7 @@ TEST_F(OpenImage, AJpegIsDecodedAtFullSize) {
     EXPECT_EQ(ws.ImageList1.cels()[0], expected);
     EXPECT_EQ(ws.Label3, "1");
     EXPECT_EQ(ws.Label6, "128");
+    EXPECT_EQ(ws.Label5, "96");
     EXPECT_TRUE(ws.AddCellEnabled);
     EXPECT_EQ(ws.Caption, "Celforge - " + path);
 }

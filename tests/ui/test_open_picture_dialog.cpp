@@ -7,6 +7,7 @@
 #include "core/bmp.h"
 #include "mat_builder.h"
 #include "testsupport.h"
+#include "ui/file_dialog.h"
 #include "ui/open_picture_dialog.h"
 
 using namespace celforge;
@@ -35,7 +36,7 @@ private slots:
         const QStringList filters = qtNameFilters(OpenImageFilter);
         QCOMPARE(filters.size(), 4);
         QCOMPARE(filters[0], QStringLiteral("All supported Files (*.bmp *.mat *.jpg)"));
-        QCOMPARE(filters[3], QStringLiteral("Jpeg Image (*.jpg (*.jpg)"));
+        QCOMPARE(filters[1], QStringLiteral("Jedi Knight Texture (*.mat)"));
     }
 
     void paneFollowsTheSelection() {
