@@ -1,5 +1,7 @@
 #include "ui/qt_host.h"
 
+#include "ui/open_picture_dialog.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -22,7 +24,13 @@ QWidget* QtHost::window(Window which) const {
     return found == windows_.end() ? nullptr : found->second;
 }
 
-bool QtHost::runDialog(FileDialog& dialog) { return runFileDialog(window(Window::Main), dialog); }
+bool QtHost::runDialog(FileDialog& dialog) {
+    if (dialog.kind == FileDialog::Kind::OpenPicture) {
+        TOpenPictureDialog picture(window(Window::Main));
+        return picture.run(dialog);
+    }
+    return runFileDialog(window(Window::Main), dialog);
+}
 
 std::optional<Rgb> QtHost::chooseColour(Rgb initial) {
     const QColor chosen = QColorDialog::getColor(QColor(initial.r, initial.g, initial.b), window(Window::Main));
