@@ -1,4 +1,4 @@
-// Writes the committed seed corpora, fuzz/corpus/<parser>/, from small builders: one seed per
+// Writes the committed seed corpora, fuzz/corpus/<parser>/, and the crashers, from small builders: one seed per
 // layout a reader distinguishes, each a few hundred bytes. Run from the project root:
 //   cmake --build build --target make_fuzz_seeds && build/fuzz/make_fuzz_seeds
 // The fuzzers grow these locally (real files are added on the command line only); only inputs
@@ -25,11 +25,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void save(const std::string& parser, const std::string& name, const Bytes& bytes) {
-    const fs::path folder = fs::path("fuzz") / "corpus" / parser;
+void saveIn(const char* kind, const std::string& parser, const std::string& name, const Bytes& bytes) {
+    const fs::path folder = fs::path("fuzz") / kind / parser;
     fs::create_directories(folder);
     writeFileAtomic((folder / name).string(), bytes);
 }
+
+void save(const std::string& parser, const std::string& name, const Bytes& bytes) { saveIn("corpus", parser, name, bytes); }
 
 std::uint8_t pixelByte(std::size_t i) { return static_cast<std::uint8_t>(i * 37 + 11); }
 
@@ -129,6 +131,21 @@ void cmpAndGobSeeds() {
                                     .build());
 }
 
+// --- Crashers ---------------------------------------------------------------------------------
+// Inputs that once made a reader fail badly, kept as they were found (rebuilt here so that they
+// stay readable); tests/core/test_crashers.cpp names the clean error each one must now give.
+
+void crashers() {
+    // 16384 x 16384 RLE8 in 100 bytes: the reader allocated 256 MiB before decoding.
+    auto rle = bmp(layout(16384, 16384, 8, 1), 2, {}, {0, 1});
+    rle.resize(100, 0);
+    saveIn("crashers", "bmp", "rle8-16384-square-in-100-bytes.bmp", rle);
+    // A 16384 x 16384 frame over the data of an 8 x 8 picture: the decoder allocated 768 MiB.
+    auto frame = test::buildJpeg({.components = 1});
+    test::setJpegSides(frame, 16384, 16384);
+    saveIn("crashers", "jpeg", "frame-16384-square-over-8x8-data.jpg", frame);
+}
+
 }  // namespace
 
 int main() {
@@ -136,6 +153,7 @@ int main() {
     jpegSeeds();
     matSeeds();
     cmpAndGobSeeds();
-    std::puts("seeds written under fuzz/corpus/");
+    crashers();
+    std::puts("seeds written under fuzz/corpus/, crashers under fuzz/crashers/");
     return 0;
 }

@@ -1,0 +1,135 @@
+// Bad and cut-short files given to celforge-cli: each one is reported on its own line of standard
+// error, the run fails with status 1 and writes nothing, and nothing crashes. The files are the
+// BMP suite's bad files and every real MAT and GOB/GOO cut short at the places a reader meets:
+// inside a header, inside a directory or texture header, inside the pixels or an entry's data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "clirun.h"
+#include "core/container.h"
+#include "core/mat_read.h"
+#include "testsupport.h"
+
+using namespace celforge;
+using celforge::test::linesOf;
+using celforge::test::runCli;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> realFiles(const fs::path& folder, const std::vector<std::string>& upperExtensions) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (e.is_regular_file() && std::find(upperExtensions.begin(), upperExtensions.end(), ext) != upperExtensions.end())
+            files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string cutCopy(const test::TempDir& dir, const fs::path& file, std::size_t length, const std::string& name) {
+    auto bytes = test::readBytes(file);
+    bytes.resize(std::min(length, bytes.size()));
+    const std::string path = dir.file(name);
+    test::writeBytes(path, bytes);
+    return path;
+}
+
+// One failed file: status 1 (a crash shows as 128 and more), one line naming the file and a
+// message, and no output written.
+void expectReportedFailure(const test::CliResult& r, const std::string& file, const std::string& output) {
+    EXPECT_EQ(r.status, 1) << file << "\n" << r.err;
+    const auto lines = linesOf(r.err);
+    ASSERT_EQ(lines.size(), 1u) << file << "\n" << r.err;
+    EXPECT_EQ(lines[0].rfind(file + ": ", 0), 0u) << lines[0];
+    EXPECT_GT(lines[0].size(), file.size() + 2) << "no message for " << file;
+    EXPECT_FALSE(fs::exists(output)) << file;
+}
+
+// Where level 0 of the first texture ends, from the headers of a whole file.
+std::uint64_t firstLevelEnd(const std::vector<std::uint8_t>& bytes, std::uint64_t& textureHeaderAt) {
+    const MatHeader header = parseMatHeader(bytes);
+    textureHeaderAt = firstTextureOffset(header.RecordCount);
+    if (header.isColourMat() || textureHeaderAt + MatTextureHeader::Size > bytes.size()) return 0;
+    const MatTextureHeader texture =
+        parseMatTextureHeader(std::span(bytes).subspan(static_cast<std::size_t>(textureHeaderAt)));
+    const std::uint64_t pixelBytes = header.BitsPerPixel == 16 ? 2 : 1;
+    return textureHeaderAt + MatTextureHeader::Size +
+           static_cast<std::uint64_t>(texture.Width) * static_cast<std::uint64_t>(texture.Height) * pixelBytes;
+}
+
+}  // namespace
+
+class CliBadFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::haveRealdata()) GTEST_SKIP() << "no real files";
+    }
+    test::TempDir dir;
+};
+
+TEST_F(CliBadFiles, EveryBadBmpOfTheSuiteIsReportedOrReadNeverACrash) {
+    const auto files = realFiles(test::realdata() / "bmpsuite" / "b", {".BMP"});
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        const std::string output = dir.file("out.bmp");
+        const auto r = runCli({"convert", file.string(), "-o", output});
+        if (r.status == 0) {  // a few bad files hold a readable picture (odd densities, indices past the palette)
+            EXPECT_TRUE(fs::exists(output)) << file;
+            fs::remove(output);
+            continue;
+        }
+        expectReportedFailure(r, file.string(), output);
+    }
+}
+
+TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {
+    const auto files = realFiles(test::realdata() / "jk", {".MAT"});
+    ASSERT_FALSE(files.empty());
+    int cut = 0;
+    for (const fs::path& file : files) {
+        const auto bytes = test::readBytes(file);
+        std::uint64_t textureHeaderAt = 0;
+        const std::uint64_t levelEnd = firstLevelEnd(bytes, textureHeaderAt);
+        if (levelEnd == 0 || levelEnd > bytes.size()) continue;  // colour MATs have no pixels to lose
+        for (std::uint64_t length : {std::uint64_t{40}, textureHeaderAt + 12, (textureHeaderAt + levelEnd) / 2}) {
+            const std::string path = cutCopy(dir, file, static_cast<std::size_t>(length), "cut.mat");
+            const std::string output = dir.file("out.bmp");
+            expectReportedFailure(runCli({"convert", path, "-o", output}), path, output);
+            ++cut;
+        }
+    }
+    EXPECT_GT(cut, 100);
+}
+
+TEST_F(CliBadFiles, EveryRealContainerCutShortIsReported) {
+    const auto files = realFiles(test::realdata() / "jk", {".GOB", ".GOO"});
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        GobListing listing;
+        try {
+            listing = listgobdir(file.string(), GobMagicError);
+        } catch (const Error&) {
+            continue;  // the corrupt sample container is refused whole already
+        }
+        const std::string output = dir.file("entry.bin");
+        const std::size_t directoryEnd = GobHeaderSize + GobEntrySize * listing.entries.size();
+        for (std::size_t length : {std::size_t{10}, (GobHeaderSize + directoryEnd) / 2}) {
+            if (length >= directoryEnd) continue;  // an empty directory has nothing to cut
+            const std::string path = cutCopy(dir, file, length, "cut.gob");
+            expectReportedFailure(runCli({"gob", "list", path}), path, output);
+        }
+        // The entry that ends last, cut inside its data.
+        const auto last = std::max_element(listing.entries.begin(), listing.entries.end(), [](const auto& a, const auto& b) {
+            return std::int64_t{a.dataOffset} + a.dataSize < std::int64_t{b.dataOffset} + b.dataSize;
+        });
+        if (last == listing.entries.end() || last->dataSize < 2) continue;
+        const std::string path = cutCopy(dir, file, static_cast<std::size_t>(last->dataOffset) + last->dataSize / 2, "cut.gob");
+        expectReportedFailure(runCli({"gob", "extract", path, last->name, "-o", output}), path, output);
+    }
+}
