@@ -7,6 +7,7 @@
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/about_unit.h"
+#include "ui/gobform.h"
 #include "ui/machine_registry_qt.h"
 #include "ui/options.h"
 #include "ui/workspace_view.h"
@@ -21,13 +22,6 @@ W* secondary(W* window, QWidget* main) {
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->hide();
     return window;
-}
-
-QWidget* containerView(QWidget* main) {
-    auto* view = new QWidget(main, Qt::Window);
-    view->setObjectName("gobview");
-    view->setWindowTitle("Container View");
-    return secondary(view, main);
 }
 
 }  // namespace
@@ -56,7 +50,9 @@ void Program::createSecondaryWindows(const std::function<void(QWidget*)>& create
     auto step = [&](QWidget* window) {
         if (created) created(window);
     };
-    step(gobview = containerView(MainForm));
+    auto* containerView = secondary(new Tgobview(*gobviewLogic), MainForm);
+    containerView->onError = [this](const std::string& text) { reportError(text); };
+    step(gobview = containerView);
     step(ViewTiled = secondary(new TViewTiled, MainForm));
     QApplication::setApplicationDisplayName("Celforge");
     step(BatchForm = secondary(new TBatchForm, MainForm));
