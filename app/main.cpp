@@ -1,6 +1,9 @@
-#include <cstdio>
+#include <QApplication>
 
-int main() {
-    std::puts("Celforge: the windows are not built yet. Use the command line: build/celforge-cli --help");
-    return 0;
+#include "ui/startup.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    celforge::ui::Program program;
+    return app.exec();
 }

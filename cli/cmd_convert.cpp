@@ -5,11 +5,15 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/colour_map_options.h"
 #include "cli/commands.h"
 #include "cli/mat_cli.h"
 #include "cli/mat_output.h"
 #include "cli/picture_io.h"
 #include "core/bmp.h"
+#include "core/colormap.h"
+#include "core/container.h"
+#include "core/fileio.h"
 #include "core/errors.h"
 #include "core/paths.h"
 
@@ -23,7 +27,34 @@ struct ConvertRequest {
     int depth = 24;  // for BMP output of a picture that is not 8-bit
     MatOutputFlags mat;
     int cel = 0;  // which cel of a MAT input
+    ColourMapFlags colourMap;  // colours for 8-bit textures
 };
+
+// "CONTAINER>ENTRY": a MAT entry of a GOB or GOO, named by its stored name. The part before
+// the first ">" must be an existing file, so ordinary names holding ">" stay ordinary.
+std::optional<std::pair<std::string, std::string>> containerInput(const std::string& input) {
+    const std::size_t gt = input.find('>');
+    if (gt == std::string::npos || !fileExists(input.substr(0, gt))) return std::nullopt;
+    return std::pair{input.substr(0, gt), input.substr(gt + 1)};
+}
+
+bool isTextureInput(const std::string& input) { return isMatPath(input) || containerInput(input).has_value(); }
+
+// As the container browser shows an entry: the level colour map chosen for it, when the
+// container holds it (unless the user named a colour map), then the first texture in its own format.
+int convertContainerEntry(const std::string& input, const ConvertRequest& request) {
+    const auto [container, entry] = *containerInput(input);
+    try {
+        if (!request.colourMap.given()) readgobcmp(container, choosecmp(entry, container));
+        Picture picture = readgobmat(container, entry);
+        if (picture.empty()) throw Error("no entry named " + entry);
+        savebmp(picture, request.output);
+    } catch (const Error& e) {
+        reportFailure(input, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
 
 enum class OutputKind { Bmp, Mat, Unsupported };
 
@@ -56,9 +87,9 @@ void writeOutput(Picture& picture, const ConvertRequest& request) {
 
 // Names that no reader or writer takes are usage errors, found before any file is touched.
 bool checkNames(const ConvertRequest& request) {
-    if (request.inputs.size() == 1 && isMatPath(request.inputs[0])) {
+    if (request.inputs.size() == 1 && isTextureInput(request.inputs[0])) {
         if (outputKind(request.output) == OutputKind::Bmp) return true;
-        reportFailure(request.output, "a MAT is converted to a BMP (expected .bmp)");
+        reportFailure(request.output, "a MAT texture is converted to a BMP (expected .bmp)");
         return false;
     }
     for (const std::string& input : request.inputs)
@@ -79,6 +110,11 @@ bool checkNames(const ConvertRequest& request) {
 
 int runConvert(const ConvertRequest& request) {
     if (!checkNames(request)) return ExitUsage;
+    if (auto failure = loadColourMap(request.colourMap)) {
+        reportFailure(failure->first, failure->second);
+        return ExitFailure;
+    }
+    if (containerInput(request.inputs[0])) return convertContainerEntry(request.inputs[0], request);
     if (isMatPath(request.inputs[0])) return matConvert(request.inputs[0], request.output, request.cel);
     if (outputKind(request.output) == OutputKind::Mat) return writeMatOutput(request.inputs, request.output, request.mat);
     Picture picture;
@@ -99,13 +135,14 @@ int runConvert(const ConvertRequest& request) {
 
 const Registrar convert("convert", "Reads BMP or JPEG pictures and writes a BMP or a MAT, or a MAT cel as a BMP", [](CLI::App& command) {
     auto request = std::make_shared<ConvertRequest>();
-    command.add_option("IN", request->inputs, "BMP or JPEG files to read (several: the cels of a MAT), or one MAT")->required();
+    command.add_option("IN", request->inputs, "BMP or JPEG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
     command.add_option("--depth", request->depth, "bits per pixel of the BMP written (8-bit pictures stay 8-bit)")
         ->check(CLI::IsMember({24, 16, 15}))
         ->default_val(24);
     addMatOptions(command, request->mat);
     command.add_option("--cel", request->cel, "cel of a MAT input to write (from 0)")->default_val(0);
+    addColourMapOptions(command, request->colourMap);
     return std::function<int()>([request] { return runConvert(*request); });
 });
 

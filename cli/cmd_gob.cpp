@@ -1,11 +1,17 @@
-// celforge-cli gob list|extract: the directory and the raw entries of a GOB or GOO container.
+// celforge-cli gob list|extract|export: the directory and the raw entries of a GOB or GOO
+// container, and the export of its textures as BMP files.
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 
 #include "cli/commands.h"
+#include "core/host.h"
 #include "core/container.h"
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/gob_export.h"
+#include "core/host.h"
 #include "core/paths.h"
 
 namespace celforge::cli {
@@ -61,15 +67,59 @@ int extractEntry(const std::string& container, const std::string& name, const st
     return 0;
 }
 
+// The export's log on standard output; its progress bar on standard error when that is a terminal.
+class ExportHost : public NullHost {
+public:
+    void batchAppendLine(const std::string& line) override { std::cout << line << '\n'; }
+    void batchSetProgressMax(int max) override { max_ = max; }
+    void batchSetProgressPosition(int position) override {
+        if (!showProgress_ || max_ <= 0) return;
+        const int filled = static_cast<int>(static_cast<long long>(position + 1) * Width / max_);
+        if (filled == filled_) return;  // redrawn only when it grows, not once per texture
+        filled_ = filled;
+        std::cerr << '\r' << '[' << std::string(static_cast<std::size_t>(filled), '#')
+                  << std::string(static_cast<std::size_t>(Width - filled), ' ') << "] " << position + 1 << '/' << max_
+                  << std::flush;
+    }
+    ~ExportHost() override {
+        if (filled_ >= 0) std::cerr << '\n';
+    }
+
+private:
+    static constexpr int Width = 40;
+    bool showProgress_ = ::isatty(STDERR_FILENO) != 0;
+    int max_ = 0;
+    int filled_ = -1;
+};
+
+int exportMats(const std::string& container, const std::optional<std::string>& folder) {
+    try {
+        const GobListing mats = listgobentries(container, gobMagicErrorFor(container), ".MAT");
+        ExportHost host;
+        GobExportRequest request;
+        request.container = container;
+        request.folder = folder ? *folder : exportFolder(container);
+        request.count = static_cast<int>(mats.entries.size());
+        request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
+        exportgobmats(host, request);
+    } catch (const Error& e) {
+        std::cout.flush();
+        reportFailure(container, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
 struct GobArgs {
     std::string container;
     std::optional<std::string> extension;
     std::string name;
     std::string output;
+    std::optional<std::string> folder;
 };
 
 const Registrar gobCommand{
-    "gob", "List or extract the entries of a GOB or GOO container", [](CLI::App& command) {
+    "gob", "List, extract or export the entries of a GOB or GOO container", [](CLI::App& command) {
         auto args = std::make_shared<GobArgs>();
         command.require_subcommand(1);
         CLI::App* list = command.add_subcommand("list", "One line per entry: data offset, data size, stored name");
@@ -79,8 +129,13 @@ const Registrar gobCommand{
         extract->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
         extract->add_option("NAME", args->name, "The entry's stored name, exactly")->required();
         extract->add_option("-o,--output", args->output, "The file to write")->required();
-        return std::function<int()>([args, list] {
+        CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP file");
+        exportAll->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
+        exportAll->add_option("-o,--output", args->folder,
+                              "The folder to write into (default: beside the container, named after it)");
+        return std::function<int()>([args, list, exportAll] {
             if (list->parsed()) return listEntries(args->container, args->extension);
+            if (exportAll->parsed()) return exportMats(args->container, args->folder);
             return extractEntry(args->container, args->name, args->output);
         });
     }};

@@ -43,15 +43,23 @@ void addMatOptions(CLI::App& command, MatOutputFlags& flags) {
     command.add_flag("--debug", flags.options.debugbox, "Save each mip level as a BMP and report the count");
 }
 
-int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags) {
+std::optional<Options> matOptions(const MatOutputFlags& flags) {
     const int filter = filterindex(flags.filter);
     if (filter < 0) {
         std::cerr << "Unknown filter " << flags.filter << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
-        return ExitUsage;
+        return std::nullopt;
     }
-    flags.options.TrackBar2 = filter;
-    flags.options.CheckBox1 = !flags.noMips;
-    flags.options.CheckBox2 = !flags.noResize;
+    Options options = flags.options;
+    options.TrackBar2 = filter;
+    options.CheckBox1 = !flags.noMips;
+    options.CheckBox2 = !flags.noResize;
+    return options;
+}
+
+int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags) {
+    const std::optional<Options> resolved = matOptions(flags);
+    if (!resolved) return ExitUsage;
+    flags.options = *resolved;
     std::vector<Picture> pictures;
     for (const std::string& input : inputs) {
         try {

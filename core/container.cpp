@@ -98,14 +98,18 @@ bool readgobcmp(const std::string& containerPath, const std::string& cmpName) {
     const auto entry =
         findgobentry(file, GobMagicError, [&](const GobEntry& e) { return matchesBareName(e, cmpName); });
     if (!entry) return false;
-    seekToData(file, entry->dataOffset);
+    ActivePalette() = readgobcmpentry(file, *entry);
+    return true;
+}
+
+Palette768 readgobcmpentry(InputFile& file, const GobEntry& entry) {
+    seekToData(file, entry.dataOffset);
     std::array<std::uint8_t, CmpHeaderSize> header;
     file.read(header.data(), header.size());
     if (!isCmpMagic(header)) throw Error(GobCmpEntryError);
     Palette768 palette;
     file.read(palette.data(), palette.size());
-    ActivePalette() = palette;
-    return true;
+    return palette;
 }
 
 namespace {
@@ -147,7 +151,11 @@ Picture decodeFirstTexture(const GobMaterial& material) {
     return tex8tobitmap(material.width, material.height);
 }
 
-void readMaterial(InputFile& file, GobMaterial& material) {
+}  // namespace
+
+GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry) {
+    GobMaterial material;
+    material.entry = entry;
     seekToData(file, material.entry.dataOffset);
     const MatHeader header = parseMatHeader(file.read(MatHeader::Size));
     if (!header.hasMagic()) throw Error(GobMatEntryError);
@@ -155,14 +163,13 @@ void readMaterial(InputFile& file, GobMaterial& material) {
     material.bitsPerPixel = header.BitsPerPixel;
     if (header.isColourMat()) {
         material.picture = flatColourSwatch(file);
-        return;
+        return material;
     }
     const auto dataOffset = static_cast<std::uint64_t>(material.entry.dataOffset);
     readTextureSize(file, dataOffset + firstTextureOffset(header.RecordCount), material);
     material.picture = decodeFirstTexture(material);
+    return material;
 }
-
-}  // namespace
 
 std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName) {
     SharedFileSession session(containerPath);
@@ -170,10 +177,7 @@ std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, con
     const auto entry = findgobentry(file, gobMagicErrorFor(containerPath),
                                     [&](const GobEntry& e) { return matchesStoredName(e, storedName); });
     if (!entry) return std::nullopt;
-    GobMaterial material;
-    material.entry = *entry;
-    readMaterial(file, material);
-    return material;
+    return readgobmatentry(file, *entry);
 }
 
 Picture readgobmat(const std::string& containerPath, const std::string& storedName) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/colormap.h"
 #include "core/fileio.h"
 #include "core/picture.h"
 
@@ -89,5 +90,11 @@ std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, con
 // as 5-6-5, any other depth as 8-bit indices coloured by the ActivePalette). An empty picture
 // when no entry has that name.
 Picture readgobmat(const std::string& containerPath, const std::string& storedName);
+
+// The entries of a directory already walked, read from the open container: the palette of a
+// CMP entry ("Not a valid CMP file!" without its magic), and a MAT entry read as readgobmat
+// reads it (its pixels come through the SharedFile, which must hold the container).
+Palette768 readgobcmpentry(InputFile& file, const GobEntry& entry);
+GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry);
 
 }  // namespace celforge

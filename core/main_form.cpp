@@ -17,4 +17,13 @@ void runEvent(Host& host, const std::function<void()>& handler) {
     }
 }
 
+void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
+                   const std::string& fileName) {
+    if (!dialog.filter.empty()) return;
+    dialog.kind = kind;
+    dialog.filter = filter;
+    dialog.defaultExt = defaultExt;
+    dialog.fileName = fileName;
+}
+
 }  // namespace celforge

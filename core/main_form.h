@@ -70,6 +70,24 @@ public:
     void OpenGOBGOO1Click();
 };
 
+// Gives a dialog its kind, filter, default extension and proposed name at its first use; later
+// uses keep what the user chose last.
+void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
+                   const std::string& fileName = "");
+
+// The games' registry keys and the user's settings that override what the registry says.
+inline constexpr const char* JkRegistryKey = "\\Software\\LucasArts Entertainment Company\\JediKnight\\v1.0";
+inline constexpr const char* MotsRegistryKey =
+    "\\SOFTWARE\\LucasArts Entertainment Company LLC\\Mysteries of the Sith\\v1.0";
+inline constexpr const char* InstallPathValue = "Install Path";
+inline constexpr const char* JkInstallPathSetting = "JK_INSTALL_PATH";
+inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
+
+// The resource container of each game under its install folder, whose folder and file names
+// are matched without regard to letter case.
+std::string jkResourceContainer(const std::string& installPath);
+std::string motsResourceContainer(const std::string& installPath);
+
 // Runs a handler as the event loop does: an Error it raises ends it, its text is shown in a
 // message box, and the normal cursor comes back.
 void runEvent(Host& host, const std::function<void()>& handler);

@@ -24,7 +24,8 @@ enum class Change : unsigned {
     Title = 1u << 6,       // the window caption
     ColourMaps = 1u << 7,  // ComboBox1's items and text
     Viewing = 1u << 8,     // background colour and the pixel readout
-    All = (1u << 9) - 1,
+    Palette = 1u << 9,     // gridPalette: the ActivePalette was replaced
+    All = (1u << 10) - 1,
 };
 constexpr Change operator|(Change a, Change b) {
     return static_cast<Change>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -91,6 +92,7 @@ private:
 struct ColourMapChooser {
     std::vector<std::string> items;  // "(Jedi)dflt.cmp", "(MotS)..."
     std::string text = "None";
+    int itemIndex = -1;  // the entry selected, -1 for none
     bool enabled = true;
 };
 

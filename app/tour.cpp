@@ -1,0 +1,123 @@
+// celforge-tour DIR: starts the program with a generated texture on display, shows every window
+// in turn and saves a picture of each into DIR, for a person to look over.
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/picture.h"
+#include "ui/Batch.h"
+#include "ui/Main.h"
+#include "ui/ViewtileUnit.h"
+#include "ui/about_unit.h"
+#include "ui/options.h"
+#include "ui/startup.h"
+
+using namespace celforge;
+using namespace celforge::ui;
+
+namespace {
+
+// Brick-like tiles with a black mortar line: shows tiling seams and the transparent display.
+Picture texture() {
+    Picture picture(64, 48, PixelFormat::Rgb565);
+    picture.fill(Rgb{180, 70, 40});
+    for (int y = 0; y < 48; y += 12) picture.fill(0, y, 64, 2, Rgb{0, 0, 0});
+    for (int y = 0; y < 48; y += 12)
+        for (int x = (y / 12) % 2 * 16; x < 64; x += 32) picture.fill(x, y, 2, 12, Rgb{0, 0, 0});
+    picture.fill(20, 20, 10, 10, Rgb{240, 220, 90});
+    return picture;
+}
+
+void save(QWidget* widget, const QDir& dir, const QString& name) {
+    widget->show();
+    QApplication::processEvents();
+    widget->grab().save(dir.filePath(name + ".png"));
+}
+
+void saveMenu(QMenu* menu, const QDir& dir, const QString& name) {
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    menu->grab().save(dir.filePath(name + ".png"));
+    menu->hide();
+}
+
+// A three-cel texture on display, as after reading a multi-texture MAT.
+void showWorkspace(Program& program, const Picture& picture) {
+    Workspace& ws = program.workspace;
+    ws.startcellist("Loaded in 12 mS", picture);
+    ws.ImageList1.insert(1, picture);
+    ws.ImageList1.insert(2, picture);
+    ws.updatecelslider();
+    ws.Image1 = picture;
+    ws.Label6 = std::to_string(picture.width());
+    ws.Label5 = std::to_string(picture.height());
+    ws.Label8 = "16";
+    ws.Label18 = "565";
+    ws.Label3 = "3";
+    ws.Label17 = "4";
+    ws.AddCellEnabled = true;
+    ws.Caption = "Celforge - /home/user/textures/brick.mat";
+    ws.ComboBox1.items = {"(Jedi)dflt.cmp", "(Jedi)01narsh.cmp", "(MotS)dflt.cmp"};
+    ws.notify(Change::All);
+    program.MainForm->Image1MouseMove(21, 21);
+}
+
+void setTransparent(Program& program, bool on) {
+    program.workspace.Image1Transparent = on;
+    program.workspace.ViewasTransparent1Checked = on;
+    program.workspace.notify(Change::Picture | Change::Flags);
+}
+
+void tour(Program& program, const QDir& dir) {
+    TMainForm& main = *program.MainForm;
+    save(&main, dir, "main");
+    for (const char* name : {"File1", "Edit1", "Tools1", "Help1"}) saveMenu(main.findChild<QMenu*>(name), dir, name);
+    saveMenu(main.PopupMenu, dir, "PopupMenu");
+    saveMenu(main.gridMenu, dir, "PopupMenu2");
+    setTransparent(program, false);
+    save(&main, dir, "main_opaque");
+    save(program.ViewTiled, dir, "ViewTiled");
+    setTransparent(program, true);
+    program.workspace.Panel1Colour = Rgb{240, 240, 0};
+    program.workspace.notify(Change::Viewing);
+    program.ViewTiled->update();
+    save(program.ViewTiled, dir, "ViewTiled_transparent");
+    save(&main, dir, "main_transparent");
+    program.BatchForm->clearLog();
+    program.BatchForm->appendLine("2 File(s) selected to convert");
+    program.BatchForm->appendLine("Saved /home/user/textures/a.mat");
+    program.BatchForm->setProgressMax(2);
+    program.BatchForm->setProgressPosition(1);
+    save(program.BatchForm, dir, "BatchForm");
+    save(program.OptionsForm, dir, "OptionsForm");
+    save(program.AboutBox, dir, "AboutBox");
+    save(program.gobview, dir, "gobview");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: celforge-tour DIR\n", stderr);
+        return 2;
+    }
+    QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.mkpath(".")) return 1;
+    // The tour shows the default settings and leaves the user's own alone.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    Program program;
+    const Picture picture = texture();
+    showWorkspace(program, picture);
+    QTimer::singleShot(300, [&] {
+        tour(program, dir);
+        app.quit();
+    });
+    return app.exec();
+}

@@ -1,0 +1,151 @@
+// celforge-cli batch BMP... [-j N] [MAT options]: every BMP written as a MAT beside it, as the
+// main window's batch conversion does, several files at a time. Unlike the window, a file that
+// fails is reported and the run goes on with the others.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "cli/commands.h"
+#include "cli/mat_output.h"
+#include "cli/progress_bar.h"
+#include "core/batch_convert.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/paths.h"
+#include "core/resample.h"
+
+namespace celforge::cli {
+
+namespace {
+
+struct BatchRequest {
+    std::vector<std::string> inputs;
+    int jobs = 0;  // 0: one per core
+    MatOutputFlags mat;
+};
+
+struct Outcome {
+    bool done = false;
+    bool saved = false;
+    std::string text;  // the MAT written, or the error's message
+};
+
+// Files are converted by several threads in any order; whichever thread completes the next file
+// in input order reports it and every finished file after it, so lines keep the input's order.
+class Conversions {
+public:
+    Conversions(const std::vector<std::string>& bitmaps, const Options& options)
+        : bitmaps_(bitmaps),
+          options_(options),
+          outcomes_(bitmaps.size()),
+          bar_(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0) {}
+
+    void work() {
+        NullHost host;  // debug mode's count would come out of order; its levels are still saved
+        for (std::size_t i = next_++; i < bitmaps_.size(); i = next_++) {
+            Outcome outcome{true, false, {}};
+            try {
+                outcome.text = convertbmptomat(bitmaps_[i], options_, host);
+                outcome.saved = true;
+            } catch (const std::exception& e) {
+                outcome.text = e.what();
+            }
+            std::lock_guard lock(mutex_);
+            outcomes_[i] = std::move(outcome);
+            reportFinished();
+        }
+    }
+
+    bool allSaved() const { return allSaved_; }
+
+private:
+    void reportFinished() {
+        for (; reported_ < bitmaps_.size() && outcomes_[reported_].done; ++reported_) {
+            const Outcome& outcome = outcomes_[reported_];
+            bar_.clear();
+            if (outcome.saved) {
+                std::cout << "Saved " << outcome.text << '\n';
+            } else {
+                std::cout << std::flush;
+                reportFailure(bitmaps_[reported_], outcome.text);
+                allSaved_ = false;
+            }
+            bar_.update(static_cast<int>(reported_ + 1));
+        }
+    }
+
+    const std::vector<std::string>& bitmaps_;
+    const Options& options_;
+    std::vector<Outcome> outcomes_;
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::size_t reported_ = 0;
+    bool allSaved_ = true;
+    ProgressBar bar_;
+};
+
+int workerCount(int requested, std::size_t files) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int jobs = requested > 0 ? requested : cores;
+    return static_cast<int>(std::clamp<std::size_t>(files, 1, static_cast<std::size_t>(jobs)));
+}
+
+// The options of the run, with the colour key checked before any file is written.
+std::optional<Options> batchOptions(const MatOutputFlags& flags) {
+    std::optional<Options> options = matOptions(flags);
+    if (!options) return std::nullopt;
+    try {
+        options->colourKey();
+    } catch (const Error& e) {
+        std::cerr << e.what() << '\n';
+        return std::nullopt;
+    }
+    return options;
+}
+
+int runBatch(const BatchRequest& request) {
+    const std::optional<Options> options = batchOptions(request.mat);
+    if (!options) return ExitUsage;
+    std::vector<std::string> bitmaps;
+    for (const std::string& path : request.inputs)
+        if (upperExtension(path) == ".BMP") bitmaps.push_back(path);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::cout << request.inputs.size() << " File(s) selected to convert\n";
+    const int workers = workerCount(request.jobs, bitmaps.size());
+    // Files run side by side, so each one's resampling keeps to its share of the cores.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    setresamplethreads(std::max(1, cores / workers));
+    bool allSaved = true;
+    {
+        Conversions conversions(bitmaps, *options);
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
+        conversions.work();
+        helpers.clear();
+        allSaved = conversions.allSaved();
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "-Done- " << elapsed.count() << " mS" << std::endl;
+    return allSaved ? 0 : ExitFailure;
+}
+
+const Registrar batch("batch", "Writes each BMP as a MAT beside it (NAME.bmp -> NAME.mat)", [](CLI::App& command) {
+    auto request = std::make_shared<BatchRequest>();
+    command.add_option("BMP", request->inputs, "BMP files to convert; other names are skipped")->required();
+    command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
+        ->check(CLI::NonNegativeNumber);
+    addMatOptions(command, request->mat);
+    return std::function<int()>([request] { return runBatch(*request); });
+});
+
+}  // namespace
+
+}  // namespace celforge::cli

@@ -1,0 +1,29 @@
+#include "cli/colour_map_options.h"
+
+#include "core/colormap.h"
+#include "core/container.h"
+#include "core/errors.h"
+
+namespace celforge::cli {
+
+void addColourMapOptions(CLI::App& command, ColourMapFlags& flags) {
+    auto* cmp = command.add_option("--cmp", flags.cmp, "A CMP file (or a bare 768-byte palette)");
+    auto* gob = command.add_option("--gob", flags.gob, "A GOB or GOO container holding the colour map");
+    auto* name = command.add_option("--name", flags.name, "The colour map's file name inside the container");
+    cmp->excludes(gob);
+    gob->needs(name);
+    name->needs(gob);
+}
+
+std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags) {
+    try {
+        if (flags.cmp) readcmp(*flags.cmp);
+        if (flags.gob && !readgobcmp(*flags.gob, *flags.name))
+            return std::pair{*flags.gob, "no entry named " + *flags.name};
+    } catch (const Error& e) {
+        return std::pair{flags.cmp ? *flags.cmp : *flags.gob, std::string(e.what())};
+    }
+    return std::nullopt;
+}
+
+}  // namespace celforge::cli

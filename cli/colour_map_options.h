@@ -1,0 +1,24 @@
+#pragma once
+// The colour-map flags shared by the commands that colour 8-bit textures or save palettes:
+// --cmp FILE.cmp, or --gob CONTAINER --name NAME.cmp.
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace celforge::cli {
+
+struct ColourMapFlags {
+    std::optional<std::string> cmp;
+    std::optional<std::string> gob;
+    std::optional<std::string> name;
+    bool given() const { return cmp.has_value() || gob.has_value(); }
+};
+
+void addColourMapOptions(CLI::App& command, ColourMapFlags& flags);
+
+// Reads the chosen colour map into the active palette. On failure: the file and the reason.
+std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags);
+
+}  // namespace celforge::cli

@@ -1,0 +1,126 @@
+// The preview rules of the picture-open dialog.
+#include "core/picture_preview.h"
+
+#include <array>
+#include <new>
+#include <optional>
+
+#include "core/errors.h"
+#include "core/fileio.h"
+#include "core/mat_read.h"
+#include "core/paths.h"
+#include "core/picture_file.h"
+
+namespace celforge {
+
+namespace {
+
+std::string sizeText(const Picture& picture) {
+    return " (" + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ")";
+}
+
+struct MatPreviewPicture {
+    Picture picture;
+    std::int32_t bitsPerPixel = 0;
+};
+
+// Level 0 of the first texture, read through the SharedFile, which is closed again on every
+// path. Gives nothing when the file is not a texture MAT of 8 or 16 bits or cannot be read;
+// the decoders check every size against the file before they allocate.
+std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
+    try {
+        SharedFileSession session(path);
+        std::array<std::uint8_t, MatHeader::Size> headerBytes;
+        SharedFile().read(headerBytes.data(), headerBytes.size());
+        const MatHeader header = parseMatHeader(headerBytes);
+        if (!header.hasMagic() || header.isColourMat()) return std::nullopt;
+        if (header.BitsPerPixel != 16 && header.BitsPerPixel != 8) return std::nullopt;
+
+        SharedFile().seek(firstTextureOffset(header.RecordCount));
+        std::array<std::uint8_t, MatTextureHeader::Size> textureBytes;
+        SharedFile().read(textureBytes.data(), textureBytes.size());
+        const MatTextureHeader texture = parseMatTextureHeader(textureBytes);
+        // Level 0 follows its texture header directly.
+        if (header.BitsPerPixel == 16)
+            return MatPreviewPicture{tex16tobitmap(texture.Width, texture.Height, header.GreenBits == 5), 16};
+        palettetodib();
+        return MatPreviewPicture{tex8tobitmap(texture.Width, texture.Height), 8};
+    } catch (const Error&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void PicturePreview::opening() {
+    picture_ = Picture();
+    ++revision_;
+    keptName_.clear();
+    caption_.clear();
+    previewEnabled_ = false;
+    invalid_ = false;
+}
+
+std::string PicturePreview::areaText() const {
+    if (picture_.empty()) return msg::PreviewNone;
+    return invalid_ ? msg::PreviewInvalid : "";
+}
+
+void PicturePreview::selectionChanged(const std::string& path) {
+    const std::string ext = upperExtension(path);
+    if (ext == ".MAT")
+        matPreview(path);
+    else if (ext == ".BMP" || ext == ".JPG")
+        picturePreview(path);
+}
+
+void PicturePreview::matPreview(const std::string& path) {
+    std::optional<MatPreviewPicture> decoded;
+    if (fileExists(path)) decoded = decodeFirstTexture(path);
+    if (!decoded) {
+        // A caption naming the former picture with this file's depth would describe neither.
+        keptName_.clear();
+        showEmpty();
+        return;
+    }
+    const std::string caption = "Picture:" + sizeText(decoded->picture) + " " +
+                                std::to_string(decoded->bitsPerPixel) + "-Bit";
+    show(std::move(decoded->picture), caption);
+    keptName_ = path;
+}
+
+void PicturePreview::picturePreview(const std::string& path) {
+    if (path == keptName_) return;  // the pane already shows this file
+    keptName_ = path;
+    if (fileExists(path)) {
+        try {
+            Picture loaded = loadPictureFile(path);
+            const std::string caption = sizeText(loaded);
+            show(std::move(loaded), caption);
+            return;
+        } catch (const Error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    showEmpty();
+}
+
+void PicturePreview::showEmpty() {
+    picture_ = Picture();
+    ++revision_;
+    caption_ = "Picture:";
+    previewEnabled_ = false;
+    invalid_ = false;
+}
+
+void PicturePreview::show(Picture picture, std::string caption) {
+    picture_ = std::move(picture);
+    ++revision_;
+    caption_ = std::move(caption);
+    previewEnabled_ = true;
+    invalid_ = false;
+}
+
+}  // namespace celforge

@@ -1,0 +1,128 @@
+// celforge-cli batch: the window's batch conversion from the command line, several files at once.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "clirun.h"
+#include "command_fixture.h"
+#include "core/batch_convert.h"
+#include "core/bmp.h"
+#include "core/fileio.h"
+#include "core/options.h"
+#include "testsupport.h"
+
+using namespace celforge;
+using namespace celforge::test;
+
+namespace {
+
+class CliBatch : public ::testing::Test {
+protected:
+    std::string bitmap(const std::string& name, int width, int height, int seed) {
+        const std::string path = dir.file(name);
+        savebmp(patternPicture(width, height, seed), path);
+        return path;
+    }
+    // The MAT the window's batch writes for the file with these options, made beside a copy.
+    std::vector<std::uint8_t> expectedMat(const std::string& bmp, const Options& options) {
+        TempDir other;
+        const std::string copy = other.file("copy.bmp");
+        writeBytes(copy, readBytes(bmp));
+        ScriptedHost host;
+        return readBytes(convertbmptomat(copy, options, host));
+    }
+    static void expectDoneLine(const std::string& line) {
+        EXPECT_TRUE(std::regex_match(line, std::regex("-Done- [0-9]+ mS"))) << line;
+    }
+
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(CliBatch, WritesEachBitmapBesideItAndLogsInInputOrder) {
+    std::vector<std::string> args = {"batch", "-j", "3"};
+    std::vector<std::string> bitmaps;
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = std::string(1, static_cast<char>('a' + i)) + (i == 1 ? ".BMP" : ".bmp");
+        bitmaps.push_back(bitmap(name, 12 + i, 8, i));
+        args.push_back(bitmaps.back());
+    }
+    args.push_back(dir.file("notes.txt"));
+    const CliResult r = runCli(args);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 11u) << r.out;
+    EXPECT_EQ(lines[0], "10 File(s) selected to convert");
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+        const std::string mat = bitmaps[i].substr(0, bitmaps[i].size() - 4) + ".mat";
+        EXPECT_EQ(lines[i + 1], "Saved " + mat);
+        EXPECT_EQ(readBytes(mat), expectedMat(bitmaps[i], Options{})) << mat;
+    }
+    expectDoneLine(lines.back());
+}
+
+TEST_F(CliBatch, TheMatOptionsShapeEveryFile) {
+    struct Case {
+        std::vector<std::string> flags;
+        Options options;
+    };
+    Options trans;
+    trans.CheckBox3 = true;
+    trans.Edit1 = "255";
+    trans.Edit3 = "255";
+    trans.Edit4 = "3";
+    Options levels;
+    levels.TrackBar1 = 4;
+    levels.TrackBar2 = 5;  // Lanczos3
+    Options plain;
+    plain.CheckBox1 = false;
+    plain.CheckBox2 = false;
+    const Case cases[] = {
+        {{"--trans", "--key", "255,0,255", "--tolerance", "3"}, trans},
+        {{"--mips", "4", "--filter", "LANCZOS3"}, levels},
+        {{"--no-mips", "--no-resize"}, plain},
+    };
+    const std::string odd = bitmap("odd.bmp", 100, 60, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.front());
+        std::vector<std::string> args = {"batch", odd};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readBytes(dir.file("odd.mat")), expectedMat(odd, c.options));
+    }
+}
+
+TEST_F(CliBatch, AFailedFileIsReportedAndTheRunGoesOn) {
+    const std::string a = bitmap("a.bmp", 4, 4, 1), c = bitmap("c.bmp", 4, 4, 3);
+    const std::string bad = dir.file("b.bmp"), missing = dir.file("missing.bmp");
+    writeBytes(bad, {'X', 'Y'});
+    const CliResult r = runCli({"batch", a, bad, missing, c});
+
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[1], "Saved " + dir.file("a.mat"));
+    EXPECT_EQ(lines[2], "Saved " + dir.file("c.mat"));
+    expectDoneLine(lines[3]);
+    EXPECT_EQ(linesOf(r.err), (std::vector<std::string>{bad + ": Not a valid BMP file", missing + ": File not found"}));
+}
+
+TEST_F(CliBatch, BadOptionsAreUsageErrorsBeforeAnyFileIsWritten) {
+    const std::string a = bitmap("a.bmp", 4, 4, 1);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--key", "1,2,x"}, {"--tolerance", "lots"}, {"--filter", "sharpest"}, {"--mips", "5"}, {"-j", "-1"}};
+    for (const auto& flags : cases) {
+        SCOPED_TRACE(flags.front());
+        std::vector<std::string> args = {"batch", a};
+        args.insert(args.end(), flags.begin(), flags.end());
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err, "");
+        EXPECT_FALSE(fileExists(dir.file("a.mat")));
+    }
+    EXPECT_NE(runCli({"batch", a, "--key", "1,2,x"}).err.find("'x' is not a valid integer value"), std::string::npos);
+}

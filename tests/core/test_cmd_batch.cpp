@@ -1,0 +1,127 @@
+// Batch Convert BMP->MAT: the log, the progress bar, the files written and the stop at an error.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "core/fileio.h"
+#include "core/mat_read.h"
+
+using namespace celforge;
+using namespace celforge::test;
+
+namespace {
+
+MatHeader matHeaderOf(const std::string& path) { return parseMatHeader(readBytes(path)); }
+
+MatTextureHeader firstTextureOf(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = readBytes(path);
+    return parseMatTextureHeader(std::span(bytes).subspan(firstTextureOffset(parseMatHeader(bytes).RecordCount)));
+}
+
+class Batch : public CommandTest {
+protected:
+    void convert(std::vector<std::string> paths) {
+        host.acceptMany(std::move(paths));
+        run(&MainForm::BatchConvertBMPs1Click);
+    }
+};
+
+}  // namespace
+
+TEST_F(Batch, EachBitmapBecomesAMatBesideIt) {
+    const std::string a = bitmap("a.bmp", 8, 8, 1), b = bitmap("b.BMP", 8, 8, 2), c = bitmap("c.bmp", 8, 8, 3);
+    ws.Caption = "Celforge - mine";
+    ws.StatusBar1[1] = "status";
+    host.ticks({1000, 1850});
+    convert({a, b, c});
+
+    EXPECT_EQ(host.batchLog, (std::vector<std::string>{"3 File(s) selected to convert", "Saved " + dir.file("a.mat"),
+                                                       "Saved " + dir.file("b.mat"), "Saved " + dir.file("c.mat"),
+                                                       "-Done- 850 mS"}));
+    for (const char* name : {"a.mat", "b.mat", "c.mat"}) EXPECT_TRUE(matHeaderOf(dir.file(name)).hasMagic()) << name;
+    EXPECT_EQ(host.batchProgressMax, 3);
+    EXPECT_EQ(host.batchProgressPositions, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(host.processEventsCalls, 3);
+    EXPECT_EQ(host.windowEvents, (std::vector<WindowEvent>{{WindowCall::Show, Window::BatchOutput}}));
+    EXPECT_EQ(host.batchLogClears, 1);
+    EXPECT_EQ(host.cursorChanges, (std::vector<bool>{true, false}));
+    // The batch works beside the workspace.
+    EXPECT_EQ(ws.Caption, "Celforge - mine");
+    EXPECT_EQ(ws.StatusBar1[1], "status");
+    EXPECT_TRUE(ws.Image1.empty());
+
+    const FileDialog& dialog = host.dialogs.front();
+    EXPECT_EQ(dialog.kind, FileDialog::Kind::OpenMultiple);
+    EXPECT_EQ(dialog.title, "Multi-Select BMP's to convert(Use CTRL + A to select all)");
+    EXPECT_EQ(dialog.filter, "Windows BMP |*.BMP");
+}
+
+TEST_F(Batch, OtherNamesCountButAreSkipped) {
+    const std::string a = bitmap("a.bmp", 8, 8, 1), notes = dir.file("notes.txt");
+    writeBytes(notes, {'h', 'i'});
+    convert({a, notes});
+    ASSERT_EQ(host.batchLog.size(), 3u);
+    EXPECT_EQ(host.batchLog[0], "2 File(s) selected to convert");
+    EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("a.mat"));
+    EXPECT_EQ(host.batchProgressMax, 2);
+    EXPECT_EQ(host.batchProgressPositions, std::vector<int>{0});
+    EXPECT_EQ(host.processEventsCalls, 1);
+    EXPECT_FALSE(fileExists(dir.file("notes.mat")));
+}
+
+TEST_F(Batch, OnlyTheLastExtensionIsReplaced) {
+    convert({bitmap("x.bmp.bmp", 4, 4, 1)});
+    EXPECT_TRUE(fileExists(dir.file("x.bmp.mat")));
+}
+
+TEST_F(Batch, TheOptionsInForceShapeEachFile) {
+    const std::string odd = bitmap("odd.bmp", 100, 60, 1);
+    convert({odd});
+    EXPECT_EQ(firstTextureOf(dir.file("odd.mat")).Width, 128);
+    EXPECT_EQ(firstTextureOf(dir.file("odd.mat")).Height, 64);
+    EXPECT_EQ(matHeaderOf(dir.file("odd.mat")).GreenBits, 6);
+
+    store.values["BMP_RESIZE"] = "0";  // the run re-reads the stored flags
+    options().CheckBox3 = true;
+    convert({odd});
+    EXPECT_EQ(firstTextureOf(dir.file("odd.mat")).Width, 100);
+    EXPECT_EQ(firstTextureOf(dir.file("odd.mat")).Height, 60);
+    EXPECT_EQ(matHeaderOf(dir.file("odd.mat")).GreenBits, 5) << "ARGB1555";
+}
+
+TEST_F(Batch, AnOptionChangedBetweenFilesAppliesToTheRest) {
+    const std::string a = bitmap("a.bmp", 4, 4, 1), b = bitmap("b.bmp", 4, 4, 2);
+    host.duringProcessEvents([this] {
+        if (host.processEventsCalls == 2) options().CheckBox3 = true;
+    });
+    convert({a, b});
+    EXPECT_EQ(matHeaderOf(dir.file("a.mat")).GreenBits, 6);
+    EXPECT_EQ(matHeaderOf(dir.file("b.mat")).GreenBits, 5);
+}
+
+TEST_F(Batch, ASecondRunClearsTheLog) {
+    convert({bitmap("a.bmp", 4, 4, 1)});
+    convert({bitmap("b.bmp", 4, 4, 2)});
+    EXPECT_EQ(host.batchLogClears, 2);
+    ASSERT_EQ(host.batchLog.size(), 3u);
+    EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("b.mat"));
+}
+
+TEST_F(Batch, TheRunStopsAtTheFirstFileThatFails) {
+    const std::string a = bitmap("a.bmp", 4, 4, 1), c = bitmap("c.bmp", 4, 4, 3), bad = dir.file("b.bmp");
+    writeBytes(bad, {'X', 'Y'});
+    convert({a, bad, c});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Not a valid BMP file"});
+    EXPECT_EQ(host.batchLog,
+              (std::vector<std::string>{"3 File(s) selected to convert", "Saved " + dir.file("a.mat")}));
+    EXPECT_TRUE(fileExists(dir.file("a.mat")));
+    EXPECT_FALSE(fileExists(dir.file("c.mat")));
+    EXPECT_EQ(host.batchProgressPosition, 1);
+}
+
+TEST_F(Batch, CancellingDoesNothing) {
+    host.cancel();
+    run(&MainForm::BatchConvertBMPs1Click);
+    EXPECT_TRUE(host.windowEvents.empty());
+    EXPECT_TRUE(host.batchLog.empty());
+    EXPECT_TRUE(host.cursorChanges.empty());
+}

@@ -1,0 +1,227 @@
+// Add Cell: appending bitmaps, JPEGs and MATs to the cel list, the size rule, and a texture
+// built, saved and read back.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "core/jpeg.h"
+#include "core/mat_read.h"
+#include "core/resample.h"
+#include "jpeg_builder.h"
+#include "mat_builder.h"
+
+using namespace celforge;
+using namespace celforge::test;
+
+namespace {
+
+constexpr const char* SizeRefusal = "Warning : Bitmaps are not the same size!";
+
+class AddCell : public CommandTest {
+protected:
+    // What must not change when an Add Cell is refused.
+    struct Snapshot {
+        Picture image;
+        std::vector<Picture> cels;
+        std::string count, width, height, caption;
+        int position = 0, max = 0;
+        friend bool operator==(const Snapshot&, const Snapshot&) = default;
+    };
+    Snapshot snapshot() const {
+        return {ws.Image1, ws.ImageList1.cels(), ws.Label3, ws.Label6, ws.Label5, ws.Caption,
+                ws.TrackBar1.position(), ws.TrackBar1.max()};
+    }
+    void expectCels(const std::vector<Picture>& expected) {
+        ASSERT_EQ(ws.ImageList1.count(), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ws.ImageList1.cels()[i], expected[i]) << "cel " << i;
+    }
+};
+
+}  // namespace
+
+TEST_F(AddCell, BitmapsOfTheSameSizeAreAppendedAndBrowsed) {
+    open(bitmap("a.bmp", 64, 64, 1));
+    const std::string second = bitmap("b.bmp", 64, 64, 2), third = bitmap("c.bmp", 64, 64, 3);
+    addCell(second);
+    EXPECT_EQ(ws.Label3, "2");
+    EXPECT_EQ(ws.Image1, patternPicture(64, 64, 2)) << "the first added cel is shown though the slider was at 0";
+    ws.PasteEnabled = true;
+    addCell(third);
+
+    expectCels({patternPicture(64, 64, 1), patternPicture(64, 64, 2), patternPicture(64, 64, 3)});
+    EXPECT_EQ(ws.Label3, "3");
+    EXPECT_EQ(ws.TrackBar1.max(), 2);
+    EXPECT_EQ(ws.TrackBar1.position(), 2);
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_TRUE(ws.TrackBar1.enabled());
+    EXPECT_EQ(ws.Image1, patternPicture(64, 64, 3));
+    EXPECT_FALSE(ws.PasteEnabled);
+    EXPECT_EQ(ws.Label6, "64");
+    EXPECT_EQ(ws.CurrentFile, third);
+    EXPECT_EQ(ws.Caption, "Celforge - " + third);
+    EXPECT_EQ(host.dialogs.back().kind, FileDialog::Kind::OpenPicture);
+    EXPECT_EQ(host.dialogs.back().filter, host.dialogs.front().filter);
+
+    ws.PasteEnabled = true;
+    ws.TrackBar1.setPosition(0);
+    EXPECT_EQ(ws.Image1, patternPicture(64, 64, 1));
+    EXPECT_FALSE(ws.PasteEnabled);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(AddCell, APictureOfAnotherSizeIsRefusedAndChangesNothing) {
+    open(bitmap("a.bmp", 64, 64, 1));
+    addCell(bitmap("b.bmp", 64, 64, 2));
+    const Snapshot before = snapshot();
+    for (auto [w, h] : {std::pair{32, 32}, {64, 32}, {32, 64}}) {
+        const std::string path = bitmap("small.bmp", w, h, 3);
+        addCell(path);
+        EXPECT_EQ(host.messages.back(), SizeRefusal);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(ws.CurrentFile, path) << "the chosen path is remembered before the file is read";
+    }
+    EXPECT_EQ(host.messages.size(), 3u);
+}
+
+TEST_F(AddCell, AJpegOfTheRightSizeIsAppendedLikeABitmap) {
+    const std::string jpeg = dir.file("photo.jpg");
+    writeBytes(jpeg, buildJpeg({.width = 128, .height = 128}));
+    open(bitmap("a.bmp", 128, 128, 1, PixelFormat::Rgb565));
+    addCell(jpeg);
+    expectCels({patternPicture(128, 128, 1, PixelFormat::Rgb565).converted(PixelFormat::Bgr24), loadjpeg(jpeg)});
+    EXPECT_EQ(ws.Image1, loadjpeg(jpeg));
+    EXPECT_EQ(ws.Image1.format(), PixelFormat::Bgr24);
+}
+
+TEST_F(AddCell, MatsAreAppendedThroughTheMatReader) {
+    open(bitmap("a.bmp", 8, 8, 1));
+    const std::string single = dir.file("single.mat"), multi = dir.file("multi.mat"), other = dir.file("other.mat");
+    MatBuilder::rgb565().texture(8, 8, 4).save(single);
+    MatBuilder::rgb565().texture(8, 8, 5).texture(8, 8, 6).texture(8, 8, 7).save(multi);
+    MatBuilder::rgb565().texture(16, 8, 8).save(other);
+
+    addCell(single);
+    EXPECT_EQ(ws.Label3, "2");
+    EXPECT_EQ(ws.TrackBar1.max(), 1);
+    EXPECT_EQ(ws.TrackBar1.position(), 1);
+    EXPECT_FALSE(ws.AddCellMode);
+    EXPECT_FALSE(ws.PasteEnabled);
+    EXPECT_EQ(ws.Caption, "Celforge - " + single);
+
+    addCell(multi);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"error : Can not Add Multi-Celled Mats to new cell"});
+    EXPECT_EQ(ws.ImageList1.count(), 2);
+    EXPECT_EQ(ws.TrackBar1.max(), 1);
+    EXPECT_EQ(ws.Caption, "Celforge - " + multi) << "a MAT's refusal still ends with the title";
+
+    addCell(other);
+    EXPECT_EQ(host.messages.back(), SizeRefusal);
+    EXPECT_EQ(ws.ImageList1.count(), 2);
+    EXPECT_FALSE(ws.AddCellMode);
+}
+
+TEST_F(AddCell, CancelAndOtherNames) {
+    open(bitmap("a.bmp", 8, 8, 1));
+    const Snapshot before = snapshot();
+    host.cancel();
+    run(&MainForm::N5Click);
+    EXPECT_EQ(snapshot(), before);
+
+    const std::string notes = dir.file("notes.txt");
+    addCell(notes);
+    EXPECT_EQ(ws.CurrentFile, notes);
+    EXPECT_EQ(ws.Caption, "Celforge - " + notes);
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_EQ(ws.Image1, before.image);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(AddCell, AfterCloseImageEveryBitmapIsRefused) {
+    open(bitmap("a.bmp", 8, 8, 1));
+    ws.Image1.clear();
+    ws.ImageList1.clear();
+    addCell(bitmap("b.bmp", 8, 8, 2));
+    EXPECT_EQ(host.messages, std::vector<std::string>{SizeRefusal});
+    EXPECT_EQ(ws.ImageList1.count(), 0);
+    EXPECT_TRUE(ws.Image1.empty());
+}
+
+TEST_F(AddCell, AFileTheLoaderRejectsAppendsNothing) {
+    open(bitmap("a.bmp", 8, 8, 1));
+    const Snapshot before = snapshot();
+    const std::string bad = dir.file("bad.bmp");
+    writeBytes(bad, {'B', 'M', 1});
+    addCell(bad);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Read beyond end of file"});
+    EXPECT_EQ(snapshot(), before);
+}
+
+// With auto-resize on, Open Image shows a fitted copy while cel 0 keeps the file's size. A
+// texture built from such pictures gets every cel at the fitted size.
+TEST_F(AddCell, FittedPicturesMakeCelsOfOnePowerOfTwoSize) {
+    open(bitmap("a.bmp", 100, 60, 1));
+    addCell(bitmap("b.bmp", 100, 60, 2));  // fitted as the first was
+    addCell(bitmap("c.bmp", 128, 64, 3));  // already of the fitted size
+    expectCels({fitpow2(patternPicture(100, 60, 1), options()), fitpow2(patternPicture(100, 60, 2), options()),
+                patternPicture(128, 64, 3)});
+    EXPECT_EQ(ws.ImageList1.width(), 128);
+    EXPECT_EQ(ws.Label3, "3");
+    EXPECT_TRUE(host.messages.empty());
+
+    host.accept(dir.file("anim.mat"));
+    run(&MainForm::FileSaveAs);
+    Workspace reread;
+    matopen(reread, host, dir.file("anim.mat"));
+    ASSERT_EQ(reread.ImageList1.count(), 3);
+    EXPECT_EQ(reread.ImageList1.width(), 128);
+    EXPECT_EQ(reread.ImageList1.height(), 64);
+}
+
+TEST_F(AddCell, FittingFollowsTheOptionAtTheMomentOfAdding) {
+    open(bitmap("a.bmp", 100, 60, 1));
+    options().CheckBox2 = false;
+    addCell(bitmap("b.bmp", 100, 60, 2));
+    EXPECT_EQ(host.messages, std::vector<std::string>{SizeRefusal}) << "not fitted: not the displayed size";
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_EQ(ws.ImageList1.width(), 100);
+
+    // A picture opened without fitting takes pictures of its own size as they are.
+    store.values["BMP_RESIZE"] = "0";
+    open(bitmap("c.bmp", 100, 60, 3));
+    options().CheckBox2 = true;
+    addCell(bitmap("d.bmp", 100, 60, 4));
+    expectCels({patternPicture(100, 60, 3), patternPicture(100, 60, 4)});
+}
+
+TEST_F(AddCell, AMatOfTheFittedSizeJoinsAFittedPicture) {
+    open(bitmap("a.bmp", 100, 60, 1));
+    const std::string mat = dir.file("fitted.mat");
+    MatBuilder::rgb565().texture(128, 64, 9).save(mat);
+    addCell(mat);
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(ws.ImageList1.count(), 2);
+    EXPECT_EQ(ws.ImageList1.cels()[0], fitpow2(patternPicture(100, 60, 1), options()));
+    EXPECT_EQ(ws.ImageList1.cels()[1].width(), 128);
+}
+
+TEST_F(AddCell, ATextureBuiltSavedAndOpenedAgainKeepsItsCels) {
+    options().CheckBox3 = false;
+    open(bitmap("a.bmp", 16, 8, 1));
+    addCell(bitmap("b.bmp", 16, 8, 2));
+    addCell(bitmap("c.bmp", 16, 8, 3));
+    host.accept(dir.file("anim"));
+    run(&MainForm::FileSaveAs);
+    EXPECT_EQ(ws.StatusBar1[1], "Saved " + dir.file("anim.mat"));
+
+    open(dir.file("anim.mat"));
+    ASSERT_EQ(ws.ImageList1.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Picture reduced = patternPicture(16, 8, i + 1, PixelFormat::Rgb565).converted(PixelFormat::Bgr24);
+        EXPECT_EQ(ws.ImageList1.cels()[static_cast<std::size_t>(i)], reduced) << "cel " << i;
+    }
+    EXPECT_EQ(ws.Label3, "3");
+    EXPECT_EQ(ws.TrackBar1.position(), 0);
+    EXPECT_EQ(ws.TrackBar1.max(), 2);
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_EQ(ws.Image1, ws.ImageList1.cels()[0]);
+    EXPECT_TRUE(host.messages.empty());
+}

@@ -1,0 +1,228 @@
+// The colour-map viewer's commands and Save CMP As, driven as the window drives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "command_rig.h"
+#include "core/container.h"
+#include "core/mat_read.h"
+#include "gob_builder.h"
+#include "mat_builder.h"
+
+using namespace celforge;
+using namespace celforge::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string LongName = std::string(31, 'n') + ".cmp";  // cut to 30 characters when chosen
+const std::string CutName = std::string(30, 'n');
+
+// Both games installed under a temporary folder, each resource container holding colour maps;
+// the Jedi Knight folders are spelt in capitals, as some real installs are.
+struct Games {
+    TempDir dir;
+    std::string jk = dir.file("jk");
+    std::string mots = dir.file("mots");
+    Games() {
+        fs::create_directories(fs::path(jk) / "RESOURCE");
+        fs::create_directories(fs::path(mots) / "Resource");
+        writeBytes(fs::path(jk) / "RESOURCE" / "RES2.GOB", GobBuilder()
+                                                             .add("misc\\cmp\\a.cmp", cmpBytes(seededPalette(1)))
+                                                             .add("misc\\cmp\\bad.cmp", cmpBytes(seededPalette(2), "XXXX"))
+                                                             .add(LongName, cmpBytes(seededPalette(3)))
+                                                             .add(CutName, cmpBytes(seededPalette(4)))
+                                                             .junkAfterNames()
+                                                             .build());
+        writeBytes(fs::path(mots) / "Resource" / "JKMRES.GOO", GobBuilder().add("b.cmp", cmpBytes(seededPalette(5))).build());
+    }
+    void install(CommandRig& rig) const {
+        rig.ws.JkInstallPath = jk;
+        rig.ws.MotsInstallPath = mots;
+        rig.ws.ComboBox1.items = {"(Jedi)a.cmp", "(MotS)b.cmp", "(Jedi)bad.cmp", "(Jedi)" + LongName, "(jedi)a.cmp",
+                                  "(Jedi)missing.cmp"};
+    }
+};
+
+TEST(ComboBox1Change, ReadsTheChosenEntrysColourMapFromItsGamesContainer) {
+    Games games;
+    struct Case {
+        const char* what;
+        int itemIndex;
+        Palette768 expected;
+    };
+    const Case cases[] = {
+        {"(Jedi) entry, folders matched without regard to case", 0, seededPalette(1)},
+        {"(MotS) entry", 1, seededPalette(5)},
+        {"no entry selected: nothing read", -1, DefaultPalette()},
+        {"a name over 30 characters is cut to its first 30", 3, seededPalette(4)},
+        {"the prefix compares case-sensitively", 4, DefaultPalette()},
+        {"a name the container lacks", 5, DefaultPalette()},
+    };
+    for (const Case& c : cases) {
+        CommandRig rig;
+        games.install(rig);
+        rig.ws.ComboBox1.itemIndex = c.itemIndex;
+        rig.ws.ComboBox1.text = "(Jedi)a.cmp";  // typed text is never read
+        rig.run(&MainForm::ComboBox1Change);
+        EXPECT_EQ(ActivePalette(), c.expected) << c.what;
+        EXPECT_TRUE(rig.told(Change::Palette)) << c.what;
+        EXPECT_TRUE(rig.host.messages.empty()) << c.what;
+    }
+}
+
+TEST(ComboBox1Change, AFailingReadEndsTheHandlerWithItsMessageAndKeepsThePalette) {
+    Games games;
+    CommandRig rig;
+    games.install(rig);
+    rig.ws.ComboBox1.itemIndex = 2;
+    rig.run(&MainForm::ComboBox1Change);
+    EXPECT_EQ(rig.host.messages, std::vector<std::string>{"Not a valid CMP file!"});
+    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_FALSE(rig.told(Change::Palette));
+
+    fs::remove(fs::path(games.mots) / "Resource" / "JKMRES.GOO");
+    rig.ws.ComboBox1.itemIndex = 1;
+    rig.run(&MainForm::ComboBox1Change);
+    EXPECT_EQ(rig.host.messages.back(), "File not found");
+}
+
+// An 8-bit single-texture MAT opened into the workspace, as Open Image leaves it.
+struct EightBitMat {
+    TempDir dir;
+    std::string path = dir.file("wall.mat");
+    std::string cmp = dir.file("level.CmP");
+    EightBitMat() {
+        MatBuilder::indexed8().texture(4, 2, 3).save(path);
+        writeBytes(cmp, cmpBytes(seededPalette(7)));
+    }
+    void open(CommandRig& rig) const {
+        rig.ws.CurrentFile = path;
+        matopen(rig.ws, rig.host, path);
+        ASSERT_EQ(rig.ws.Image1.format(), PixelFormat::Pal8);
+    }
+};
+
+std::vector<std::uint8_t> firstIndices() { return pattern8(4, 2, 3); }
+
+TEST(LoadCMP1Click, ReadsTheFileAndReadsADisplayed8BitMatAgainInTheNewColours) {
+    EightBitMat mat;
+    CommandRig rig;
+    mat.open(rig);
+    rig.host.accept(mat.cmp);
+    rig.run(&MainForm::LoadCMP1Click);
+    EXPECT_EQ(ActivePalette(), seededPalette(7));
+    EXPECT_TRUE(rig.told(Change::Palette));
+    EXPECT_EQ(rig.ws.Image1.pixel(0, 0), paletteColour(seededPalette(7), firstIndices()[0]));
+    EXPECT_EQ(rig.ws.Label6, "4");
+    EXPECT_EQ(rig.host.cursorChanges, (std::vector<bool>{true, false}));
+    ASSERT_EQ(rig.host.dialogs.size(), 1u);
+    EXPECT_EQ(rig.host.dialogs[0].filter, "Jedi Knight Color Map (*.cmp)|*.cmp");
+    EXPECT_EQ(rig.host.dialogs[0].defaultExt, ".cmp");
+}
+
+TEST(LoadCMP1Click, LeavesPicturesAloneThatDidNotComeFromCurrentFile) {
+    EightBitMat mat;
+    struct Case {
+        const char* what;
+        std::function<void(CommandRig&)> arrange;
+    };
+    const Case cases[] = {
+        {"a 24-bit picture", [&](CommandRig& rig) {
+             rig.ws.CurrentFile = mat.path;
+             rig.ws.Image1 = Picture(3, 3, PixelFormat::Bgr24);
+         }},
+        {"CurrentFile is no MAT", [&](CommandRig& rig) {
+             mat.open(rig);
+             rig.ws.CurrentFile = mat.dir.file("wall.bmp");
+         }},
+        {"a texture loaded from a container", [&](CommandRig& rig) {
+             mat.open(rig);
+             rig.gobview.Image1 = Picture(5, 5, PixelFormat::Pal8);
+             rig.gobview.Button1Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        CommandRig rig;
+        c.arrange(rig);
+        const Picture before = rig.ws.Image1;
+        rig.host.accept(mat.cmp);
+        rig.run(&MainForm::LoadCMP1Click);
+        EXPECT_EQ(ActivePalette(), seededPalette(7)) << c.what;
+        EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
+    }
+}
+
+TEST(LoadCMP1Click, CancelAnotherExtensionAndAFailingReadChangeNothing) {
+    EightBitMat mat;
+    writeBytes(mat.dir.file("level.pal"), cmpBytes(seededPalette(8)));
+    CommandRig rig;
+    rig.host.cancel();
+    rig.run(&MainForm::LoadCMP1Click);
+    EXPECT_TRUE(rig.host.cursorChanges.empty());
+
+    rig.host.accept(mat.dir.file("level.pal"));
+    rig.run(&MainForm::LoadCMP1Click);
+    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_TRUE(rig.host.messages.empty());
+
+    writeBytes(mat.dir.file("short.cmp"), std::vector<std::uint8_t>(100, 1));
+    rig.host.accept(mat.dir.file("short.cmp"));
+    rig.run(&MainForm::LoadCMP1Click);
+    EXPECT_EQ(rig.host.messages, std::vector<std::string>{"Read beyond end of file"});
+    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_FALSE(rig.told(Change::Palette));
+}
+
+TEST(SaveCMPas1Click, ProposesTheCurrentFileWithoutExtensionAndTheFilterChoosesTheFormat) {
+    TempDir dir;
+    CommandRig rig;
+    ActivePalette() = seededPalette(9);
+    rig.ws.CurrentFile = dir.file("wall.mat");
+    rig.host.accept(dir.file("as-act.pal"), 2).accept(dir.file("plain")).accept(dir.file("as-pal.act"), 1);
+    rig.run(&MainForm::SaveCMPas1Click);
+    rig.ws.CurrentFile.clear();
+    rig.run(&MainForm::SaveCMPas1Click);
+    rig.run(&MainForm::SaveCMPas1Click);
+
+    ASSERT_EQ(rig.host.dialogs.size(), 3u);
+    EXPECT_EQ(rig.host.dialogs[0].fileName, dir.file("wall"));
+    EXPECT_EQ(rig.host.dialogs[0].filter, "Paint Shop Pro .pal|*.pal|Photoshop .act|*.act");
+    EXPECT_EQ(rig.host.dialogs[0].defaultExt, ".pal");
+    EXPECT_EQ(rig.host.dialogs[1].fileName, "");
+    EXPECT_EQ(rig.host.dialogs[1].defaultExt, ".act");  // the format saved last
+    const std::vector<std::uint8_t> act = readBytes(dir.file("as-act.pal"));
+    const Palette768 saved = seededPalette(9);
+    EXPECT_EQ(act, std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    EXPECT_EQ(readBytes(dir.file("plain.act")), act);  // the dialog kept the ACT type
+    const std::vector<std::uint8_t> pal = readBytes(dir.file("as-pal.act"));
+    const std::string text(pal.begin(), pal.end());
+    EXPECT_TRUE(text.starts_with("JASC-PAL\r\n0100\r\n256\r\n")) << text.substr(0, 40);
+    EXPECT_EQ(pal.size(), 21u + 256u + [&] {  // each value and its space or CR, and an LF a line
+        std::size_t digits = 0;
+        for (std::uint8_t v : saved) digits += std::to_string(v).size() + 1;
+        return digits;
+    }());
+    EXPECT_EQ(rig.host.cursorChanges, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+TEST(SaveCMPas1Click, ReplacesAnExistingFileAndACancelWritesNothing) {
+    TempDir dir;
+    CommandRig rig;
+    writeBytes(dir.file("old.pal"), {1, 2, 3});
+    rig.host.accept(dir.file("old.pal"), 1).cancel();
+    rig.run(&MainForm::SaveCMPas1Click);
+    rig.run(&MainForm::SaveCMPas1Click);
+    const std::vector<std::uint8_t> pal = readBytes(dir.file("old.pal"));
+    const std::string text(pal.begin(), pal.end());
+    EXPECT_TRUE(text.starts_with("JASC-PAL\r\n0100\r\n256\r\n0 0 0\r\n0 255 0\r\n")) << text.substr(0, 40);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(rig.host.busy);
+
+    rig.host.accept(dir.file("no-such-folder/x.pal"));
+    rig.run(&MainForm::SaveCMPas1Click);
+    ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_EQ(rig.host.messages[0].rfind("Cannot create file", 0), 0u) << rig.host.messages[0];
+}
+
+}  // namespace

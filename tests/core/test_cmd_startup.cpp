@@ -1,0 +1,244 @@
+// Start-up's search for the games in a Wine prefix, and the commands on the whole workspace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "command_rig.h"
+#include "core/machine_registry.h"
+#include "gob_builder.h"
+
+using namespace celforge;
+using namespace celforge::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A Wine prefix whose registry names the games that were added, with their resource containers
+// under drive C: in the letter case a real install may use.
+class WinePrefix {
+public:
+    WinePrefix() {
+        fs::create_directories(dir_.path() / "drive_c");
+        fs::create_directories(dir_.path() / "dosdevices");
+        fs::create_directory_symlink("../drive_c", dir_.path() / "dosdevices" / "c:");
+    }
+    // Registers the game at C:\<folder> and, unless the container is empty, writes it at
+    // <folder>/<container path as given>.
+    WinePrefix& game(const char* key, const std::string& folder, const std::string& container, const Bytes& bytes) {
+        reg_ += "[" + escaped(key + 1) + "] 1\n\"Install Path\"=\"" + escaped("C:\\" + folder) + "\"\n\n";
+        const fs::path root = dir_.path() / "drive_c" / folder;
+        fs::create_directories(root);
+        if (!container.empty()) {
+            fs::create_directories((root / container).parent_path());
+            writeBytes(root / container, bytes);
+        }
+        return *this;
+    }
+    WinePrefix& rawKey(const char* key, const std::string& values) {
+        reg_ += "[" + escaped(key + 1) + "] 1\n" + values + "\n";
+        return *this;
+    }
+    WineRegistry registry() const {
+        std::ofstream(dir_.path() / "system.reg", std::ios::binary) << reg_;
+        return WineRegistry(dir_.path().string());
+    }
+    // The folder as the registry's drive mapping reaches it.
+    std::string folder(const std::string& name) const { return (dir_.path() / "dosdevices" / "c:" / name).string(); }
+
+private:
+    static std::string escaped(const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return out;
+    }
+    TempDir dir_;
+    std::string reg_ = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+};
+
+Bytes jkContainer() {
+    return GobBuilder()
+        .add("misc\\cmp\\dflt.cmp", cmpBytes(seededPalette(1)))
+        .add("mat\\wall.mat", {1, 2, 3})
+        .add("01narsh.CmP", cmpBytes(seededPalette(2)))
+        .add("misc\\old.cmp.bak", {})
+        .add("misc/cmp/slash.cmp", {})
+        .junkAfterNames()
+        .build();
+}
+Bytes motsContainer() { return GobBuilder().add("m4escape.cmp", cmpBytes(seededPalette(3))).build(); }
+
+void expectStartState(const CommandRig& rig) {
+    EXPECT_EQ(rig.ws.ComboBox1.text, "None");
+    EXPECT_FALSE(rig.ws.AddCellEnabled);
+    EXPECT_FALSE(rig.ws.AddCellMode);
+    EXPECT_TRUE(rig.ws.PasteEnabled);
+    EXPECT_FALSE(rig.ws.TrackBar1.visible());
+    EXPECT_EQ((std::vector<std::string>{rig.ws.Label6, rig.ws.Label5, rig.ws.Label8, rig.ws.Label3, rig.ws.Label17}),
+              (std::vector<std::string>{"n/a", "n/a", "n/a", "0", "0"}));
+    EXPECT_TRUE(rig.host.messages.empty());
+}
+
+void formCreate(CommandRig& rig, const MachineRegistry& registry) {
+    runEvent(rig.host, [&] { rig.form.FormCreate(registry, rig.settings); });
+}
+
+TEST(FormCreate, ListsBothGamesColourMapsFirstGameFirst) {
+    WinePrefix wine;
+    wine.game(JkRegistryKey, "Games/Jedi", "RESOURCE/RES2.GOB", jkContainer())
+        .game(MotsRegistryKey, "Games/Mots", "Resource/jkmres.goo", motsContainer());
+    CommandRig rig;
+    rig.ws.ComboBox1.items = {"(Jedi)kept.cmp"};  // appended after, never sorted
+    formCreate(rig, wine.registry());
+    EXPECT_EQ(rig.ws.ComboBox1.items, (std::vector<std::string>{"(Jedi)kept.cmp", "(Jedi)dflt.cmp", "(Jedi)01narsh.CmP",
+                                                                "(Jedi)slash.cmp", "(MotS)m4escape.cmp"}));
+    EXPECT_EQ(rig.ws.JkInstallPath, wine.folder("Games/Jedi"));
+    EXPECT_EQ(rig.ws.MotsInstallPath, wine.folder("Games/Mots"));
+    EXPECT_EQ(rig.form.OpenDialog1.initialDir, rig.ws.JkInstallPath);
+    EXPECT_TRUE(rig.told(Change::ColourMaps));
+    expectStartState(rig);
+}
+
+TEST(FormCreate, SkipsGamesThatAreNotFound) {
+    struct Case {
+        const char* what;
+        std::function<void(WinePrefix&)> arrange;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"neither game", [](WinePrefix&) {}, {}},
+        {"only the second game", [](WinePrefix& w) { w.game(MotsRegistryKey, "Mots", "RESOURCE/JKMRES.GOO", motsContainer()); },
+         {"(MotS)m4escape.cmp"}},
+        {"a key without its value, an install path that is no folder",
+         [](WinePrefix& w) {
+             w.rawKey(JkRegistryKey, "\"Version\"=\"1\"\n");
+             w.rawKey(MotsRegistryKey, "\"Install Path\"=\"C:\\\\Nowhere\"\n");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        WinePrefix wine;
+        c.arrange(wine);
+        CommandRig rig;
+        formCreate(rig, wine.registry());
+        EXPECT_EQ(rig.ws.ComboBox1.items, c.items) << c.what;
+        EXPECT_EQ(rig.ws.JkInstallPath, "") << c.what;
+        EXPECT_EQ(rig.ws.MotsInstallPath.empty(), c.items.empty()) << c.what;
+        EXPECT_EQ(rig.form.OpenDialog1.initialDir, "") << c.what;
+        expectStartState(rig);
+    }
+}
+
+TEST(FormCreate, AContainerThatFailsEndsStartUpWithItsMessage) {
+    struct Case {
+        const char* what;
+        Bytes jk;
+        std::string message;
+        std::vector<std::string> items;  // those listed before the failure stay
+    };
+    const Case cases[] = {
+        {"wrong magic", GobBuilder().magic("GOB!").add("a.cmp", {}).build(), "not a GOB 2.0 file", {}},
+        {"directory cut short", GobBuilder().add("a.cmp", {}).announce(3).build(), "Read beyond end of file", {"(Jedi)a.cmp"}},
+        {"no container", {}, "File not found", {}},
+    };
+    for (const Case& c : cases) {
+        WinePrefix wine;
+        wine.game(JkRegistryKey, "Jedi", c.jk.empty() ? "" : "Resource/res2.gob", c.jk)
+            .game(MotsRegistryKey, "Mots", "Resource/JKMRES.GOO", motsContainer());
+        CommandRig rig;
+        rig.ws.AddCellEnabled = true;  // the window's own default stays when start-up stops early
+        rig.ws.AddCellMode = true;
+        formCreate(rig, wine.registry());
+        EXPECT_EQ(rig.host.messages, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(rig.ws.ComboBox1.items, c.items) << c.what;
+        EXPECT_EQ(rig.ws.JkInstallPath, wine.folder("Jedi")) << c.what;
+        EXPECT_EQ(rig.ws.MotsInstallPath, "") << c.what;  // the second game is not looked up
+        EXPECT_TRUE(rig.ws.AddCellEnabled) << c.what;
+        EXPECT_TRUE(rig.ws.AddCellMode) << c.what;
+    }
+}
+
+TEST(FormCreate, TheUsersSettingsOverrideTheRegistry) {
+    WinePrefix wine;
+    wine.game(JkRegistryKey, "Registered", "Resource/res2.gob", GobBuilder().add("registered.cmp", {}).build())
+        .game(MotsRegistryKey, "Mots", "Resource/JKMRES.GOO", motsContainer());
+    TempDir own;
+    fs::create_directories(own.path() / "resource");
+    writeBytes(own.path() / "resource" / "Res2.Gob", GobBuilder().add("own.cmp", {}).build());
+    CommandRig rig;
+    rig.settings.values[JkInstallPathSetting] = own.path().string();
+    rig.settings.values[MotsInstallPathSetting] = own.file("not-there");  // a wrong setting is not replaced
+    formCreate(rig, wine.registry());
+    EXPECT_EQ(rig.ws.ComboBox1.items, std::vector<std::string>{"(Jedi)own.cmp"});
+    EXPECT_EQ(rig.ws.JkInstallPath, own.path().string());
+    EXPECT_EQ(rig.ws.MotsInstallPath, "");
+    EXPECT_TRUE(rig.host.messages.empty());
+}
+
+TEST(CloseImage1Click, EmptiesThePictureAndCelsAndKeepsTheTexts) {
+    CommandRig rig;
+    rig.settings.values[ValueBmpResize] = "0";
+    rig.ws.Image1 = Picture(8, 8, PixelFormat::Bgr24);
+    rig.ws.ImageList1.setCelSize(8, 8);
+    for (int i = 0; i < 3; ++i) rig.ws.ImageList1.insert(i, rig.ws.Image1);
+    rig.ws.updatecelslider();
+    rig.ws.Label3 = "3";
+    rig.ws.Label6 = rig.ws.Label5 = "8";
+    rig.ws.CurrentFile = "/x/wall.mat";
+    rig.ws.SaveAlphaChannel1Enabled = rig.ws.ViewasTransparent1Checked = rig.ws.Image1Transparent = true;
+    rig.run(&MainForm::CloseImage1Click);
+    EXPECT_TRUE(rig.ws.Image1.empty());
+    EXPECT_EQ(rig.ws.ImageList1.count(), 0);
+    EXPECT_FALSE(rig.ws.TrackBar1.visible());
+    EXPECT_FALSE(rig.ws.SaveAlphaChannel1Enabled);
+    EXPECT_FALSE(rig.ws.ViewasTransparent1Checked);
+    EXPECT_FALSE(rig.ws.Image1Transparent);
+    EXPECT_FALSE(rig.options.options().CheckBox2);  // the stored options were read again
+    EXPECT_EQ(rig.ws.Label3, "3");
+    EXPECT_EQ(rig.ws.Label6, "8");
+    EXPECT_EQ(rig.ws.CurrentFile, "/x/wall.mat");
+    EXPECT_TRUE(rig.told(Change::Picture));
+}
+
+TEST(FormShortCut, TheTKeyTogglesTheTransparencyOptionWithoutStoringIt) {
+    CommandRig rig;
+    EXPECT_TRUE(rig.form.FormShortCut(0x54));
+    EXPECT_TRUE(rig.options.options().CheckBox3);
+    EXPECT_EQ(rig.ws.StatusBar1[2], "Trans. ON");
+    EXPECT_TRUE(rig.form.FormShortCut(0x54));
+    EXPECT_FALSE(rig.options.options().CheckBox3);
+    EXPECT_EQ(rig.ws.StatusBar1[2], "Trans. OFF");
+    EXPECT_EQ(rig.pictureRepaints, 2);
+    for (int key : {0x53, 0x74, 0x12, 0x55}) EXPECT_FALSE(rig.form.FormShortCut(key)) << key;
+    EXPECT_FALSE(rig.options.options().CheckBox3);
+    EXPECT_TRUE(rig.settings.values.empty());
+}
+
+TEST(FileExit, ClosesTheMainWindow) {
+    CommandRig rig;
+    rig.run(&MainForm::FileExit);
+    EXPECT_EQ(rig.host.windowEvents, (std::vector<WindowEvent>{{WindowCall::Hide, Window::Main}}));
+}
+
+TEST(Options1Click, RunsTheOptionsWindowAndStoresTheFlagsOnlyAfterOk) {
+    ScriptedHost host;
+    SettingsMap settings;
+    Workspace ws;
+    bool pressOk = false;
+    OptionsForm* self = nullptr;
+    OptionsForm options(settings, {{}, {}, [&] {
+                                       if (pressOk) self->OKBUTClick();
+                                   },
+                                   {}});
+    self = &options;
+    MainForm form(ws, options, host);
+    form.Options1Click();
+    EXPECT_TRUE(settings.values.empty());
+    pressOk = true;
+    form.Options1Click();
+    EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"AUTO_MIPS", "1"}, {"BMP_RESIZE", "1"}, {"TRANS", "0"}}));
+}
+
+}  // namespace

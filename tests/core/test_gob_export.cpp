@@ -1,0 +1,200 @@
+// "Convert All to Bitmap": the files, log lines and order of the export, its safety with hostile
+// entry names, and the same colours as reading each texture on its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "command_rig.h"
+#include "core/bmp.h"
+#include "core/container.h"
+#include "core/gob_export.h"
+#include "core/mat_read.h"
+#include "core/paths.h"
+#include "gob_builder.h"
+
+using namespace celforge;
+using namespace celforge::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Shown {
+    TempDir dir;
+    std::string path;
+    std::string folder;
+    CommandRig rig;
+    explicit Shown(const GobBuilder& gob, const std::string& name = "res2.gob") {
+        path = gob.write(dir, name);
+        folder = dir.file(fs::path(name).stem().string());
+        rig.host.accept(path);
+        rig.run(&MainForm::OpenGOBGOO1Click);
+    }
+    void exportAll() { rig.runView(&GobView::Button2Click); }
+    std::string out(const std::string& name) const { return joinPath(folder, name); }
+};
+
+// Every file under a folder, with its bytes, for before-and-after comparisons.
+std::map<std::string, Bytes> snapshot(const fs::path& root) {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files[e.path().string()] = e.is_regular_file() ? readBytes(e.path()) : Bytes{};
+    return files;
+}
+
+TEST(ExportFileName, TakesTheBareNameWithABmpExtensionOrNothing) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"mat\\Wall.mat", "Wall.BMP"},
+        {"Wall", "Wall.BMP"},
+        {"a/b\\c:d.mat", "d.BMP"},
+        {"..\\..\\evil.mat", "evil.BMP"},
+        {"/etc/evil.mat", "evil.BMP"},
+        {"C:evil.mat", "evil.BMP"},
+        {"x>evil.mat", "evil.BMP"},
+        {"..mat", "..BMP"},
+        {".mat", ".BMP"},
+        {"", std::nullopt},
+        {"mat\\", std::nullopt},
+        {"..", std::nullopt},
+        {"mat/..", std::nullopt},
+        {".", std::nullopt},
+        {"x>..", std::nullopt},
+        {"CON.mat", std::nullopt},
+        {"mat\\nul", std::nullopt},
+        {"com1.mat", std::nullopt},
+        {"LPT9.x.mat", std::nullopt},
+        {"com10.mat", "com10.BMP"},
+        {"CONSOLE.mat", "CONSOLE.BMP"},
+        {"tab\there.mat", std::nullopt},
+    };
+    for (const auto& [stored, expected] : cases) EXPECT_EQ(exportFileName(stored), expected) << stored;
+}
+
+TEST(ExportFileName, NeverGivesANameThatLeavesTheFolder) {
+    std::mt19937 random(7);
+    const std::string alphabet = "./\\:>aC \x01";
+    for (int n = 0; n < 20000; ++n) {
+        std::string stored(random() % 12, ' ');
+        for (char& c : stored) c = alphabet[random() % alphabet.size()];
+        const auto name = exportFileName(stored);
+        if (!name) continue;
+        EXPECT_FALSE(name->empty() || *name == "." || *name == "..") << stored;
+        EXPECT_EQ(name->find_first_of("/\\:"), std::string::npos) << stored;
+        EXPECT_EQ(fs::path(*name).filename().string(), *name) << stored;
+    }
+}
+
+TEST(ExportFolder, IsTheContainersNameBesideIt) {
+    EXPECT_EQ(exportFolder("C:\\Games\\Resource\\res2.gob"), "C:\\Games\\Resource\\res2");
+    EXPECT_EQ(exportFolder("/games/Resource/JKMRES.GOO"), "/games/Resource/JKMRES");
+    EXPECT_EQ(exportFolder("res2.gob"), "res2");
+}
+
+TEST(Button2Click, WritesEachMatInItsOwnFormatAndLogsItInListOrder) {
+    const GobBuilder gob = GobBuilder()
+                               .add("misc\\cmp\\01narsh.cmp", cmpBytes(seededPalette(2)))
+                               .add("mat\\01Wall.mat", mat8(4, 2, 3))
+                               .add("mat\\Floor.MAT", mat16(2, 3, 4))
+                               .add("mat\\flat.mat", MatBuilder::colourMat(1, 9).bytes())
+                               .add("other\\Floor.mat", mat16(5, 1, 5));
+    Shown shown(gob);
+    shown.rig.host.batchLog = {"earlier line"};
+    shown.exportAll();
+    EXPECT_EQ(shown.rig.host.batchLog,
+              (std::vector<std::string>{"earlier line", "Saved " + shown.out("01Wall.BMP") + " cmp:01narsh.cmp",
+                                        "Saved " + shown.out("Floor.BMP") + " cmp:dflt.cmp",
+                                        "Saved " + shown.out("flat.BMP") + " cmp:dflt.cmp",
+                                        "Saved " + shown.out("Floor.BMP") + " cmp:dflt.cmp", "-Done-"}));
+    const Picture wall = loadbmp(shown.out("01Wall.BMP"));
+    EXPECT_EQ(wall.format(), PixelFormat::Pal8);
+    EXPECT_EQ(wall.pixel(0, 0), paletteColour(seededPalette(2), pattern8(4, 2, 3)[0]));
+    EXPECT_EQ(readbmpheader(readBytes(shown.out("flat.BMP"))).bitCount, 24);
+    const Picture floor = loadbmp(shown.out("Floor.BMP"));  // the later entry replaced the earlier
+    EXPECT_EQ(floor.format(), PixelFormat::Rgb565);
+    EXPECT_EQ(floor.width(), 5);
+    EXPECT_EQ(shown.rig.host.batchProgressMax, 4);
+    EXPECT_EQ(shown.rig.host.batchProgressPositions, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shown.rig.host.processEventsCalls, 4);
+    EXPECT_TRUE(shown.rig.host.isShown(Window::BatchOutput));
+    EXPECT_EQ(shown.rig.host.cursorChanges.back(), false);
+    EXPECT_TRUE(shown.rig.host.messages.empty());
+    // The export leaves the view as it was.
+    EXPECT_EQ(shown.rig.gobview.ListBox1.items.size(), 4u);
+    EXPECT_EQ(shown.rig.gobview.Label4, "na");
+}
+
+TEST(Button2Click, GivesTheColoursOfReadingEachTextureOnItsOwn) {
+    GobBuilder gob;
+    gob.add("dflt.cmp", cmpBytes(seededPalette(1))).add("01narsh.cmp", cmpBytes(seededPalette(2)));
+    gob.add("09fuel.cmp", cmpBytes(seededPalette(3)));
+    const char* prefixes[] = {"01", "09", "xx", "01", "10", "09"};
+    for (int i = 0; i < 12; ++i) gob.add(std::string(prefixes[i % 6]) + "tex" + std::to_string(i) + ".mat", mat8(3, 3, i));
+    Shown shown(gob);
+    shown.exportAll();
+    for (const std::string& name : shown.rig.gobview.ListBox1.items) {
+        readgobcmp(shown.path, choosecmp(name, shown.path));
+        const Picture alone = readgobmat(shown.path, name);
+        EXPECT_EQ(readBytes(shown.out(*exportFileName(name))), encodebmp(alone)) << name;
+    }
+}
+
+TEST(Button2Click, AnEmptyListStillMakesTheFolderAndFinishes) {
+    Shown shown(GobBuilder().add("a.cmp", {}));
+    fs::remove(shown.path);  // nothing needs the container when there is nothing to export
+    shown.exportAll();
+    EXPECT_TRUE(fs::is_directory(shown.folder));
+    EXPECT_EQ(shown.rig.host.batchLog, std::vector<std::string>{"-Done-"});
+    EXPECT_TRUE(shown.rig.host.isShown(Window::BatchOutput));
+}
+
+TEST(Button2Click, AnErrorEndsTheRunAndKeepsTheFilesWritten) {
+    Shown shown(GobBuilder().add("a.mat", mat16(2, 2, 1)).add("b.mat", {'M', 'A', 'X', ' '}).add("c.mat", mat16(2, 2, 1)));
+    shown.exportAll();
+    EXPECT_EQ(shown.rig.host.messages, std::vector<std::string>{"Not a valid MAT file!"});
+    EXPECT_EQ(shown.rig.host.batchLog, std::vector<std::string>{"Saved " + shown.out("a.BMP") + " cmp:dflt.cmp"});
+    EXPECT_TRUE(fs::exists(shown.out("a.BMP")));
+    EXPECT_FALSE(fs::exists(shown.out("c.BMP")));
+}
+
+TEST(Button2Click, ClosingTheWindowDuringTheRunEndsIt) {
+    Shown shown(GobBuilder().add("a.mat", mat16(2, 2, 1)).add("b.mat", mat16(2, 2, 1)));
+    shown.rig.host.duringProcessEvents([&] { shown.rig.gobview.FormClose(); });
+    shown.exportAll();
+    EXPECT_EQ(shown.rig.host.messages, std::vector<std::string>{"List index out of bounds (1)"});
+    EXPECT_EQ(shown.rig.host.batchLog.size(), 1u);
+}
+
+TEST(Button2Click, HostileNamesWriteNothingOutsideTheOutputFolder) {
+    const Bytes tex = mat16(2, 2, 1);
+    GobBuilder gob;
+    // Only names ending in ".mat" are listed; the others must not disturb the export either.
+    for (const char* name : {"..\\..\\up.mat", "../../up2.mat", "/tmp/abs.mat", "C:\\Windows\\drive.mat",
+                             "a/..\\..\\mixed.mat", "..\\.mat", "", "mat\\", "..", ".", "x/..", "CON.mat", "lpt1.MAT",
+                             "bad\x01name.mat", "nul", "sub>..\\gt.mat", "ok.mat"})
+        gob.add(name, tex);
+    Shown shown(gob, "hostile.gob");
+    fs::create_directory(shown.folder);
+    const std::string outside = shown.dir.file("outside.BMP");
+    writeBytes(outside, {9, 9, 9});
+    fs::create_symlink(outside, shown.out("ok.BMP"));  // a link at an output path is replaced
+    auto before = snapshot(shown.dir.path());
+    shown.exportAll();
+    auto after = snapshot(shown.dir.path());
+    std::erase_if(after, [&](const auto& f) { return f.first.starts_with(shown.folder + "/"); });
+    std::erase_if(before, [&](const auto& f) { return f.first.starts_with(shown.folder + "/"); });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(readBytes(outside), (Bytes{9, 9, 9}));
+    EXPECT_FALSE(fs::is_symlink(shown.out("ok.BMP")));
+    std::set<std::string> written;
+    for (const auto& e : fs::directory_iterator(shown.folder)) written.insert(e.path().filename().string());
+    EXPECT_EQ(written, (std::set<std::string>{"up.BMP", "up2.BMP", "abs.BMP", "drive.BMP", "mixed.BMP", ".BMP", "gt.BMP",
+                                                     "ok.BMP"}));
+    const auto& log = shown.rig.host.batchLog;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("Skipped "); }), 3);
+    EXPECT_EQ(log.back(), "-Done-");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The container view: opening a container, the preview of a selection, Load, and the export of
+// every MAT as a BMP file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "command_rig.h"
+#include "core/bmp.h"
+#include "core/container.h"
+#include "core/gob_export.h"
+#include "core/mat_read.h"
+#include "gob_builder.h"
+
+using namespace celforge;
+using namespace celforge::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A container like the game's: textures in folders, level colour maps, one flat-colour MAT.
+GobBuilder levelContainer() {
+    return GobBuilder()
+        .add("misc\\cmp\\dflt.cmp", cmpBytes(seededPalette(1)))
+        .add("misc\\cmp\\01narsh.cmp", cmpBytes(seededPalette(2)))
+        .add("mat\\01wall.mat", mat8(4, 2, 3))
+        .add("mat\\Floor.MAT", mat16(2, 2, 4))
+        .add("mat\\flat.mat", MatBuilder::colourMat(1, 5).bytes())
+        .add("3do\\ship.3do", {1, 2, 3})
+        .add("mat\\03house.mat", mat8(2, 2, 6))  // its level colour map is not in this container
+        .junkAfterNames();
+}
+
+struct Opened {
+    TempDir dir;
+    std::string path;
+    CommandRig rig;
+    explicit Opened(const GobBuilder& gob, const std::string& name = "res2.gob") {
+        path = gob.write(dir, name);
+        rig.host.accept(path);
+        rig.run(&MainForm::OpenGOBGOO1Click);
+    }
+    void select(int index) {
+        rig.gobview.ListBox1.itemIndex = index;
+        rig.runView(&GobView::ListBox1Click);
+    }
+};
+
+TEST(OpenGOBGOO1Click, EmptiesTheWorkspaceThenListsTheMatsAndShowsTheWindow) {
+    TempDir dir;
+    const std::string path = levelContainer().write(dir, "res2.gob");
+    CommandRig rig;
+    rig.ws.JkInstallPath = dir.path().string();
+    rig.form.OpenDialog1.initialDir = dir.path().string();
+    rig.ws.Image1 = Picture(4, 4, PixelFormat::Bgr24);
+    rig.ws.SaveAlphaChannel1Enabled = true;
+    rig.host.accept(path);
+    rig.run(&MainForm::OpenGOBGOO1Click);
+    EXPECT_TRUE(rig.ws.Image1.empty());
+    EXPECT_FALSE(rig.ws.SaveAlphaChannel1Enabled);
+    ASSERT_EQ(rig.host.dialogs.size(), 1u);
+    EXPECT_EQ(rig.host.dialogs[0].filter, "gob/goo|*.gob;*.goo;*.baf");
+    EXPECT_EQ(rig.host.dialogs[0].defaultExt, ".gob");
+    EXPECT_EQ(rig.host.dialogs[0].initialDir, dir.path().string());
+    const GobView& view = rig.gobview;
+    EXPECT_EQ(view.ListBox1.items, (std::vector<std::string>{"mat\\01wall.mat", "mat\\Floor.MAT", "mat\\flat.mat",
+                                                             "mat\\03house.mat"}));
+    EXPECT_EQ(view.Label1, path);
+    EXPECT_EQ(view.Label3, "7");
+    EXPECT_EQ(view.Label14, "4");
+    EXPECT_TRUE(view.visible());
+    EXPECT_EQ(rig.host.windowEvents, (std::vector<WindowEvent>{{WindowCall::Show, Window::ContainerView}}));
+    EXPECT_EQ(view.Label4, "na");  // the selection's labels wait for a selection
+    EXPECT_EQ(view.Label15, "");
+}
+
+TEST(OpenGOBGOO1Click, CancelBafAndOtherFilesOpenNoWindow) {
+    struct Case {
+        const char* what;
+        DialogAnswer answer;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"cancel", {false, {}, 0}, {}},
+        {"a BAF file", {true, {"/x/level.baf"}, 0}, {"BAF files are not supported"}},
+        {"another kind of file", {true, {"/x/level.zip"}, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        CommandRig rig;
+        rig.ws.Image1 = Picture(4, 4, PixelFormat::Bgr24);
+        rig.host.answer(c.answer);
+        rig.run(&MainForm::OpenGOBGOO1Click);
+        EXPECT_TRUE(rig.ws.Image1.empty()) << c.what;
+        EXPECT_TRUE(rig.host.windowEvents.empty()) << c.what;
+        EXPECT_EQ(rig.host.messages, c.messages) << c.what;
+    }
+}
+
+TEST(OpenGOBGOO1Click, ANonContainerLeavesTheWindowAsItWas) {
+    Opened opened(levelContainer());
+    const std::string bad = GobBuilder().magic("RIFF").write(opened.dir, "fake.goo");
+    opened.rig.host.accept(bad);
+    opened.rig.run(&MainForm::OpenGOBGOO1Click);
+    EXPECT_EQ(opened.rig.host.messages, std::vector<std::string>{bad + " is not a GOB 2.0 file"});
+    EXPECT_EQ(opened.rig.gobview.Label1, opened.path);
+    EXPECT_EQ(opened.rig.gobview.ListBox1.items.size(), 4u);
+    EXPECT_EQ(opened.rig.host.windowEvents.size(), 1u);
+}
+
+TEST(OpenGOBGOO1Click, ASecondContainerShowsOnlyItsOwnMats) {
+    Opened opened(levelContainer());
+    opened.select(0);
+    const std::string second = GobBuilder().add("a.cmp", {}).add("b.txt", {}).write(opened.dir, "JKMRES.GOO");
+    opened.rig.host.accept(second);
+    opened.rig.run(&MainForm::OpenGOBGOO1Click);
+    const GobView& view = opened.rig.gobview;
+    EXPECT_TRUE(view.ListBox1.items.empty());
+    EXPECT_EQ(view.Label14, "0");
+    EXPECT_EQ(view.Label3, "2");
+    EXPECT_EQ(view.Label1, second);
+    EXPECT_TRUE(view.Image1.empty());
+    EXPECT_EQ(opened.rig.host.windowEvents.size(), 1u);  // shown once, still shown
+}
+
+TEST(ListBox1Click, PreviewsTheSelectionInItsLevelColourMap) {
+    Opened opened(levelContainer());
+    const GobBuilder gob = levelContainer();
+    struct Case {
+        int index;
+        const char *cmp, *bits, *width, *height;
+        Palette768 palette;  // in force afterwards
+        int previewWidth;
+    };
+    const Case cases[] = {
+        {0, "01narsh.cmp", "8", "4", "2", seededPalette(2), 4},
+        {1, "dflt.cmp", "16", "2", "2", seededPalette(1), 2},  // a 16-bit MAT still reads its colour map
+        {2, "dflt.cmp", "8", "64", "64", seededPalette(1), 64},  // a flat colour shows its swatch's size
+        {3, "03house.cmp", "8", "2", "2", seededPalette(1), 2},  // not in the container: the palette stays
+    };
+    const int entryOf[] = {2, 3, 4, 6};
+    for (const Case& c : cases) {
+        opened.rig.changes.clear();
+        opened.select(c.index);
+        const GobView& view = opened.rig.gobview;
+        const auto entry = static_cast<std::size_t>(entryOf[c.index]);
+        EXPECT_EQ(view.Label4, view.ListBox1.items[static_cast<std::size_t>(c.index)]);
+        EXPECT_EQ(view.Label19, c.cmp);
+        EXPECT_EQ(view.Label5, std::to_string(gob.dataOffset(entry)));
+        EXPECT_EQ(view.Label6, std::to_string(gob.dataOffset(entry + 1) - gob.dataOffset(entry)));
+        EXPECT_EQ(view.Label15, c.bits);
+        EXPECT_EQ(view.Label16, c.width);
+        EXPECT_EQ(view.Label17, c.height);
+        EXPECT_EQ(ActivePalette(), c.palette) << c.cmp;
+        EXPECT_EQ(view.Image1.width(), c.previewWidth);
+        EXPECT_TRUE(opened.rig.told(Change::Palette)) << c.index;
+    }
+    opened.select(0);
+    EXPECT_EQ(opened.rig.gobview.Image1.pixel(0, 0), paletteColour(seededPalette(2), pattern8(4, 2, 3)[0]));
+    opened.select(2);
+    EXPECT_EQ(opened.rig.gobview.Image1.pixel(63, 63), paletteColour(seededPalette(1), 5));
+    EXPECT_TRUE(opened.rig.host.messages.empty());
+}
+
+TEST(ListBox1Click, AnErrorKeepsTheLabelsSetBeforeItAndThePreview) {
+    Opened opened(GobBuilder().add("good.mat", mat16(3, 3, 1)).add("bad.mat", {'M', 'A', 'X', ' ', 0, 0, 0, 0}));
+    opened.select(0);
+    opened.rig.gobview.ListBox1.itemIndex = 1;
+    opened.rig.runView(&GobView::ListBox1Click);
+    const GobView& view = opened.rig.gobview;
+    EXPECT_EQ(opened.rig.host.messages, std::vector<std::string>{"Read beyond end of file"});
+    EXPECT_EQ(view.Label4, "bad.mat");
+    EXPECT_EQ(view.Label6, "8");
+    EXPECT_EQ(view.Label15, "16");  // still the former selection's
+    EXPECT_EQ(view.Image1.width(), 3);
+}
+
+TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindow) {
+    Opened opened(levelContainer());
+    opened.select(0);
+    const Picture preview = opened.rig.gobview.Image1;
+    opened.rig.ws.Label3 = "3";
+    opened.rig.runView(&GobView::Button1Click);
+    Workspace& ws = opened.rig.ws;
+    EXPECT_TRUE(ws.Image1 == preview);
+    EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
+    EXPECT_EQ((std::vector<std::string>{ws.Label6, ws.Label5, ws.Label8, ws.Label3}),
+              (std::vector<std::string>{"4", "2", "8", "1"}));
+    EXPECT_EQ(ws.ImageList1.count(), 0);
+    EXPECT_FALSE(ws.TrackBar1.visible());
+    const GobView& view = opened.rig.gobview;
+    EXPECT_TRUE(view.Image1.empty());
+    EXPECT_TRUE(view.ListBox1.items.empty());
+    EXPECT_FALSE(view.visible());
+    EXPECT_TRUE(view.showsLoadedTexture());
+    EXPECT_EQ(opened.rig.host.windowEvents.back(), (WindowEvent{WindowCall::Hide, Window::ContainerView}));
+    opened.rig.run(&MainForm::CloseImage1Click);
+    EXPECT_FALSE(view.showsLoadedTexture());
+}
+
+TEST(FormClose, EmptiesTheListSoTheNextContainerStartsAfresh) {
+    Opened opened(levelContainer());
+    opened.rig.runView(&GobView::FormClose);
+    EXPECT_TRUE(opened.rig.gobview.ListBox1.items.empty());
+    EXPECT_FALSE(opened.rig.gobview.visible());
+    opened.rig.host.accept(opened.path);
+    opened.rig.run(&MainForm::OpenGOBGOO1Click);
+    EXPECT_EQ(opened.rig.gobview.Label14, "4");
+    EXPECT_EQ(opened.rig.host.windowEvents.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The main window's commands over a scripted host, a workspace, the options and an in-memory
+// settings store, with small makers for the picture files the commands read.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/main_form.h"
+#include "core/options.h"
+#include "core/picture.h"
+#include "core/workspace.h"
+#include "scripted_host.h"
+#include "testsupport.h"
+
+namespace celforge::test {
+
+// The stored flags as strings, like the registry holds them.
+class FlagStore : public SettingsStore {
+public:
+    std::map<std::string, std::string> values;
+    bool openKey(const std::string&) override { return true; }
+    void closeKey() override {}
+    StoredValue readValue(const std::string& name) override;
+    bool writeString(const std::string& name, const std::string& text) override;
+};
+
+// A 24-bit picture whose every pixel differs from its neighbours and from other seeds' pixels.
+Picture patternPicture(int width, int height, int seed, PixelFormat format = PixelFormat::Bgr24);
+
+class CommandTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    Options& options() { return optionsForm.options(); }
+    // Saves the pattern of seed as a BMP in the picture's format and gives its path.
+    std::string bitmap(const std::string& name, int width, int height, int seed,
+                       PixelFormat format = PixelFormat::Bgr24);
+    // Runs a command as the event loop does: an error ends it with a message.
+    void run(void (MainForm::*command)());
+    // Open Image and Add Cell with the path chosen in the dialog.
+    void open(const std::string& path);
+    void addCell(const std::string& path);
+
+    TempDir dir;
+    Workspace ws;
+    FlagStore store;
+    OptionsForm optionsForm{store, {}};
+    ScriptedHost host;
+    MainForm form{ws, optionsForm, host};
+};
+
+}  // namespace celforge::test

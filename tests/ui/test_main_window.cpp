@@ -1,0 +1,272 @@
+// The main window: menus and their handlers, the T key, the colour grid, the picture and readout.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "core/colormap.h"
+#include "ui/Main.h"
+#include "ui/picture_view.h"
+
+using namespace celforge;
+using namespace celforge::ui;
+
+namespace {
+
+// Every handler records its name when it runs.
+struct Recorder {
+    QStringList calls;
+    MainHandlers handlers() {
+        MainHandlers table;
+        for (const NamedCommand& command : MainCommandList) {
+            const QString name = command.name;
+            table.*command.member = [this, name] { calls << name; };
+        }
+        table.toggleTransparency = [this] { calls << "toggleTransparency"; };
+        return table;
+    }
+};
+
+// A menu entry as the user sees it: caption, objectName and handler; "-" marks a separator.
+struct Entry {
+    QString caption, name, handler;
+};
+const Entry Sep{"-", "", ""};
+
+QList<Entry> entriesOf(const QList<QAction*>& actions) {
+    QList<Entry> result;
+    for (QAction* action : actions) result << (action->isSeparator() ? Sep : Entry{action->text(), action->objectName(), ""});
+    return result;
+}
+
+QAction* barItem(TMainForm& form, const QString& caption) {
+    for (QAction* action : form.menuBar()->actions())
+        if (action->text() == caption) return action;
+    return nullptr;
+}
+
+const QList<QPair<QString, QList<Entry>>> Menus = {
+    {"&File",
+     {{"&Open Image", "FileOpenItem", "FileOpen"},
+      {"Open Mat from container", "OpenGOBGOO1", "OpenGOBGOO1Click"},
+      {"&Save Image As", "FileSaveItem", "FileSaveAs"},
+      Sep,
+      {"Open Color Map (CMP)", "LoadColorMapCMP1", "LoadCMP1Click"},
+      {"Save CMP As", "SaveCMPas1", "SaveCMPas1Click"},
+      Sep,
+      {"Batch Convert BMP->MAT", "BatchConvertBMPs1", "BatchConvertBMPs1Click"},
+      Sep,
+      {"Close Image", "CloseImage1", "CloseImage1Click"},
+      Sep,
+      {"E&xit", "FileExitItem", "FileExit"}}},
+    {"&Edit",
+     {{"&Copy", "Copy1", "Copy1Click"},
+      {"&Paste", "Paste1", "Paste1Click"},
+      Sep,
+      {"Clear ClipBoard", "ClearClipBoard1", "ClearClipBoard1Click"}}},
+    {"&Tools",
+     {{"Add Cell", "AddCell1", "N5Click"},
+      {"View Tiled", "ViewTiled1", "ViewTiled1Click"},
+      {"Save Alpha Channel", "SaveAlphaChannel1", "SaveAlphaChannel1Click"},
+      {"View as Transparent", "ViewasTransparent1", "ViewasTransparent1Click"}}},
+    {"&Help", {{"&About...", "HelpAboutItem", "HelpAbout"}}},
+};
+
+const QList<Entry> PictureMenu = {{"Copy", "Copy2", "Copy1Click"},
+                                  {"Paste", "Paste2", "Paste1Click"},
+                                  Sep,
+                                  {"BackGround Color", "BackGroundColor1", "BackGroundColor1Click"},
+                                  Sep,
+                                  {"Add Cell", "N5", "N5Click"},
+                                  {"View Tiled", "ViewTiled2", "ViewTiled1Click"}};
+
+// Checks captions, names and separators in order, then triggers each item (enabled first, as
+// some start disabled) and expects exactly its handler to run.
+void checkMenu(const QList<QAction*>& actions, const QList<Entry>& expected, Recorder& recorder) {
+    const QList<Entry> actual = entriesOf(actions);
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        QCOMPARE(actual[i].caption, expected[i].caption);
+        QCOMPARE(actual[i].name, expected[i].name);
+        if (expected[i].caption == "-") continue;
+        recorder.calls.clear();
+        actions[i]->setEnabled(true);
+        actions[i]->trigger();
+        QCOMPARE(recorder.calls, QStringList{expected[i].handler});
+    }
+}
+
+QImage render(QWidget* widget) { return widget->grab().toImage(); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void menuBarHoldsTheMenusAndTheOptionsItem() {
+        TMainForm form;
+        QStringList captions;
+        for (QAction* action : form.menuBar()->actions()) captions << action->text();
+        QCOMPARE(captions, (QStringList{"&File", "&Edit", "&Options", "&Tools", "&Help"}));
+        QAction* options = barItem(form, "&Options");
+        QCOMPARE(options->objectName(), QString("Options1"));
+        QVERIFY(options->menu() == nullptr);
+        Recorder recorder;
+        form.setHandlers(recorder.handlers());
+        options->trigger();
+        QCOMPARE(recorder.calls, QStringList{"Options1Click"});
+    }
+
+    void everyMenuItemRunsItsHandler() {
+        TMainForm form;
+        Recorder recorder;
+        form.setHandlers(recorder.handlers());
+        for (const auto& [caption, entries] : Menus) {
+            QAction* item = barItem(form, caption);
+            QVERIFY2(item && item->menu(), qPrintable(caption));
+            checkMenu(item->menu()->actions(), entries, recorder);
+        }
+        checkMenu(form.PopupMenu->actions(), PictureMenu, recorder);
+        checkMenu(form.gridMenu->actions(), {{"Load CMP", "LoadCMP1", "LoadCMP1Click"}}, recorder);
+        QVERIFY(form.ViewasTransparent1->isCheckable());
+    }
+
+    void toolBarButtonsRunTheirCommands() {
+        TMainForm form;
+        Recorder recorder;
+        form.setHandlers(recorder.handlers());
+        const QList<QPair<QString, QString>> buttons = {{"SpeedButton1", "FileOpen"},
+                                                        {"SpeedButton2", "FileSaveAs"},
+                                                        {"SpeedButton4", "BatchConvertBMPs1Click"},
+                                                        {"SpeedButton3", "HelpAbout"}};
+        const QStringList hints = {"Open a MAT or BMP", "Save Image As", "Batch Convert BMP's", "About Celforge"};
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            auto* button = form.findChild<QAbstractButton*>(buttons[i].first);
+            QVERIFY(button);
+            QCOMPARE(button->size(), QSize(32, 32));
+            QCOMPARE(button->toolTip(), hints[i]);
+            recorder.calls.clear();
+            button->click();
+            QCOMPARE(recorder.calls, QStringList{buttons[i].second});
+        }
+    }
+
+    void exitClosesTheWindowWithoutAHandler() {
+        TMainForm form;
+        form.show();
+        form.findChild<QAction*>("FileExitItem")->trigger();
+        QVERIFY(!form.isVisible());
+    }
+
+    void handlerErrorIsReportedAndTheWindowGoesOn() {
+        TMainForm form;
+        MainHandlers handlers;
+        handlers.Copy1Click = [] { throw std::runtime_error("Unsupported clipboard format"); };
+        form.setHandlers(handlers);
+        std::string reported;
+        form.onError = [&](const std::string& text) { reported = text; };
+        form.findChild<QAction*>("Copy1")->trigger();
+        QCOMPARE(QString::fromStdString(reported), QString("Unsupported clipboard format"));
+    }
+
+    void tKeyReachesTheShortcutBeforeAnyControl_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("T") << int(Qt::NoModifier);
+        QTest::newRow("Shift+T") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+T") << int(Qt::ControlModifier);
+        QTest::newRow("Alt+T") << int(Qt::AltModifier);
+    }
+    void tKeyReachesTheShortcutBeforeAnyControl() {
+        QFETCH(int, modifiers);
+        TMainForm form;
+        Recorder recorder;
+        form.setHandlers(recorder.handlers());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ComboBox1->setFocus();
+        QLineEdit* edit = form.ComboBox1->lineEdit();
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(recorder.calls, QStringList{"toggleTransparency"});
+        QCOMPARE(form.ComboBox1->currentText(), QString("None"));
+        QVERIFY(!form.findChild<QMenu*>("Tools1")->isVisible());
+        // Other keys pass on unchanged.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_X);
+        QCOMPARE(form.ComboBox1->currentText(), QString("Nonex"));
+        QCOMPARE(recorder.calls, (QStringList{"toggleTransparency", "ComboBox1Change"}));
+    }
+
+    void gridShowsTheActivePaletteAtPaintTime() {
+        const Palette768 saved = ActivePalette();
+        TMainForm form;
+        QCOMPARE(form.gridPalette->size(), QSize(112, 112));
+        auto check = [&] {
+            const QImage image = render(form.gridPalette);
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < 16; ++c) {
+                    const std::size_t i = 3 * static_cast<std::size_t>(16 * r + c);
+                    const QRgb expected = qRgb(ActivePalette()[i], ActivePalette()[i + 1], ActivePalette()[i + 2]);
+                    // Centre and both corners: the cell is filled whole, without border.
+                    for (QPoint at : {QPoint(c * 7 + 3, r * 7 + 3), QPoint(c * 7, r * 7), QPoint(c * 7 + 6, r * 7 + 6)})
+                        QCOMPARE(image.pixel(at), expected);
+                }
+        };
+        check();
+        QCOMPARE(render(form.gridPalette).pixel(1 * 7 + 3, 3), qRgb(0, 255, 0));
+        for (std::size_t i = 0; i < 768; ++i) ActivePalette()[i] = static_cast<std::uint8_t>(i * 13 + 5);
+        check();
+        ActivePalette() = saved;
+    }
+
+    void pointerOverThePictureReportsItsPixel() {
+        TMainForm form;
+        Picture picture(40, 30, PixelFormat::Rgb565);
+        form.setDisplayedPicture(&picture);
+        QCOMPARE(form.Image1->size(), QSize(40, 30));
+        QList<QPoint> reported;
+        MainHandlers handlers;
+        handlers.Image1MouseMove = [&](int x, int y) { reported << QPoint(x, y); };
+        form.setHandlers(handlers);
+        for (QPoint at : {QPoint(0, 0), QPoint(12, 20), QPoint(39, 29)}) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(form.Image1->mapToGlobal(at)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form.Image1, &event);
+        }
+        QCOMPARE(reported, (QList<QPoint>{{0, 0}, {12, 20}, {39, 29}}));
+    }
+
+    void transparentDisplayShowsTheBackgroundColour() {
+        TMainForm form;
+        Picture picture(20, 10, PixelFormat::Bgr24);
+        picture.fill(Rgb{0, 0, 0});
+        picture.fill(5, 0, 5, 5, Rgb{200, 10, 10});
+        form.setDisplayedPicture(&picture);
+        form.setBackgroundColour(QColor(255, 255, 0));
+        form.setTransparentDisplay(false);
+        QCOMPARE(render(form.Panel1).pixel(1, 1), qRgb(0, 0, 0));
+        QCOMPARE(render(form.Panel1).pixel(100, 100), qRgb(255, 255, 0));
+        form.setTransparentDisplay(true);
+        const QImage shown = render(form.Panel1);
+        QCOMPARE(shown.pixel(1, 1), qRgb(255, 255, 0));
+        QCOMPARE(shown.pixel(6, 1), qRgb(200, 10, 10));
+    }
+
+    void colourMapSelectionIsTheChosenEntryOnly() {
+        TMainForm form;
+        QCOMPARE(form.selectedColourMap(), QString());
+        form.ComboBox1->addItems({"(Jedi)dflt.cmp", "(MotS)dflt.cmp"});
+        form.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(form.selectedColourMap(), QString("(MotS)dflt.cmp"));
+        form.ComboBox1->setEditText("(MotS)dflt.cmpx");
+        QCOMPARE(form.selectedColourMap(), QString());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,174 @@
+// Start-up: the six windows in their order, the main window's first state, the T key end to end.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QSlider>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+#include <QTimer>
+
+#include "ui/Batch.h"
+#include "settings_sandbox.h"
+#include "ui/Main.h"
+#include "ui/ViewtileUnit.h"
+#include "ui/about_unit.h"
+#include "ui/options.h"
+#include "ui/startup.h"
+
+using namespace celforge::ui;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<celforge::test::SettingsSandbox> sandbox_;
+
+private slots:
+    // Every run starts from its own empty settings, never the user's.
+    void init() {
+        sandbox_ = std::make_unique<celforge::test::SettingsSandbox>();
+        QApplication::setApplicationDisplayName(QString());
+    }
+    void cleanup() { sandbox_.reset(); }
+
+    void startUpReadsTheStoredFlagsButNeverTheTransparency() {
+        {
+            QSettings stored("Brindlecast", "Celforge");
+            stored.setValue("BMP_RESIZE", "0");
+            stored.setValue("AUTO_MIPS", "0");
+            stored.setValue("TRANS", "1");
+        }
+        Program program;
+        QVERIFY(!program.OptionsForm->CheckBox2->isChecked());
+        QVERIFY(!program.OptionsForm->CheckBox1->isChecked());
+        QVERIFY(!program.OptionsForm->CheckBox3->isChecked());
+        QCOMPARE(program.MainForm->statusText(2), QString("Trans. OFF"));
+    }
+
+    void optionsCommandStoresTheFlagsOnOk() {
+        Program program;
+        QTimer::singleShot(0, program.OptionsForm, [&] {
+            program.OptionsForm->CheckBox3->click();
+            program.OptionsForm->OKBUT->click();
+        });
+        program.MainForm->findChild<QAction*>("Options1")->trigger();
+        QCOMPARE(QSettings("Brindlecast", "Celforge").value("TRANS").toString(), QString("1"));
+        QCOMPARE(program.MainForm->statusText(2), QString("Trans. ON"));
+    }
+
+    void createsTheSixWindowsInOrder() {
+        struct Step {
+            QString name, caption, displayName;
+            bool mainVisible, visible;
+        };
+        QList<Step> steps;
+        QWidget* main = nullptr;
+        Program program([&](QWidget* window) {
+            if (steps.isEmpty()) main = window;
+            steps << Step{window->objectName(), window->windowTitle(), QApplication::applicationDisplayName(),
+                          main->isVisible(), window->isVisible()};
+        });
+        const QStringList names = {"MainForm", "gobview", "ViewTiled", "BatchForm", "OptionsForm", "AboutBox"};
+        const QStringList captions = {"Celforge Ver. 0.9", "Container View", "Celforge - View Tiled",
+                                      "Batch Conversion Output Window", "Options", "About"};
+        QCOMPARE(steps.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(steps[i].name, names[i]);
+            QCOMPARE(steps[i].caption, captions[i]);
+            // The main window is shown at once, before the next window exists; the others start hidden.
+            QVERIFY(steps[i].mainVisible);
+            QCOMPARE(steps[i].visible, i == 0);
+        }
+        // The program's title is set between the tiled view and the batch output window.
+        QVERIFY(steps[2].displayName != "Celforge");
+        QCOMPARE(steps[3].displayName, QString("Celforge"));
+    }
+
+    void mainWindowStartsAsDesigned() {
+        Program program;
+        TMainForm& main = *program.MainForm;
+        const QList<QPair<QLabel*, QString>> labels = {
+            {main.Label6, "n/a"}, {main.Label5, "n/a"}, {main.Label8, "n/a"}, {main.Label18, ""}, {main.Label3, "0"},
+            {main.Label17, "0"},  {main.Label12, "000"}, {main.Label13, "000"}, {main.Label14, "000"}};
+        for (const auto& [label, text] : labels) QCOMPARE(label->text(), text);
+        const QStringList captions = {"Width:", "Height:", "Bits/Pixel:", "Num of Textures:", "Num of Mip Maps:"};
+        for (const QString& caption : captions) {
+            bool found = false;
+            for (QLabel* label : main.findChildren<QLabel*>()) found = found || label->text() == caption;
+            QVERIFY2(found, qPrintable(caption));
+        }
+        QCOMPARE(main.ComboBox1->currentText(), QString("None"));
+        QCOMPARE(main.ComboBox1->count(), 0);
+        QVERIFY(main.ComboBox1->isEditable());
+        QVERIFY(!main.TrackBar1->isVisible() && !main.TrackBar1->isEnabled());
+        QCOMPARE(main.TrackBar1->maximum(), 5);
+        QCOMPARE(main.TrackBar1->value(), 0);
+        QVERIFY(!main.AddCell1->isEnabled() && !main.N5->isEnabled());
+        QVERIFY(main.Paste1->isEnabled() && main.Paste2->isEnabled());
+        QVERIFY(!main.SaveAlphaChannel1->isEnabled());
+        QVERIFY(!main.ViewasTransparent1->isChecked());
+        QCOMPARE(main.statusText(0), QString());
+        QCOMPARE(main.statusText(1), QString());
+        QCOMPARE(main.statusText(2), QString("Trans. OFF"));
+        QCOMPARE(main.backgroundColour(), QColor(128, 128, 128));
+        QVERIFY(main.displayedPicture().empty());
+    }
+
+    void windowsHaveTheirSizes() {
+        Program program;
+        const QSize main = program.MainForm->size();
+        QVERIFY(main.width() >= 430 && main.height() >= 375);
+        QCOMPARE(program.MainForm->minimumSize(), program.MainForm->maximumSize());
+        QCOMPARE(program.ViewTiled->size(), QSize(640, 480));
+        QCOMPARE(program.ViewTiled->minimumSize(), program.ViewTiled->maximumSize());
+        QCOMPARE(program.AboutBox->size(), QSize(233, 254));
+        QCOMPARE(program.BatchForm->size(), QSize(493, 276));
+        const QSize options = program.OptionsForm->size();
+        QVERIFY(options.width() >= 438 && options.height() >= 359);
+        QVERIFY(program.OptionsForm->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void tKeyTogglesTheTransparencyOption() {
+        Program program;
+        TMainForm& main = *program.MainForm;
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.ComboBox1->setFocus();
+        const QStringList expected = {"Trans. ON", "Trans. OFF", "Trans. ON"};
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(main.ComboBox1->lineEdit(), Qt::Key_T, i == 1 ? Qt::AltModifier : Qt::NoModifier);
+            QCOMPARE(main.statusText(2), expected[i]);
+            QCOMPARE(program.OptionsForm->CheckBox3->isChecked(), i != 1);
+            QCOMPARE(program.optionsLogic.options().CheckBox3, i != 1);
+        }
+        QCOMPARE(main.ComboBox1->currentText(), QString("None"));
+    }
+
+    void viewTiledShowsOnlyWithAPicture() {
+        Program program;
+        program.MainForm->ViewTiled1Click();
+        QVERIFY(!program.ViewTiled->isVisible());
+        program.workspace.Image1 = celforge::Picture(4, 4, celforge::PixelFormat::Bgr24);
+        program.MainForm->ViewTiled1Click();
+        QVERIFY(program.ViewTiled->isVisible());
+    }
+
+    void closingTheMainWindowEndsTheProgramWithOthersOpen() {
+        Program program;
+        program.BatchForm->show();
+        program.ViewTiled->show();
+        bool timedOut = false;
+        QTimer::singleShot(0, program.MainForm, [&] { program.MainForm->close(); });
+        QTimer::singleShot(5000, qApp, [&] {
+            timedOut = true;
+            QApplication::quit();
+        });
+        QApplication::exec();
+        QVERIFY(!timedOut);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

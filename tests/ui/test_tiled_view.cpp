@@ -1,0 +1,102 @@
+// The tiled view: the displayed picture repeated from (0, 0) until the window is covered.
+#include <QTest>
+
+#include "ui/ViewtileUnit.h"
+
+using namespace celforge;
+using namespace celforge::ui;
+
+namespace {
+
+struct FakeSource : TiledSource {
+    Picture picture;
+    bool transparent = false;
+    QColor background{128, 128, 128};
+    const Picture& displayedPicture() const override { return picture; }
+    bool transparentDisplay() const override { return transparent; }
+    QColor backgroundColour() const override { return background; }
+};
+
+// Blue everywhere, with marked corners, so every tile's position can be seen.
+Picture marked(int w, int h) {
+    Picture picture(w, h, PixelFormat::Rgb565);
+    picture.fill(Rgb{0, 0, 255});
+    picture.setPixel(0, 0, Rgb{255, 0, 0});
+    picture.setPixel(w - 1, 0, Rgb{0, 255, 0});
+    picture.setPixel(w - 1, h - 1, Rgb{255, 255, 255});
+    return picture;
+}
+
+QImage render(TViewTiled& view) { return view.grab().toImage(); }
+
+// The tiled view of one picture, drawn once.
+QImage tiled(const Picture& picture) {
+    FakeSource source;
+    source.picture = picture;
+    TViewTiled view;
+    view.setSource(&source);
+    return render(view);
+}
+
+}  // namespace
+
+class TestTiledView : public QObject {
+    Q_OBJECT
+private slots:
+    void smallPictureCoversTheWholeWindow() {
+        const QImage shown = tiled(marked(64, 32));
+        QCOMPARE(shown.size(), QSize(640, 480));
+        for (int y = 0; y < 480; y += 32)
+            for (int x = 0; x < 640; x += 64) {
+                QCOMPARE(shown.pixel(x, y), qRgb(255, 0, 0));
+                QCOMPARE(shown.pixel(x + 63, y), qRgb(0, 255, 0));
+                QCOMPARE(shown.pixel(x + 63, y + 31), qRgb(255, 255, 255));
+                QCOMPARE(shown.pixel(x + 10, y + 10), qRgb(0, 0, 255));
+            }
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) QVERIFY(shown.pixel(x, y) != qRgb(128, 128, 128));
+    }
+
+    void unevenPictureIsCutAtTheEdges() {
+        const QImage shown = tiled(marked(100, 70));
+        QCOMPARE(shown.pixel(600, 420), qRgb(255, 0, 0));  // the last, cut tile starts there
+        QCOMPARE(shown.pixel(639, 479), qRgb(0, 0, 255));
+    }
+
+    void largePictureIsDrawnOnce() {
+        const QImage shown = tiled(marked(1000, 1000));
+        QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(shown.pixel(639, 0), qRgb(0, 0, 255));
+    }
+
+    void transparentDisplayShowsTheBackground() {
+        FakeSource source;
+        source.picture = Picture(8, 8, PixelFormat::Bgr24);
+        source.picture.fill(Rgb{0, 0, 0});
+        source.picture.fill(2, 2, 2, 2, Rgb{255, 0, 0});
+        source.transparent = true;
+        source.background = QColor(255, 255, 0);
+        TViewTiled view;
+        view.setSource(&source);
+        const QImage shown = render(view);
+        QCOMPARE(shown.pixel(0, 0), qRgb(255, 255, 0));
+        QCOMPARE(shown.pixel(8 * 5 + 2, 8 * 7 + 3), qRgb(255, 0, 0));
+        source.transparent = false;
+        QCOMPARE(render(view).pixel(0, 0), qRgb(0, 0, 0));
+    }
+
+    void noPictureDrawsNoTile() {
+        FakeSource source;
+        source.picture = marked(64, 32);
+        TViewTiled view;
+        view.setSource(&source);
+        render(view);
+        source.picture.clear();
+        const QImage shown = render(view);
+        QCOMPARE(shown.pixel(0, 0), qRgb(128, 128, 128));
+        QCOMPARE(shown.pixel(639, 479), qRgb(128, 128, 128));
+    }
+};
+
+QTEST_MAIN(TestTiledView)
+#include "test_tiled_view.moc"

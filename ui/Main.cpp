@@ -1,0 +1,283 @@
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "ui/picture_image.h"
+#include "ui/picture_view.h"
+#include "ui/window_util.h"
+
+namespace celforge::ui {
+
+// Catches the T key, with any modifier, before any control or menu of the main window sees it:
+// the shortcut override is taken so that no menu mnemonic (Alt+T) fires, and the key press is
+// consumed so that no edit field types it.
+class ShortcutFilter : public QObject {
+public:
+    explicit ShortcutFilter(TMainForm* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != form_) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_T) return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return form_->FormShortCut(key->key());
+    }
+
+private:
+    TMainForm* form_;
+};
+
+namespace {
+
+QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QLabel* readoutLabel(const QString& name, QColor colour, QWidget* parent) {
+    QLabel* label = namedLabel(name, "000", parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance("0000"));
+    return label;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("MainForm");
+    setWindowTitle("Celforge Ver. 0.9");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+
+    auto* central = new QWidget(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildPictureArea());
+    left->addWidget(TrackBar1);
+    left->addWidget(buildReadout());
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildImageInfo());
+    right->addWidget(buildColourMapViewer());
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout(central);
+    columns->setContentsMargins(6, 4, 6, 2);
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+    setCentralWidget(central);
+
+    buildStatusBar();
+    buildMenus();
+    buildPopupMenus();
+    buildToolBar();
+
+    shortcutFilter_ = new ShortcutFilter(this);
+    qApp->installEventFilter(shortcutFilter_);
+    fixAtLeast(this, QSize(430, 375));
+    centreOnScreen(this);
+}
+
+TMainForm::~TMainForm() { qApp->removeEventFilter(shortcutFilter_); }
+
+QWidget* TMainForm::buildPictureArea() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setAutoFillBackground(true);
+    Panel1->setFixedSize(257, 257);
+    ScrollBox1 = new QScrollArea(Panel1);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setGeometry(0, 0, 257, 257);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    Image1 = new PictureView;
+    Image1->setObjectName("Image1");
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Image1->onMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    ScrollBox1->setWidget(Image1);
+    ScrollBox1->widget()->setAutoFillBackground(false);
+    setBackgroundColour(background_);
+
+    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1->setObjectName("TrackBar1");
+    TrackBar1->setRange(0, 5);
+    TrackBar1->setPageStep(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setTickInterval(1);
+    TrackBar1->setFixedWidth(257);
+    TrackBar1->setEnabled(false);
+    TrackBar1->setVisible(false);
+    // Keeps its room while hidden, so the controls below do not jump when a picture loads.
+    QSizePolicy keep = TrackBar1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    TrackBar1->setSizePolicy(keep);
+    connect(TrackBar1, &QSlider::valueChanged, this, &TMainForm::TrackBar1Change);
+    return Panel1;
+}
+
+QWidget* TMainForm::buildImageInfo() {
+    auto* group = new QGroupBox("Image Info", this);
+    group->setObjectName("GroupBox2");
+    Label6 = namedLabel("Label6", "n/a", group);
+    Label5 = namedLabel("Label5", "n/a", group);
+    Label8 = namedLabel("Label8", "n/a", group);
+    Label18 = namedLabel("Label18", "", group);
+    Label3 = namedLabel("Label3", "0", group);
+    Label17 = namedLabel("Label17", "0", group);
+    const struct {
+        const char* name;
+        const char* caption;
+        QLabel* value;
+    } rows[] = {{"Label1", "Width:", Label6},         {"Label4", "Height:", Label5},
+                {"Label7", "Bits/Pixel:", Label8},    {"Label2", "Num of Textures:", Label3},
+                {"Label16", "Num of Mip Maps:", Label17}};
+    auto* grid = new QGridLayout(group);
+    grid->setVerticalSpacing(2);
+    for (int i = 0; i < 5; ++i) {
+        grid->addWidget(namedLabel(rows[i].name, rows[i].caption, group), i, 0);
+        grid->addWidget(rows[i].value, i, 1);
+    }
+    grid->addWidget(Label18, 2, 2);
+    grid->setColumnStretch(2, 1);
+    return group;
+}
+
+QWidget* TMainForm::buildColourMapViewer() {
+    auto* group = new QGroupBox("8-bit MAT CMP Viewer", this);
+    group->setObjectName("GroupBox1");
+    group->setToolTip("Color Maps are used for 8-bit mats only.");
+    ComboBox1 = new QComboBox(group);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setEditText("None");
+    ComboBox1->setFocusPolicy(Qt::ClickFocus);
+    // Choosing an entry changes the edit text too, so this one signal covers typing and choosing.
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TMainForm::ComboBox1Change);
+    gridPalette = new PaletteGrid(group);
+    gridPalette->setObjectName("gridPalette");
+    gridPalette->setToolTip("CMP Viewer");
+    gridPalette->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(ComboBox1);
+    layout->addWidget(gridPalette, 0, Qt::AlignHCenter);
+    return group;
+}
+
+QWidget* TMainForm::buildReadout() {
+    auto* row = new QWidget(this);
+    row->setObjectName("ReadoutPanel");
+    Shape1 = new Swatch(row);
+    Shape1->setObjectName("Shape1");
+    Label12 = readoutLabel("Label12", Qt::red, row);
+    Label13 = readoutLabel("Label13", QColor(0, 128, 0), row);
+    Label14 = readoutLabel("Label14", Qt::blue, row);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Shape1);
+    for (QLabel* label : {Label12, Label13, Label14}) layout->addWidget(label);
+    layout->addStretch(1);
+    return row;
+}
+
+void TMainForm::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar1");
+    bar->setSizeGripEnabled(false);
+    const int widths[3] = {60, 280, 50};
+    const char* widest[3] = {"(0000, 0000)", "", "Trans. OFF"};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const int needed = panel->fontMetrics().horizontalAdvance(widest[i]) + 8;
+        panel->setFixedWidth(std::max(widths[i], needed));
+        statusPanels[i] = panel;
+        bar->addWidget(panel);
+    }
+}
+
+void TMainForm::setDisplayedPicture(const Picture* picture) {
+    picture_ = picture;
+    refreshPicture();
+}
+
+void TMainForm::setTransparentDisplay(bool on) {
+    transparent_ = on;
+    refreshPicture();
+}
+
+const Picture& TMainForm::displayedPicture() const {
+    static const Picture none;
+    return picture_ ? *picture_ : none;
+}
+
+void TMainForm::refreshPicture() {
+    const Picture& picture = displayedPicture();
+    Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
+}
+
+void TMainForm::setBackgroundColour(QColor colour) {
+    background_ = colour;
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, colour);
+    Panel1->setPalette(palette);
+    ScrollBox1->viewport()->setPalette(palette);
+    Panel1->update();
+}
+
+QString TMainForm::selectedColourMap() const {
+    const int index = ComboBox1->currentIndex();
+    if (index < 0 || ComboBox1->itemText(index) != ComboBox1->currentText()) return {};
+    return ComboBox1->itemText(index);
+}
+
+void TMainForm::setStatusText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
+
+QString TMainForm::statusText(int panel) const { return statusPanels[panel]->text(); }
+
+bool TMainForm::FormShortCut(int key) {
+    if (key != Qt::Key_T) return false;
+    run(handlers_.toggleTransparency);
+    return true;
+}
+
+void TMainForm::Image1MouseMove(int x, int y) {
+    if (handlers_.Image1MouseMove) run([&] { handlers_.Image1MouseMove(x, y); });
+}
+
+void TMainForm::run(const MainHandlers::Command& command) {
+    if (!command) return;
+    try {
+        command();
+    } catch (const std::exception& error) {
+        reportError(error.what());
+    }
+}
+
+void TMainForm::reportError(const std::string& text) {
+    if (onError) return onError(text);
+    QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromStdString(text));
+}
+
+}  // namespace celforge::ui

@@ -1,0 +1,34 @@
+#include "ui/ViewtileUnit.h"
+
+#include <QPainter>
+
+#include "ui/picture_image.h"
+
+namespace celforge::ui {
+
+TViewTiled::TViewTiled(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setObjectName("ViewTiled");
+    setWindowTitle("Celforge - View Tiled");
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    // The paint handler covers the whole window; the system never erases it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(640, 480);
+}
+
+void TViewTiled::paintEvent(QPaintEvent*) { FormPaint(); }
+
+void TViewTiled::FormPaint() {
+    QPainter painter(this);
+    painter.fillRect(rect(), source_ ? source_->backgroundColour() : palette().color(QPalette::Window));
+    if (!source_) return;
+    const Picture& picture = source_->displayedPicture();
+    if (picture.empty()) return;
+    const QImage image = source_->transparentDisplay() ? toQImageKeyed(picture) : toQImage(picture);
+    // The full outer size, frame and title bar included: tiles beyond the client area are cut off.
+    const int outerWidth = frameGeometry().width();
+    const int outerHeight = frameGeometry().height();
+    for (int y = 0; y < outerHeight; y += image.height())
+        for (int x = 0; x < outerWidth; x += image.width()) painter.drawImage(x, y, image);
+}
+
+}  // namespace celforge::ui

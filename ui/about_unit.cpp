@@ -1,0 +1,98 @@
+#include "ui/about_unit.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace celforge::ui {
+namespace {
+
+class Logo : public QWidget {
+public:
+    explicit Logo(QWidget* parent) : QWidget(parent) {
+        setObjectName("ProgramIcon");
+        setFixedSize(73, 65);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintLogo(painter, QRectF(rect()));
+    }
+};
+
+QLabel* label(const QString& name, const QString& text, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setObjectName(name);
+    return result;
+}
+
+}  // namespace
+
+// A tilted texture tile in four colours under an anvil-like bar: a texture being forged.
+void paintLogo(QPainter& painter, const QRectF& area) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(area.topLeft());
+    painter.scale(area.width() / 73.0, area.height() / 65.0);
+    const QColor tiles[4] = {QColor(200, 60, 40), QColor(230, 170, 40), QColor(60, 120, 200), QColor(70, 160, 90)};
+    for (int i = 0; i < 4; ++i) {
+        const QRectF cell(14 + (i % 2) * 22, 4 + (i / 2) * 22, 22, 22);
+        painter.fillRect(cell, tiles[i]);
+    }
+    painter.setPen(QPen(QColor(40, 40, 40), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(14, 4, 44, 44));
+    QPainterPath anvil;
+    anvil.moveTo(6, 52);
+    anvil.lineTo(67, 52);
+    anvil.lineTo(60, 58);
+    anvil.lineTo(48, 58);
+    anvil.lineTo(52, 63);
+    anvil.lineTo(21, 63);
+    anvil.lineTo(25, 58);
+    anvil.lineTo(13, 58);
+    anvil.closeSubpath();
+    painter.setBrush(QColor(70, 70, 80));
+    painter.drawPath(anvil);
+    painter.restore();
+}
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName("AboutBox");
+    setWindowTitle("About");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setModal(true);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName("Panel1");
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* panelLayout = new QGridLayout(panel);
+    panelLayout->addWidget(new Logo(panel), 0, 0, 2, 1, Qt::AlignTop | Qt::AlignLeft);
+    QLabel* product = label("ProductName", "Celforge", panel);
+    QFont big = product->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    product->setFont(big);
+    panelLayout->addWidget(product, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+    panelLayout->addWidget(label("Version", "Version 0.9", panel), 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    panelLayout->setRowStretch(2, 1);
+    panelLayout->setColumnStretch(1, 1);
+
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("OKButton");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel, 1);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    setFixedSize(233, 254);
+}
+
+}  // namespace celforge::ui

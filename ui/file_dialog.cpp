@@ -1,0 +1,75 @@
+#include "ui/file_dialog.h"
+
+#include <QFileDialog>
+
+#include "core/paths.h"
+
+namespace celforge::ui {
+namespace {
+
+QString toQt(const std::string& text) { return QString::fromStdString(text); }
+
+QFileDialog::FileMode fileMode(FileDialog::Kind kind) {
+    switch (kind) {
+    case FileDialog::Kind::OpenMultiple: return QFileDialog::ExistingFiles;
+    // A typed name need not exist: the command that reads it reports a missing file itself.
+    default: return QFileDialog::AnyFile;
+    }
+}
+
+void prepare(QFileDialog& qt, const FileDialog& dialog, const QStringList& filters) {
+    qt.setOption(QFileDialog::DontUseNativeDialog);
+    // Replacing an existing file is each command's own rule; the dialog never asks.
+    qt.setOption(QFileDialog::DontConfirmOverwrite);
+    qt.setAcceptMode(dialog.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    qt.setFileMode(fileMode(dialog.kind));
+    if (!filters.isEmpty()) qt.setNameFilters(filters);
+    if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size()) qt.selectNameFilter(filters[dialog.filterIndex - 1]);
+    if (!dialog.initialDir.empty()) qt.setDirectory(toQt(dialog.initialDir));
+    // A proposed name with a folder of its own opens the dialog in that folder.
+    if (!dialog.fileName.empty()) qt.selectFile(toQt(dialog.fileName));
+}
+
+}  // namespace
+
+QStringList qtNameFilters(const std::string& filter) {
+    QStringList parts = toQt(filter).split('|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
+        // A description that already names its patterns ("Map (*.cmp)") is not told them twice.
+        if (description.endsWith("(" + patterns + ")"))
+            result << description;
+        else
+            result << QString("%1 (%2)").arg(description, patterns);
+    }
+    return result;
+}
+
+std::string withDefaultExtension(const std::string& path, const std::string& defaultExt) {
+    if (defaultExt.empty() || !extensionOf(path).empty()) return path;
+    return path + (defaultExt.front() == '.' ? defaultExt : "." + defaultExt);
+}
+
+bool runFileDialog(QWidget* parent, FileDialog& dialog) {
+    QFileDialog qt(parent, toQt(dialog.title));
+    const QStringList filters = qtNameFilters(dialog.filter);
+    prepare(qt, dialog, filters);
+    QObject::connect(&qt, &QFileDialog::filterSelected, &qt, [&](const QString& chosen) {
+        dialog.filterIndex = static_cast<int>(filters.indexOf(chosen)) + 1;
+        if (dialog.onTypeChange) dialog.onTypeChange(dialog);
+    });
+    if (qt.exec() != QDialog::Accepted) return false;
+    dialog.fileNames.clear();
+    for (const QString& chosen : qt.selectedFiles())
+        dialog.fileNames.push_back(withDefaultExtension(chosen.toStdString(), dialog.defaultExt));
+    if (dialog.fileNames.empty()) return false;
+    dialog.fileName = dialog.fileNames.front();
+    dialog.initialDir = folderPart(dialog.fileName);
+    const qsizetype type = filters.indexOf(qt.selectedNameFilter());
+    if (type >= 0) dialog.filterIndex = static_cast<int>(type) + 1;
+    return true;
+}
+
+}  // namespace celforge::ui

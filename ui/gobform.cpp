@@ -1,0 +1,153 @@
+// The "Container View" window over GobView.
+#include "ui/gobform.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/errors.h"
+#include "ui/picture_image.h"
+
+namespace celforge::ui {
+
+void GobPreview::setImage(QImage image) {
+    image_ = std::move(image);
+    update();
+}
+
+void GobPreview::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) return;
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), image_);  // at its own size; the widget clips the rest
+}
+
+namespace {
+
+// The info group's label pairs, top to bottom: caption and value fields of GobView.
+struct InfoRow {
+    const char* captionName;
+    std::string GobView::*caption;
+    const char* valueName;
+    std::string GobView::*value;
+};
+const InfoRow InfoRows[] = {
+    {"Label2", &GobView::Label2, "Label3", &GobView::Label3},
+    {"Label10", &GobView::Label10, "Label14", &GobView::Label14},
+    {"Label7", &GobView::Label7, "Label4", &GobView::Label4},
+    {"Label8", &GobView::Label8, "Label5", &GobView::Label5},
+    {"Label9", &GobView::Label9, "Label6", &GobView::Label6},
+    {"Label11", &GobView::Label11, "Label15", &GobView::Label15},
+    {"Label18", &GobView::Label18, "Label19", &GobView::Label19},
+    {"Label12", &GobView::Label12, "Label16", &GobView::Label16},
+    {"Label13", &GobView::Label13, "Label17", &GobView::Label17},
+};
+constexpr int RowHeight = 14;
+constexpr int Margin = 4;
+constexpr int ListWidth = 177, ListHeight = 237;
+constexpr int PanelWidth = 186, PanelHeight = 183;
+
+}  // namespace
+
+Tgobview::Tgobview(GobView& logic, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      logic_(logic) {
+    setObjectName(QStringLiteral("gobview"));
+    setWindowTitle(QStringLiteral("Container View"));
+    Label1 = label("Label1", logic_.Label1, this);
+    Label1->setGeometry(Margin, Margin, ClientWidth - 2 * Margin, 16);
+    bound_.push_back({Label1, &GobView::Label1});
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(Margin, 24, ListWidth, ListHeight);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (refreshing_ || row < 0) return;
+        logic_.ListBox1.itemIndex = row;
+        reportErrors([this] { logic_.ListBox1Click(); });
+    });
+
+    Button1 = new QPushButton(QStringLiteral("Load"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(Margin, 24 + ListHeight + 4, ListWidth, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.Button1Click(); }); });
+    Button2 = new QPushButton(QStringLiteral("Convert All to Bitmap"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(Margin, ClientHeight - Margin - 25, ListWidth, 25);
+    connect(Button2, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.Button2Click(); }); });
+
+    placeInfo();
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(ClientWidth - Margin - PanelWidth, ClientHeight - Margin - PanelHeight, PanelWidth,
+                        PanelHeight);
+    Image1 = new GobPreview(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Panel1->contentsRect());
+
+    setFixedSize(ClientWidth, ClientHeight);
+    logic_.onChange([this] { refresh(); });
+    refresh();
+}
+
+QLabel* Tgobview::label(const char* name, const std::string& text, QWidget* parent) {
+    auto* l = new QLabel(QString::fromStdString(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+void Tgobview::placeInfo() {
+    GroupBox1 = new QGroupBox(QStringLiteral("Info"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    const int left = Margin + ListWidth + Margin;
+    const int width = ClientWidth - Margin - left;
+    const int height = ClientHeight - 2 * Margin - PanelHeight - 24;
+    GroupBox1->setGeometry(left, 20, width, height);
+    int y = 16;
+    for (const InfoRow& row : InfoRows) {
+        QLabel* caption = label(row.captionName, logic_.*row.caption, GroupBox1);
+        QLabel* value = label(row.valueName, logic_.*row.value, GroupBox1);
+        caption->setGeometry(6, y, 110, RowHeight);
+        value->setGeometry(116, y, width - 122, RowHeight);
+        bound_.push_back({caption, row.caption});
+        bound_.push_back({value, row.value});
+        y += RowHeight;
+    }
+}
+
+void Tgobview::refresh() {
+    refreshing_ = true;
+    for (auto& [l, field] : bound_) l->setText(QString::fromStdString(logic_.*field));
+    QStringList items;
+    for (const std::string& item : logic_.ListBox1.items) items << QString::fromStdString(item);
+    bool same = ListBox1->count() == items.size();
+    for (int i = 0; same && i < ListBox1->count(); ++i) same = ListBox1->item(i)->text() == items[i];
+    if (!same) {
+        ListBox1->clear();
+        ListBox1->addItems(items);
+    }
+    ListBox1->setCurrentRow(logic_.ListBox1.itemIndex);
+    Image1->setImage(toQImage(logic_.Image1));
+    refreshing_ = false;
+}
+
+void Tgobview::closeEvent(QCloseEvent* event) {
+    logic_.FormClose();
+    event->accept();
+}
+
+void Tgobview::reportErrors(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        if (onError) return onError(e.what());
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace celforge::ui

@@ -1,0 +1,23 @@
+#pragma once
+// Conversion between the core's Picture and Qt's QImage, for display and the clipboard only.
+// This is the one place of the windows that touches pixels, and it only changes their format.
+#include <QImage>
+
+#include "core/picture.h"
+
+namespace celforge::ui {
+
+// The picture as Qt draws it: 8-bit through a colour table of its palette, 24-bit as is,
+// 15- and 16-bit widened by bit replication (bit 15 of a 5-5-5 word is not shown). An empty
+// picture gives a null image.
+QImage toQImage(const Picture& picture);
+
+// As above, with every pixel whose colour equals the bottom-left pixel's colour left out
+// (fully transparent), as the transparent display draws it.
+QImage toQImageKeyed(const Picture& picture);
+
+// Any QImage as a 24-bit blue-green-red picture; alpha is dropped. Raises Error when the image
+// has more than MaxPixels pixels. A null image gives an empty picture.
+Picture fromQImage(const QImage& image);
+
+}  // namespace celforge::ui

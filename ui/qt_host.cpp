@@ -1,0 +1,109 @@
+#include "ui/qt_host.h"
+
+#include "ui/open_picture_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialog>
+#include <QMessageBox>
+
+#include "core/errors.h"
+#include "ui/Batch.h"
+#include "ui/file_dialog.h"
+#include "ui/picture_image.h"
+
+namespace celforge::ui {
+
+QtHost::QtHost() { ticks_.start(); }
+
+void QtHost::setWindow(Window which, QWidget* window) { windows_[which] = window; }
+
+QWidget* QtHost::window(Window which) const {
+    const auto found = windows_.find(which);
+    return found == windows_.end() ? nullptr : found->second;
+}
+
+bool QtHost::runDialog(FileDialog& dialog) {
+    if (dialog.kind == FileDialog::Kind::OpenPicture) {
+        TOpenPictureDialog picture(window(Window::Main));
+        return picture.run(dialog);
+    }
+    return runFileDialog(window(Window::Main), dialog);
+}
+
+std::optional<Rgb> QtHost::chooseColour(Rgb initial) {
+    const QColor chosen = QColorDialog::getColor(QColor(initial.r, initial.g, initial.b), window(Window::Main));
+    if (!chosen.isValid()) return std::nullopt;
+    return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+               static_cast<std::uint8_t>(chosen.blue())};
+}
+
+void QtHost::showMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+                    QMessageBox::Ok, window(Window::Main));
+    box.exec();
+}
+
+// The cursor is busy or not: repeated calls in one state do not stack.
+void QtHost::setBusyCursor(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtHost::processEvents() { QCoreApplication::processEvents(); }
+
+std::uint64_t QtHost::tickCount() { return static_cast<std::uint64_t>(ticks_.elapsed()); }
+
+// An empty picture empties the clipboard: there is no picture to offer.
+void QtHost::clipboardPut(const Picture& picture) {
+    if (picture.empty()) return clipboardClear();
+    QApplication::clipboard()->setImage(toQImage(picture));
+}
+
+Picture QtHost::clipboardGet() {
+    const QImage image = QApplication::clipboard()->image();
+    if (image.isNull()) throw Error("Unsupported clipboard format");
+    return fromQImage(image);
+}
+
+void QtHost::clipboardClear() { QApplication::clipboard()->clear(); }
+
+void QtHost::batchClearLog() {
+    if (batch_) batch_->clearLog();
+}
+
+void QtHost::batchAppendLine(const std::string& line) {
+    if (batch_) batch_->appendLine(QString::fromStdString(line));
+}
+
+void QtHost::batchSetProgressMax(int max) {
+    if (batch_) batch_->setProgressMax(max);
+}
+
+void QtHost::batchSetProgressPosition(int position) {
+    if (batch_) batch_->setProgressPosition(position);
+}
+
+void QtHost::showWindow(Window which) {
+    QWidget* shown = window(which);
+    if (!shown) return;
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+}
+
+void QtHost::hideWindow(Window which) {
+    if (QWidget* hidden = window(which)) hidden->hide();
+}
+
+bool QtHost::runModal(Window which) {
+    auto* dialog = qobject_cast<QDialog*>(window(which));
+    return dialog && dialog->exec() == QDialog::Accepted;
+}
+
+}  // namespace celforge::ui

@@ -1,0 +1,61 @@
+#pragma once
+// The program's windows, created once in their start-up order and kept for the whole run.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/gobview.h"
+#include "core/machine_registry.h"
+#include "core/main_form.h"
+#include "core/options.h"
+#include "core/workspace.h"
+#include "ui/main_handlers.h"
+#include "ui/qsettings_store.h"
+#include "ui/qt_host.h"
+
+namespace celforge::ui {
+
+class TMainForm;
+class TViewTiled;
+class TBatchForm;
+class TOptionsForm;
+class TAboutBox;
+class WorkspaceView;
+
+class Program {
+public:
+    // Creates the six windows in order: the main window (shown at once), the container view, the
+    // tiled view, the batch output window, the options window and the about box. `created` sees
+    // each window right after its creation.
+    explicit Program(const std::function<void(QWidget*)>& created = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    QSettingsStore settings;
+    celforge::OptionsForm optionsLogic;
+    QtHost host;
+    Workspace workspace;
+    TMainForm* MainForm = nullptr;
+    QWidget* gobview = nullptr;
+    TViewTiled* ViewTiled = nullptr;
+    TBatchForm* BatchForm = nullptr;
+    TOptionsForm* OptionsForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
+
+    // The commands behind the windows: the main window's and the container view's logic.
+    std::unique_ptr<GobView> gobviewLogic;
+    std::unique_ptr<celforge::MainForm> commands;
+    std::unique_ptr<MachineRegistry> machineRegistry;
+
+private:
+    MainHandlers mainHandlers();
+    celforge::OptionsForm::Hooks optionsHooks();
+    void reportError(const std::string& text);
+    void createSecondaryWindows(const std::function<void(QWidget*)>& created);
+    void bindWindows();
+
+    std::unique_ptr<WorkspaceView> view_;
+};
+
+}  // namespace celforge::ui

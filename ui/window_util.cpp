@@ -1,0 +1,27 @@
+#include "ui/window_util.h"
+
+#include <QCheckBox>
+#include <QScreen>
+#include <QWidget>
+
+namespace celforge::ui {
+
+void fixAtLeast(QWidget* window, QSize designed) {
+    window->setFixedSize(designed.expandedTo(window->sizeHint()));
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent) {
+    auto* result = new QCheckBox(caption, parent);
+    result->setObjectName(name);
+    return result;
+}
+
+}  // namespace celforge::ui

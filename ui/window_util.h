@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers the windows share for sizing and building controls.
+#include <QSize>
+#include <QString>
+
+class QWidget;
+class QCheckBox;
+
+namespace celforge::ui {
+
+// Fixes the window's size at the designed client size, or larger where the desktop's fonts
+// need more room, so that no text is cut off.
+void fixAtLeast(QWidget* window, QSize designed);
+
+// Moves a top-level window to the middle of its screen's available area.
+void centreOnScreen(QWidget* window);
+
+QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent);
+
+}  // namespace celforge::ui

@@ -1,0 +1,89 @@
+#include "ui/workspace_view.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "ui/Main.h"
+#include "ui/picture_view.h"
+
+namespace celforge::ui {
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+QColor colour(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+}  // namespace
+
+WorkspaceView::WorkspaceView(Workspace& workspace, TMainForm& form) : workspace_(workspace), form_(form) {
+    form_.setDisplayedPicture(&workspace_.Image1);
+    subscription_ = workspace_.subscribe([this](Change what) { refresh(what); });
+    refresh(Change::All);
+}
+
+WorkspaceView::~WorkspaceView() { workspace_.unsubscribe(subscription_); }
+
+void WorkspaceView::refresh(Change what) {
+    if (touches(what, Change::Picture)) showPicture();
+    if (touches(what, Change::Slider)) showSlider();
+    if (touches(what, Change::Labels)) showLabels();
+    if (touches(what, Change::Flags)) showFlags();
+    if (touches(what, Change::Status)) showStatus();
+    if (touches(what, Change::Title)) form_.setWindowTitle(text(workspace_.Caption));
+    if (touches(what, Change::ColourMaps)) showColourMaps();
+    if (touches(what, Change::Viewing)) showViewing();
+    if (touches(what, Change::Palette)) form_.gridPalette->update();
+}
+
+void WorkspaceView::showPicture() { form_.setTransparentDisplay(workspace_.Image1Transparent); }
+
+// The workspace has already applied the slider's rules; its own signals would only echo them.
+void WorkspaceView::showSlider() {
+    const TrackBar& slider = workspace_.TrackBar1;
+    QSignalBlocker quiet(form_.TrackBar1);
+    form_.TrackBar1->setMaximum(slider.max());
+    form_.TrackBar1->setValue(slider.position());
+    form_.TrackBar1->setVisible(slider.visible());
+    form_.TrackBar1->setEnabled(slider.enabled());
+}
+
+void WorkspaceView::showLabels() {
+    const std::pair<QLabel*, const std::string*> labels[] = {
+        {form_.Label3, &workspace_.Label3}, {form_.Label5, &workspace_.Label5},   {form_.Label6, &workspace_.Label6},
+        {form_.Label8, &workspace_.Label8}, {form_.Label17, &workspace_.Label17}, {form_.Label18, &workspace_.Label18}};
+    for (const auto& [label, value] : labels) label->setText(text(*value));
+}
+
+void WorkspaceView::showFlags() {
+    form_.AddCell1->setEnabled(workspace_.AddCellEnabled);
+    form_.N5->setEnabled(workspace_.AddCellEnabled);
+    form_.Paste1->setEnabled(workspace_.PasteEnabled);
+    form_.Paste2->setEnabled(workspace_.PasteEnabled);
+    form_.SaveAlphaChannel1->setEnabled(workspace_.SaveAlphaChannel1Enabled);
+    form_.ViewasTransparent1->setChecked(workspace_.ViewasTransparent1Checked);
+    form_.ComboBox1->setEnabled(workspace_.ComboBox1.enabled);
+}
+
+void WorkspaceView::showStatus() {
+    for (int i = 0; i < 3; ++i) form_.setStatusText(i, text(workspace_.StatusBar1[static_cast<std::size_t>(i)]));
+}
+
+void WorkspaceView::showColourMaps() {
+    QSignalBlocker quiet(form_.ComboBox1);
+    form_.ComboBox1->clear();
+    for (const std::string& item : workspace_.ComboBox1.items) form_.ComboBox1->addItem(text(item));
+    form_.ComboBox1->setCurrentIndex(-1);
+    form_.ComboBox1->setEditText(text(workspace_.ComboBox1.text));
+}
+
+void WorkspaceView::showViewing() {
+    form_.setBackgroundColour(colour(workspace_.Panel1Colour));
+    form_.Label12->setText(text(workspace_.Label12));
+    form_.Label13->setText(text(workspace_.Label13));
+    form_.Label14->setText(text(workspace_.Label14));
+    form_.Shape1->setColour(colour(workspace_.Shape1Colour));
+}
+
+}  // namespace celforge::ui

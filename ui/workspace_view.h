@@ -1,0 +1,33 @@
+#pragma once
+// Binds the main window to the Workspace: every workspace field is shown by the control of its
+// name, refreshed when the workspace reports a change that touches it.
+#include "core/workspace.h"
+
+namespace celforge::ui {
+
+class TMainForm;
+
+class WorkspaceView {
+public:
+    WorkspaceView(Workspace& workspace, TMainForm& form);
+    ~WorkspaceView();
+    WorkspaceView(const WorkspaceView&) = delete;
+    WorkspaceView& operator=(const WorkspaceView&) = delete;
+
+    void refresh(Change what);
+
+private:
+    void showPicture();
+    void showSlider();
+    void showLabels();
+    void showFlags();
+    void showStatus();
+    void showColourMaps();
+    void showViewing();
+
+    Workspace& workspace_;
+    TMainForm& form_;
+    int subscription_ = 0;
+};
+
+}  // namespace celforge::ui
