@@ -23,7 +23,6 @@ void* operator new(std::size_t size) {
     return p;
 }
 
-// The matching releases: memory from the operator new above always goes back through free, also
-// where a sanitizer's run-time library brings an operator delete of its own.
+// The matching releases: what operator new took from malloc goes back to free.
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -46,7 +46,7 @@ const InfoRow InfoRows[] = {
     {"Label12", &GobView::Label12, "Label16", &GobView::Label16},
     {"Label13", &GobView::Label13, "Label17", &GobView::Label17},
 };
-constexpr int RowHeight = 14;
+constexpr int RowHeight = 17;
 constexpr int Margin = 4;
 constexpr int ListWidth = 177, ListHeight = 237;
 constexpr int PanelWidth = 186, PanelHeight = 183;
@@ -112,8 +112,8 @@ void Tgobview::placeInfo() {
     for (const InfoRow& row : InfoRows) {
         QLabel* caption = label(row.captionName, logic_.*row.caption, GroupBox1);
         QLabel* value = label(row.valueName, logic_.*row.value, GroupBox1);
-        caption->setGeometry(6, y, 110, RowHeight);
-        value->setGeometry(116, y, width - 122, RowHeight);
+        caption->setGeometry(6, y, 150, RowHeight);
+        value->setGeometry(158, y, width - 164, RowHeight);
         bound_.push_back({caption, row.caption});
         bound_.push_back({value, row.value});
         y += RowHeight;

@@ -37,8 +37,8 @@ class Tgobview : public QWidget {
     Q_OBJECT
 public:
     Tgobview(GobView& logic, QWidget* parent = nullptr);
-    static constexpr int ClientWidth = 373;
-    static constexpr int ClientHeight = 348;
+    static constexpr int ClientWidth = 470;  // wider and taller than designed so no text is cut
+    static constexpr int ClientHeight = 400;
 
     // Shows GobView's texts, list and preview.
     void refresh();
