@@ -5,8 +5,10 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "core/bmp.h"
 #include "core/gobview.h"
 #include "core/workspace.h"
+#include "gob_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 #include "ui/gobform.h"
@@ -17,7 +19,29 @@ namespace {
 const char* const Demo =
     "../shared/realdata/jk/saberworks__massassi-static/source/cogfiles/both/advcams.zip__unzipped/demo_2.gob";
 
+const char* const Mat8 =
+    "../shared/realdata/jk/saberworks__massassi-static/source/cogfiles/both/advcams.zip__unzipped/demo_2.gob__ungob/3do/mat/gozxwing09.mat";
+const char* const Mat16 = "../shared/realdata/jk/16bit/flr_grt.mat";
+
 QString labelText(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+
+// Selects the row as a user would and checks that the labels and the drawn preview are those of
+// the entry: the depth, the size, and pixels at the corners and the middle.
+void selectAndCheck(QWidget& window, const GobView& logic, int row, const QString& bits, int width, int height) {
+    auto* list = window.findChild<QListWidget*>("ListBox1");
+    list->setCurrentRow(row);
+    QCOMPARE(labelText(window, "Label4"), list->item(row)->text());
+    QCOMPARE(labelText(window, "Label15"), bits);
+    QCOMPARE(labelText(window, "Label16"), QString::number(width));
+    QCOMPARE(labelText(window, "Label17"), QString::number(height));
+    const QImage& shown = window.findChild<ui::GobPreview*>("Image1")->image();
+    QCOMPARE(shown.size(), QSize(width, height));
+    QCOMPARE(logic.Image1.width(), width);
+    for (const QPoint p : {QPoint(0, 0), QPoint(width - 1, height - 1), QPoint(width / 2, height / 3)}) {
+        const Rgb c = logic.Image1.pixel(p.x(), p.y());
+        QCOMPARE(shown.pixel(p), qRgb(c.r, c.g, c.b));
+    }
+}
 }  // namespace
 
 class TestGobForm : public QObject {
@@ -55,6 +79,44 @@ private slots:
         QCOMPARE(QString::fromStdString(ws.Label8), bits);
         QCOMPARE(QString::fromStdString(ws.Label3), QString("1"));
         QVERIFY(!ws.Image1.empty());
+    }
+
+    // An 8-bit and a 16-bit texture in one container: both previewed at their size with their
+    // own pixels; Convert All writes a BMP of each and logs every one, then "-Done-".
+    void bothDepthsAndConvertAll() {
+        if (!std::filesystem::exists(Mat8) || !std::filesystem::exists(Mat16)) QSKIP("no real files");
+        test::TempDir dir;
+        const std::string gob = test::GobBuilder()
+                                    .add("mat\\gozxwing09.mat", test::readBytes(Mat8))
+                                    .add("jkl\\level.jkl", {'x'})
+                                    .add("mat\\flr_grt.mat", test::readBytes(Mat16))
+                                    .write(dir, "mixed.gob");
+        Workspace ws;
+        test::ScriptedHost host;
+        GobView logic(ws, host);
+        ui::Tgobview window(logic);
+        logic.Label1 = gob;
+        logic.opengob(gob);
+        logic.show();
+        logic.changed();
+        QCOMPARE(window.findChild<QListWidget*>("ListBox1")->count(), 2);
+        QCOMPARE(labelText(window, "Label3"), QString("3"));
+        selectAndCheck(window, logic, 0, "8", 128, 128);
+        selectAndCheck(window, logic, 1, "16", 224, 256);
+
+        window.findChild<QPushButton*>("Button2")->click();  // Convert All to Bitmap
+        QVERIFY(host.messages.empty());
+        const std::filesystem::path folder = dir.path() / "mixed";
+        QCOMPARE(host.batchLog.size(), std::size_t{3});
+        QVERIFY2(host.batchLog[0].starts_with("Saved " + (folder / "gozxwing09.BMP").string()), host.batchLog[0].c_str());
+        QVERIFY2(host.batchLog[1].starts_with("Saved " + (folder / "flr_grt.BMP").string()), host.batchLog[1].c_str());
+        QCOMPARE(QString::fromStdString(host.batchLog[2]), QString("-Done-"));
+        const Picture bmp8 = readbmp(test::readBytes(folder / "gozxwing09.BMP"));
+        const Picture bmp16 = readbmp(test::readBytes(folder / "flr_grt.BMP"));
+        QCOMPARE(bmp8.width(), 128);
+        QCOMPARE(bmp16.width(), 224);
+        QCOMPARE(bmp16.height(), 256);
+        QVERIFY(bmp16.pixel(100, 100) == logic.Image1.pixel(100, 100));
     }
 };
 
