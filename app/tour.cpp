@@ -1,19 +1,29 @@
-// celforge-tour DIR: starts the program with a generated texture on display, shows every window
-// in turn and saves a picture of each into DIR, for a person to look over.
+// celforge-tour DIR [CONTAINER]: starts the program with a generated texture on display, shows
+// every window in turn and saves a picture of each into DIR, for a person to look over. The
+// picture-open dialog previews that texture saved as a MAT; given a GOB or GOO container, the
+// container view shows its MAT entries with one selected, and the main window that one loaded.
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "core/host.h"
+#include "core/mat_write.h"
+#include "core/options.h"
 #include "core/picture.h"
+#include "core/picture_dialog.h"
 #include "ui/Batch.h"
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/about_unit.h"
+#include "ui/file_dialog.h"
+#include "ui/open_picture_dialog.h"
 #include "ui/options.h"
 #include "ui/startup.h"
 
@@ -73,8 +83,45 @@ void setTransparent(Program& program, bool on) {
     program.workspace.notify(Change::Picture | Change::Flags);
 }
 
-void tour(Program& program, const QDir& dir) {
+// The Open Image dialog in a folder holding the texture as a MAT, that file selected.
+void savePictureDialog(const Picture& picture, const QDir& dir) {
+    QTemporaryDir folder;
+    const QString mat = QDir(folder.path()).filePath("brick.mat");
+    Picture copy = picture;
+    NullHost quiet;
+    writemat(copy, mat.toStdString(), Options{}, quiet);
+    TOpenPictureDialog dialog;
+    dialog.setWindowTitle("Open");
+    dialog.setNameFilters(qtNameFilters(PictureDialogFilter));
+    dialog.setDirectory(folder.path());
+    dialog.resize(820, 440);
+    dialog.show();
+    dialog.selectFile("brick.mat");
+    emit dialog.currentChanged(mat);
+    save(&dialog, dir, "OpenPictureDialog");
+    dialog.hide();
+}
+
+// The container view over a real container, its second MAT selected, then loaded.
+void saveContainer(Program& program, const QString& container, const QDir& dir, Rgb background) {
+    GobView& logic = *program.gobviewLogic;
+    logic.Label1 = container.toStdString();
+    logic.opengob(logic.Label1);
+    logic.show();
+    logic.changed();
+    auto* list = program.gobview->findChild<QListWidget*>("ListBox1");
+    if (list->count() > 1) list->setCurrentRow(1);
+    save(program.gobview, dir, "gobview_container");
+    setTransparent(program, false);
+    program.workspace.Panel1Colour = background;
+    program.workspace.notify(Change::Viewing);
+    program.gobview->findChild<QPushButton*>("Button1")->click();
+    save(program.MainForm, dir, "main_loaded");
+}
+
+void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
     TMainForm& main = *program.MainForm;
+    const Rgb background = program.workspace.Panel1Colour;
     save(&main, dir, "main");
     for (const char* name : {"File1", "Edit1", "Tools1", "Help1"}) saveMenu(main.findChild<QMenu*>(name), dir, name);
     saveMenu(main.PopupMenu, dir, "PopupMenu");
@@ -97,14 +144,16 @@ void tour(Program& program, const QDir& dir) {
     save(program.OptionsForm, dir, "OptionsForm");
     save(program.AboutBox, dir, "AboutBox");
     save(program.gobview, dir, "gobview");
+    savePictureDialog(picture, dir);
+    if (!container.isEmpty()) saveContainer(program, container, dir, background);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: celforge-tour DIR\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: celforge-tour DIR [CONTAINER]\n", stderr);
         return 2;
     }
     QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -116,7 +165,7 @@ int main(int argc, char* argv[]) {
     const Picture picture = texture();
     showWorkspace(program, picture);
     QTimer::singleShot(300, [&] {
-        tour(program, dir);
+        tour(program, dir, picture, argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString());
         app.quit();
     });
     return app.exec();
