@@ -4,6 +4,8 @@
 // container view shows its MAT entries with one selected, and the main window that one loaded.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -117,6 +119,20 @@ void saveContainer(Program& program, const QString& container, const QDir& dir, 
     program.workspace.notify(Change::Viewing);
     program.gobview->findChild<QPushButton*>("Button1")->click();
     save(program.MainForm, dir, "main_loaded");
+
+    // Convert All on a copy, so the BMPs land in a scratch folder beside it.
+    QTemporaryDir scratch;
+    const QString copy = QDir(scratch.path()).filePath(QFileInfo(container).fileName());
+    if (!QFile::copy(container, copy)) return;
+    logic.Label1 = copy.toStdString();
+    logic.opengob(logic.Label1);
+    logic.show();
+    logic.changed();
+    program.BatchForm->clearLog();
+    program.gobview->findChild<QPushButton*>("Button2")->click();
+    save(program.BatchForm, dir, "BatchForm_export");
+    program.BatchForm->hide();
+    program.gobview->close();
 }
 
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
