@@ -5,7 +5,21 @@
 #include <new>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
+#endif
+
+#if defined(__GLIBC__)
+namespace {
+// Pictures of a few hundred KiB come and go once per file in a batch. glibc would hand each one
+// fresh pages (mmap, or a heap grown and trimmed again) that fault in one by one and are zeroed
+// twice; keeping freed memory in the heap lets the next file reuse warm pages.
+const bool keepFreedMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    return true;
+}();
+}  // namespace
 #endif
 
 void* operator new(std::size_t size) {
