@@ -133,7 +133,8 @@ struct MatReading {
 };
 
 void MatReading::read() {
-    if (!header.hasMagic() || header.isColourMat()) return;
+    if (!header.hasMagic()) throw Error(MatNotValid);
+    if (header.isColourMat()) throw Error(MatFlatColour);
     readTextureHeaderAt(firstTextureOffset(header.RecordCount));
     if (header.RecordCount > 1)
         readMultiTexture();
@@ -151,8 +152,9 @@ void MatReading::readMultiTexture() {
         return;
     }
     const bool sixteen = header.BitsPerPixel == 16;
-    std::optional<MatTextureMap> map;
-    if (sixteen) map = locateTextures(header, 2);  // before anything changes or is allocated
+    // Before anything changes or is allocated. 8-bit cels are not decoded, but a file that lacks
+    // them is still a damaged file.
+    const MatTextureMap map = locateTextures(header, sixteen ? 2 : 1);
 
     ws.AddCellEnabled = false;
     ws.PasteEnabled = false;
@@ -160,13 +162,13 @@ void MatReading::readMultiTexture() {
     showSlider(header.RecordCount - 1);
     if (!sixteen) return;  // 8-bit cels are not decoded
 
-    const MatTextureHeader& first = map->textures.front().header;
+    const MatTextureHeader& first = map.textures.front().header;
     takePixelFormat();
     showSizeLabels(first, "16");
     ws.Label3 = std::to_string(header.RecordCount);
     if (first.MipCount != 1) ws.Label17 = std::to_string(first.MipCount);
     ws.ImageList1.setCelSize(first.Width, first.Height);
-    for (const MatTextureLocation& texture : map->textures) {
+    for (const MatTextureLocation& texture : map.textures) {
         SharedFile().seek(texture.offset + MatTextureHeader::Size);
         Picture cel = tex16tobitmap(texture.header.Width, texture.header.Height, is1555);
         ws.ImageList1.insert(ws.ImageList1.count(), cel);
@@ -236,15 +238,19 @@ void matopen(Workspace& ws, Host& host, const std::string& FileName) {
     ws.TrackBar1.setPosition(0);
     ws.TrackBar1.setVisible(false);
     ws.notify(Change::Picture);
+    std::string failure;
     try {
         SharedFileSession session(FileName);
         MatReading reading{ws, host, readMatHeaderOfSharedFile()};
         reading.read();
-    } catch (const Error&) {
-        // Every reading failure abandons the file without a word; what changed stays changed.
+    } catch (const Error& e) {
+        // The file is abandoned; what changed before the failure stays changed.
+        failure = e.what();
     } catch (const std::bad_alloc&) {
+        failure = MatTooLarge;
     }
     ws.notify(Change::All);
+    if (!failure.empty()) host.showMessage(failure);
 }
 
 }  // namespace celforge

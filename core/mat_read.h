@@ -137,8 +137,14 @@ Picture tex8tobitmap(int width, int height);
 // when is1555. The same checks as tex8tobitmap except the 65535 limit.
 Picture tex16tobitmap(int width, int height, bool is1555);
 
-// Loads a MAT file into the workspace: one picture, or the cels of a multi-texture file. Every
-// reading failure abandons the file silently; only Add Cell's two refusals show a message.
+inline constexpr const char* MatNotValid = "Not a valid MAT file!";
+inline constexpr const char* MatFlatColour = "flat color texture NOT supported!";
+inline constexpr const char* MatTooLarge = "Not enough memory to read this MAT file";
+
+// Loads a MAT file into the workspace: one picture, or the cels of a multi-texture file. A
+// reading failure abandons the file, keeps what changed before it, and shows its reason in a
+// message box: the file error, MatNotValid for a wrong magic, MatFlatColour for a flat-colour
+// material. Add Cell's two refusals show their own messages.
 void matopen(Workspace& workspace, Host& host, const std::string& FileName);
 
 }  // namespace celforge

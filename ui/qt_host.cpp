@@ -42,7 +42,11 @@ std::optional<Rgb> QtHost::chooseColour(Rgb initial) {
 void QtHost::showMessage(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
                     QMessageBox::Ok, window(Window::Main));
+    // A message waits for the user: the normal cursor over it, the busy one again after.
+    const bool wasBusy = busy_;
+    if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (wasBusy) QApplication::restoreOverrideCursor();
 }
 
 // The cursor is busy or not: repeated calls in one state do not stack.

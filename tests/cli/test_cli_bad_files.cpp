@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> realFiles(const fs::path& folder, const std::vector<std::string>& upperExtensions) {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-        if (e.is_regular_file() && std::find(upperExtensions.begin(), upperExtensions.end(), ext) != upperExtensions.end())
-            files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string cutCopy(const test::TempDir& dir, const fs::path& file, std::size_t length, const std::string& name) {
     auto bytes = test::readBytes(file);
     bytes.resize(std::min(length, bytes.size()));
@@ -73,7 +61,7 @@ protected:
 };
 
 TEST_F(CliBadFiles, EveryBadBmpOfTheSuiteIsReportedOrReadNeverACrash) {
-    const auto files = realFiles(test::realdata() / "bmpsuite" / "b", {".BMP"});
+    const auto files = test::filesUnder(test::realdata() / "bmpsuite" / "b", {".BMP"});
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
         const std::string output = dir.file("out.bmp");
@@ -88,7 +76,7 @@ TEST_F(CliBadFiles, EveryBadBmpOfTheSuiteIsReportedOrReadNeverACrash) {
 }
 
 TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {
-    const auto files = realFiles(test::realdata() / "jk", {".MAT"});
+    const auto files = test::filesUnder(test::realdata() / "jk", {".MAT"});
     ASSERT_FALSE(files.empty());
     int cut = 0;
     for (const fs::path& file : files) {
@@ -110,7 +98,7 @@ TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {
 }
 
 TEST_F(CliBadFiles, EveryRealContainerCutShortIsReported) {
-    const auto files = realFiles(test::realdata() / "jk", {".GOB", ".GOO"});
+    const auto files = test::filesUnder(test::realdata() / "jk", {".GOB", ".GOO"});
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());

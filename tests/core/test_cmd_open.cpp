@@ -160,7 +160,7 @@ TEST_F(OpenImage, AMatIsReadIntoTheWorkspaceAndTimed) {
     EXPECT_EQ(ws.Label18, "565");
 }
 
-TEST_F(OpenImage, AnUnreadableMatStillReportsItsTimeAndTitle) {
+TEST_F(OpenImage, AnUnreadableMatIsReportedAndStillShowsItsTimeAndTitle) {
     const std::string path = dir.file("junk.mat");
     writeBytes(path, {'n', 'o', 'p', 'e'});
     ws.ImageList1.setCelSize(4, 4);
@@ -170,7 +170,8 @@ TEST_F(OpenImage, AnUnreadableMatStillReportsItsTimeAndTitle) {
     EXPECT_EQ(ws.StatusBar1[1], "mat loaded in 2mS");
     EXPECT_EQ(ws.ImageList1.count(), 0) << "the cel list is reset before reading";
     EXPECT_EQ(ws.Caption, "Celforge - " + path);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{msg::ReadBeyondEnd});
+    EXPECT_FALSE(host.busy);
 }
 
 TEST_F(OpenImage, OtherNamesChangeOnlyTheCurrentFileAndTitle) {

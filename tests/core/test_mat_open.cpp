@@ -254,7 +254,7 @@ TEST_F(MatOpen, AddModeWithNoCelsTakesTheTextureAsCelZeroThenRefuses) {
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
 }
 
-TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayNothing) {
+TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
     MatBuilder badMagic = MatBuilder::rgb565().texture(4, 4);
     badMagic.header.Magic = {'M', 'A', 'T', 'X'};
     MatBuilder colour = MatBuilder::colourMat(3, 17);
@@ -272,14 +272,24 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayNothing) {
     MatBuilder unequal = MatBuilder::rgb565().texture(4, 4, 1).texture(4, 2, 2);
     MatBuilder shortPixels = MatBuilder::indexed8().texture(8, 8);
     shortPixels.textures[0].levels[0].resize(63);
-    std::vector<std::pair<const char*, std::vector<std::uint8_t>>> files = {
-        {"bad magic", badMagic.bytes()},   {"colour MAT", colour.bytes()},
-        {"width", wideHeader.bytes()},     {"record count", manyRecords.bytes()},
-        {"mip count", bigMips.bytes()},    {"zero side", zeroSide.bytes()},
-        {"unequal cels", unequal.bytes()}, {"short pixels", shortPixels.bytes()},
-        {"empty", {}},                     {"half a header", std::vector<std::uint8_t>(40, 'M')},
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
     };
-    for (const auto& [what, bytes] : files) {
+    const std::vector<Case> files = {
+        {"bad magic", badMagic.bytes(), MatNotValid},
+        {"colour MAT", colour.bytes(), MatFlatColour},
+        {"width", wideHeader.bytes(), msg::ReadBeyondEnd},
+        {"record count", manyRecords.bytes(), msg::ReadBeyondEnd},
+        {"mip count", bigMips.bytes(), "Picture too large"},
+        {"zero side", zeroSide.bytes(), "Invalid picture size"},
+        {"unequal cels", unequal.bytes(), "The textures differ in size"},
+        {"short pixels", shortPixels.bytes(), msg::ReadBeyondEnd},
+        {"empty", {}, msg::ReadBeyondEnd},
+        {"half a header", std::vector<std::uint8_t>(40, 'M'), msg::ReadBeyondEnd},
+    };
+    for (const auto& [what, bytes, message] : files) {
         SCOPED_TRACE(what);
         showPicture(4, 4);
         ws.ImageList1.insert(1, ws.Image1);
@@ -295,10 +305,11 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayNothing) {
         EXPECT_EQ(ws.Label3, "2");
         EXPECT_FALSE(ws.AddCellEnabled);
         EXPECT_EQ(ws.Image1.width(), 4);
-        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.messages, std::vector<std::string>{message});
+        host.messages.clear();
     }
     matopen(ws, host, dir.file("missing.mat"));
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{msg::FileNotFound});
 }
 
 TEST_F(MatOpen, AFailureAfterTheHeadersKeepsWhatChangedBefore) {

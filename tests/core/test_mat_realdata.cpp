@@ -98,7 +98,8 @@ TEST(RealMats, EveryFileLoadsAsItsHeaderSays) {
         Workspace ws;
         ScriptedHost host;
         matopen(ws, host, path.string());
-        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.messages, e.kind == Expected::Colour ? std::vector<std::string>{MatFlatColour}
+                                                            : std::vector<std::string>{});
         EXPECT_FALSE(SharedFile().isOpen());
         ++seen[e.kind];
         switch (e.kind) {
@@ -136,7 +137,7 @@ TEST(RealMats, EveryFileLoadsAsItsHeaderSays) {
     EXPECT_GT(mipsDisagreeing, 0);
 }
 
-TEST(RealMats, TruncatedCopiesAreAbandonedWithoutOverAllocating) {
+TEST(RealMats, TruncatedCopiesAreReportedWithoutOverAllocating) {
     if (!haveRealdata()) GTEST_SKIP() << "no real files";
     TempDir dir;
     const std::string cut = dir.file("cut.mat");
@@ -168,7 +169,7 @@ TEST(RealMats, TruncatedCopiesAreAbandonedWithoutOverAllocating) {
             EXPECT_LE(largestAllocation.load(), n + 4096);
             EXPECT_TRUE(ws.Image1.empty());
             EXPECT_EQ(ws.ImageList1.count(), 0);
-            EXPECT_TRUE(host.messages.empty());
+            EXPECT_EQ(host.messages.size(), 1u);
             EXPECT_FALSE(SharedFile().isOpen());
         }
     }

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -27,6 +28,19 @@ TempDir::~TempDir() {
 
 std::filesystem::path realdata() { return std::filesystem::path("..") / "shared" / "realdata"; }
 bool haveRealdata() { return std::filesystem::is_directory(realdata()); }
+
+std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& folder,
+                                              const std::vector<std::string>& upperExtensions) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (e.is_regular_file() && std::find(upperExtensions.begin(), upperExtensions.end(), ext) != upperExtensions.end())
+            files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,6 +26,11 @@ private:
 std::filesystem::path realdata();
 bool haveRealdata();
 
+// Every regular file under the folder whose extension, in capitals, is one of those given
+// (".MAT"), sorted.
+std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& folder,
+                                              const std::vector<std::string>& upperExtensions);
+
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -119,6 +120,27 @@ private slots:
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         host.setBusyCursor(false);
         QVERIFY(!QApplication::overrideCursor());
+        host.setBusyCursor(false);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A message shown during busy work has the normal cursor; the busy one comes back after.
+    void messageBoxShowsTheNormalCursor() {
+        QtHost host;
+        host.setBusyCursor(true);
+        Qt::CursorShape whileShown = Qt::WaitCursor;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            whileShown = QApplication::overrideCursor()->shape();
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            box->accept();
+        });
+        host.showMessage("Read beyond end of file");
+        QCOMPARE(text, QString("Read beyond end of file"));
+        QCOMPARE(whileShown, Qt::ArrowCursor);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         host.setBusyCursor(false);
         QVERIFY(!QApplication::overrideCursor());
     }
