@@ -10,6 +10,7 @@
 #include "clirun.h"
 #include "core/container.h"
 #include "core/mat_read.h"
+#include "gob_builder.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -18,14 +19,6 @@ using celforge::test::runCli;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string cutCopy(const test::TempDir& dir, const fs::path& file, std::size_t length, const std::string& name) {
-    auto bytes = test::readBytes(file);
-    bytes.resize(std::min(length, bytes.size()));
-    const std::string path = dir.file(name);
-    test::writeBytes(path, bytes);
-    return path;
-}
 
 // One failed file: status 1 (a crash shows as 128 and more), one line naming the file and a
 // message, and no output written.
@@ -88,7 +81,7 @@ TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {
         std::vector<std::uint64_t> lengths = {textureHeaderAt + 12, (textureHeaderAt + levelEnd) / 2};
         if (cut == 0) lengths.push_back(40);
         for (std::uint64_t length : lengths) {
-            const std::string path = cutCopy(dir, file, static_cast<std::size_t>(length), "cut.mat");
+            const std::string path = test::cutCopy(dir, file, static_cast<std::size_t>(length), "cut.mat");
             const std::string output = dir.file("out.bmp");
             expectReportedFailure(runCli({"convert", path, "-o", output}), path, output);
             ++cut;
@@ -98,21 +91,15 @@ TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {
 }
 
 TEST_F(CliBadFiles, EveryRealContainerCutShortIsReported) {
-    const auto files = test::filesUnder(test::realdata() / "jk", {".GOB", ".GOO"});
-    ASSERT_FALSE(files.empty());
-    for (const fs::path& file : files) {
+    const auto containers = test::readableRealContainers();
+    ASSERT_FALSE(containers.empty());
+    for (const auto& [file, listing] : containers) {
         SCOPED_TRACE(file.string());
-        GobListing listing;
-        try {
-            listing = listgobdir(file.string(), GobMagicError);
-        } catch (const Error&) {
-            continue;  // the corrupt sample container is refused whole already
-        }
         const std::string output = dir.file("entry.bin");
         const std::size_t directoryEnd = GobHeaderSize + GobEntrySize * listing.entries.size();
         for (std::size_t length : {std::size_t{10}, (GobHeaderSize + directoryEnd) / 2}) {
             if (length >= directoryEnd) continue;  // an empty directory has nothing to cut
-            const std::string path = cutCopy(dir, file, length, "cut.gob");
+            const std::string path = test::cutCopy(dir, file, length, "cut.gob");
             expectReportedFailure(runCli({"gob", "list", path}), path, output);
         }
         // The entry that ends last, cut inside its data.
@@ -120,7 +107,7 @@ TEST_F(CliBadFiles, EveryRealContainerCutShortIsReported) {
             return std::int64_t{a.dataOffset} + a.dataSize < std::int64_t{b.dataOffset} + b.dataSize;
         });
         if (last == listing.entries.end() || last->dataSize < 2) continue;
-        const std::string path = cutCopy(dir, file, static_cast<std::size_t>(last->dataOffset) + last->dataSize / 2, "cut.gob");
+        const std::string path = test::cutCopy(dir, file, static_cast<std::size_t>(last->dataOffset) + last->dataSize / 2, "cut.gob");
         expectReportedFailure(runCli({"gob", "extract", path, last->name, "-o", output}), path, output);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "command_rig.h"
 #include "core/container.h"
+#include "gob_builder.h"
 #include "core/mat_read.h"
 #include "testsupport.h"
 
@@ -19,14 +20,6 @@ using namespace celforge::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string cutCopy(const TempDir& dir, const fs::path& file, std::size_t length, const std::string& name) {
-    auto bytes = readBytes(file);
-    bytes.resize(std::min(length, bytes.size()));
-    const std::string path = dir.file(name);
-    writeBytes(path, bytes);
-    return path;
-}
 
 class BadFilesInTheWindows : public ::testing::Test {
 protected:
@@ -83,14 +76,8 @@ TEST_F(BadFilesInTheWindows, EveryRealMatCutShortIsReported) {
 }
 
 TEST_F(BadFilesInTheWindows, EveryRealContainerCutShortIsReported) {
-    for (const fs::path& file : filesUnder(realdata() / "jk", {".GOB", ".GOO"})) {
+    for (const auto& [file, listing] : readableRealContainers()) {
         SCOPED_TRACE(file.string());
-        GobListing listing;
-        try {
-            listing = listgobdir(file.string(), GobMagicError);
-        } catch (const Error&) {
-            continue;  // the corrupt sample container is refused whole already
-        }
         const std::size_t directoryEnd = GobHeaderSize + GobEntrySize * listing.entries.size();
         if (directoryEnd > GobHeaderSize + 1) {
             const std::string path = cutCopy(dir, file, directoryEnd - 1, "cut.gob");

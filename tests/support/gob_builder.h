@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/container.h"
+#include "core/errors.h"
 #include "testsupport.h"
 
 namespace celforge::test {
@@ -102,5 +104,18 @@ private:
     bool junk_ = false;
     std::map<std::size_t, std::int32_t> offsets_, sizes_;
 };
+
+// The real GOB and GOO containers with their directories, leaving out the sample container that
+// is corrupt on purpose (refused whole).
+inline std::vector<std::pair<std::filesystem::path, GobListing>> readableRealContainers() {
+    std::vector<std::pair<std::filesystem::path, GobListing>> containers;
+    for (const std::filesystem::path& file : filesUnder(realdata() / "jk", {".GOB", ".GOO"})) {
+        try {
+            containers.emplace_back(file, listgobdir(file.string(), GobMagicError));
+        } catch (const Error&) {
+        }
+    }
+    return containers;
+}
 
 }  // namespace celforge::test

@@ -42,6 +42,14 @@ std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& folde
     return files;
 }
 
+std::string cutCopy(const TempDir& dir, const std::filesystem::path& file, std::size_t length, const std::string& name) {
+    auto bytes = readBytes(file);
+    bytes.resize(std::min(length, bytes.size()));
+    const std::string path = dir.file(name);
+    writeBytes(path, bytes);
+    return path;
+}
+
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -31,6 +31,9 @@ bool haveRealdata();
 std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& folder,
                                               const std::vector<std::string>& upperExtensions);
 
+// A copy of the file's first length bytes, as dir/name; gives its path.
+std::string cutCopy(const TempDir& dir, const std::filesystem::path& file, std::size_t length, const std::string& name);
+
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
