@@ -122,7 +122,12 @@ void Tgobview::placeInfo() {
 
 void Tgobview::refresh() {
     refreshing_ = true;
-    for (auto& [l, field] : bound_) l->setText(QString::fromStdString(logic_.*field));
+    for (auto& [l, field] : bound_) {
+        const QString text = QString::fromStdString(logic_.*field);
+        l->setText(text);
+        // A long path or entry name is cut at the window's edge: the whole text as a tool tip.
+        l->setToolTip(l->fontMetrics().horizontalAdvance(text) > l->width() ? text : QString());
+    }
     QStringList items;
     for (const std::string& item : logic_.ListBox1.items) items << QString::fromStdString(item);
     bool same = ListBox1->count() == items.size();

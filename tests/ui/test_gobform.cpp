@@ -67,6 +67,9 @@ private slots:
 
         list->setCurrentRow(0);  // the user selects the first MAT
         QCOMPARE(labelText(window, "Label4"), list->item(0)->text());
+        // The container's long path does not fit: it is all there as a tool tip.
+        QCOMPARE(window.findChild<QLabel*>("Label1")->toolTip(), QString(Demo));
+        QCOMPARE(window.findChild<QLabel*>("Label16")->toolTip(), QString());
         const QString bits = labelText(window, "Label15");
         QVERIFY(bits == "8" || bits == "16");
         QVERIFY(!logic.Image1.empty());
