@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/resample.h"
+#include "core/pixel_rows.h"
 
 namespace celforge {
 
@@ -84,17 +85,8 @@ void write565(Picture& picture, ByteWriter& stream) {
 
 void write1555(Picture& picture, ByteWriter& stream, const Options& options) {
     picture.convertTo(PixelFormat::Bgr24);
-    const ColourKey key = options.colourKey();
     const std::size_t pixels = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-    std::uint8_t* out = stream.grow(2 * pixels);
-    const std::uint8_t* in = picture.data();
-    for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 2) {
-        const std::uint8_t b = in[0], g = in[1], r = in[2];
-        const bool opaque = r > key.red || g > key.green || b > key.blue;
-        const std::uint16_t word = static_cast<std::uint16_t>(to555({r, g, b}) | (opaque ? 0x8000 : 0));
-        out[0] = static_cast<std::uint8_t>(word);
-        out[1] = static_cast<std::uint8_t>(word >> 8);
-    }
+    rowToKeyed1555(picture.data(), pixels, options.colourKey(), stream.grow(2 * pixels));
 }
 
 void writemips(Picture& picture, ByteWriter& stream, const Options& options, Host& host) {

@@ -5,30 +5,11 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "core/pixel_rows.h"
 
 namespace celforge {
 
 namespace {
-
-// 16-bit words to blue-green-red, one table per layout, built once.
-struct WideningTables {
-    std::vector<std::uint8_t> from565 = std::vector<std::uint8_t>(65536 * 3);
-    std::vector<std::uint8_t> from555 = std::vector<std::uint8_t>(65536 * 3);
-    WideningTables() {
-        for (unsigned w = 0; w < 65536; ++w) {
-            Rgb a = rgbFrom565(static_cast<std::uint16_t>(w));
-            Rgb b = rgbFrom555(static_cast<std::uint16_t>(w));
-            std::uint8_t* p = &from565[w * 3];
-            p[0] = a.b, p[1] = a.g, p[2] = a.r;
-            p = &from555[w * 3];
-            p[0] = b.b, p[1] = b.g, p[2] = b.r;
-        }
-    }
-};
-const WideningTables& tables() {
-    static const WideningTables t;
-    return t;
-}
 
 int nearestEntry(const Palette& pal, Rgb c) {
     int best = 0;
@@ -47,13 +28,10 @@ void bgr24ToRow(const std::uint8_t* in, int width, PixelFormat target, const Pal
         std::memcpy(out, in, static_cast<std::size_t>(width) * 3);
         break;
     case PixelFormat::Rgb565:
+        rowTo565(in, width, out);
+        break;
     case PixelFormat::Rgb555:
-        for (int x = 0; x < width; ++x) {
-            Rgb c{in[3 * x + 2], in[3 * x + 1], in[3 * x]};
-            std::uint16_t w = target == PixelFormat::Rgb565 ? to565(c) : to555(c);
-            out[2 * x] = static_cast<std::uint8_t>(w);
-            out[2 * x + 1] = static_cast<std::uint8_t>(w >> 8);
-        }
+        rowTo555(in, width, out);
         break;
     case PixelFormat::Pal8:
         for (int x = 0; x < width; ++x)
@@ -135,12 +113,11 @@ void rowToBgr24(const Picture& source, int y, std::uint8_t* out) {
         std::memcpy(out, in, static_cast<std::size_t>(w) * 3);
         break;
     case PixelFormat::Rgb565:
-    case PixelFormat::Rgb555: {
-        const std::uint8_t* table =
-            source.format() == PixelFormat::Rgb565 ? tables().from565.data() : tables().from555.data();
-        for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, table + 3 * static_cast<std::size_t>(loadWord(in + 2 * x)), 3);
+        rowFrom565(in, w, out);
         break;
-    }
+    case PixelFormat::Rgb555:
+        rowFrom555(in, w, out);
+        break;
     case PixelFormat::Pal8: {
         const Palette& pal = source.palette();
         for (int x = 0; x < w; ++x) {

@@ -72,6 +72,13 @@ Options withKey(const char* tolerance, const char* r = "0", const char* g = "0",
 }
 
 std::uint16_t firstword(ByteWriter& s) { return loadU16(s.bytes().data()); }
+// The word every pixel got when all have one colour, or -1 when they differ. Rows of 67 pixels
+// go through the vector loops and their scalar tails alike.
+int commonword(ByteWriter& s) {
+    for (std::size_t i = 2; i < s.size(); i += 2)
+        if (loadU16(s.bytes().data() + i) != firstword(s)) return -1;
+    return firstword(s);
+}
 
 ParsedMat writeandparse(Picture picture, const Options& options, const std::string& path) {
     RecordingHost host;
@@ -87,11 +94,11 @@ TEST(Write565, WordsDropTheLowBits) {
                           {{0, 255, 0}, 0x07E0}, {{0, 0, 255}, 0x001F}, {{8, 4, 8}, 0x0821},
                           {{7, 3, 7}, 0x0000}, {{0x84, 0x42, 0x21}, 0x8204}};
     for (const Case& c : cases) {
-        Picture p = filled(1, 1, c.colour);
+        Picture p = filled(67, 1, c.colour);
         ByteWriter s;
         write565(p, s);
-        ASSERT_EQ(s.size(), 2u);
-        EXPECT_EQ(firstword(s), c.word) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        ASSERT_EQ(s.size(), 134u);
+        EXPECT_EQ(commonword(s), c.word) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
         EXPECT_EQ(p.format(), PixelFormat::Rgb565);
     }
 }
@@ -108,10 +115,10 @@ TEST(Write1555, KeysAndTolerances) {
         {withKey("+0", "0", "0", "250"), {0, 0, 255}, 0x801F},
     };
     for (const Case& c : cases) {
-        Picture p = filled(1, 1, c.colour);
+        Picture p = filled(67, 1, c.colour);
         ByteWriter s;
         write1555(p, s, c.options);
-        EXPECT_EQ(firstword(s), c.word) << "tolerance " << c.options.Edit4 << " key " << c.options.Edit1 << " colour "
+        EXPECT_EQ(commonword(s), c.word) << "tolerance " << c.options.Edit4 << " key " << c.options.Edit1 << " colour "
                                         << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
         EXPECT_EQ(p.pixel(0, 0), c.colour) << "colours stay as they were";
     }

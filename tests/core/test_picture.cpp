@@ -37,6 +37,36 @@ TEST(Picture, WideningReplicatesHighBits) {
     }
 }
 
+// Whole rows go through vector code: every 16-bit word, in rows of an odd width so that each
+// row also ends in a partial vector, must widen as the one-pixel rule says and narrow back.
+TEST(Picture, EveryWordConvertsAsThePixelRuleSaysInWholeRows) {
+    for (const PixelFormat format : {PixelFormat::Rgb565, PixelFormat::Rgb555}) {
+        SCOPED_TRACE(format == PixelFormat::Rgb565 ? "565" : "555");
+        Picture words(257, 256, format);
+        for (int i = 0; i < 257 * 256; ++i) {
+            words.data()[2 * i] = static_cast<std::uint8_t>(i);
+            words.data()[2 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+        }
+        const Picture wide = words.converted(PixelFormat::Bgr24);
+        const Picture back = wide.converted(format);
+        for (int i = 0; i < 257 * 256; ++i) {
+            const auto word = static_cast<std::uint16_t>(i);
+            const Rgb expected = format == PixelFormat::Rgb565 ? rgbFrom565(word) : rgbFrom555(word);
+            ASSERT_EQ(wide.pixel(i % 257, i / 257), expected) << std::hex << word;
+            ASSERT_EQ(loadWord(back.data() + 2 * i), format == PixelFormat::Rgb565 ? word : word & 0x7FFF) << std::hex << word;
+        }
+    }
+    Picture noise(1001, 3, PixelFormat::Bgr24);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < noise.byteSize(); ++i) noise.data()[i] = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    const Picture p565 = noise.converted(PixelFormat::Rgb565), p555 = noise.converted(PixelFormat::Rgb555);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 1001; ++x) {
+            ASSERT_EQ(loadWord(p565.row(y) + 2 * x), to565(noise.pixel(x, y)));
+            ASSERT_EQ(loadWord(p555.row(y) + 2 * x), to555(noise.pixel(x, y)));
+        }
+}
+
 TEST(Picture, NarrowingDropsLowBitsAndPaletteConvertsThroughEntries) {
     Picture p(2, 1, PixelFormat::Bgr24);
     p.setPixel(0, 0, {0xFF, 0x07, 0x0C});
