@@ -1,7 +1,7 @@
-// MAT reading: the main reader loading a file into a workspace (it abandons a bad file silently,
-// so nothing may escape it), then the two texture decoders called directly on the same bytes,
-// with the sides taken from the input's first 8 bytes: 16-bit words straight into a picture, and
-// 8-bit indices through the in-memory BMP that the BMP reader loads.
+// MAT reading: the main reader loading a file into a workspace (it turns every failure into a
+// message, so nothing may escape it), then the two texture decoders called directly on the same
+// bytes, with the sides taken from the input's first 8 bytes: 16-bit words straight into a
+// picture, and 8-bit indices through the in-memory BMP that the BMP reader loads.
 #include "core/host.h"
 #include "core/mat_read.h"
 #include "core/workspace.h"
