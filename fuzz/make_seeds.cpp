@@ -45,42 +45,42 @@ Bytes filler(std::size_t size) {
 
 std::size_t stride(int width, int bitCount) { return ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4; }
 
-test::BmpSpec layout(int width, int height, int bits, std::uint32_t compression = 0, std::uint32_t headerSize = 40) {
-    test::BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = static_cast<std::uint16_t>(bits);
-    spec.compression = compression;
-    spec.headerSize = headerSize;
-    return spec;
+test::BmpLayout bmpLayout(int width, int height, int bits, std::uint32_t compression = 0, std::uint32_t headerSize = 40) {
+    test::BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = static_cast<std::uint16_t>(bits);
+    layout.compression = compression;
+    layout.headerSize = headerSize;
+    return layout;
 }
 
 // A BMP in the layout given, of filler rows unless the pixels are given.
-Bytes bmp(test::BmpSpec spec, std::size_t paletteEntries = 0, std::vector<std::uint32_t> masks = {},
+Bytes bmp(test::BmpLayout layout, std::size_t paletteEntries = 0, std::vector<std::uint32_t> masks = {},
           Bytes pixels = {}) {
-    spec.palette = test::rampPalette(paletteEntries);
-    spec.masks = std::move(masks);
-    spec.pixels = pixels.empty() ? filler(stride(spec.width, spec.bitCount) * static_cast<std::size_t>(std::abs(spec.height)))
+    layout.palette = test::rampPalette(paletteEntries);
+    layout.masks = std::move(masks);
+    layout.pixels = pixels.empty() ? filler(stride(layout.width, layout.bitCount) * static_cast<std::size_t>(std::abs(layout.height)))
                                  : std::move(pixels);
-    return test::buildBmp(spec);
+    return test::buildBmp(layout);
 }
 
 void bmpSeeds() {
-    save("bmp", "rgb24.bmp", bmp(layout(4, 3, 24)));
-    save("bmp", "rgb24-topdown.bmp", bmp(layout(4, -3, 24)));
-    save("bmp", "pal8.bmp", bmp(layout(5, 3, 8), 256));
-    save("bmp", "pal8-short-palette.bmp", bmp(layout(5, 3, 8), 7));
-    save("bmp", "pal4.bmp", bmp(layout(7, 3, 4), 16));
-    save("bmp", "pal2.bmp", bmp(layout(9, 3, 2), 4));
-    save("bmp", "pal1.bmp", bmp(layout(17, 3, 1), 2));
-    save("bmp", "rgb555.bmp", bmp(layout(3, 3, 16)));
-    save("bmp", "rgb565.bmp", bmp(layout(3, 3, 16, 3), 0, {0xF800, 0x07E0, 0x001F}));
-    save("bmp", "rgb32-bitfields-v4.bmp", bmp(layout(4, 3, 32, 3, 108), 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
-    save("bmp", "rgb32-v5.bmp", bmp(layout(4, 3, 32, 0, 124)));
-    save("bmp", "os2-pal8.bmp", bmp(layout(4, 3, 8, 0, 12), 256));
+    save("bmp", "rgb24.bmp", bmp(bmpLayout(4, 3, 24)));
+    save("bmp", "rgb24-topdown.bmp", bmp(bmpLayout(4, -3, 24)));
+    save("bmp", "pal8.bmp", bmp(bmpLayout(5, 3, 8), 256));
+    save("bmp", "pal8-short-palette.bmp", bmp(bmpLayout(5, 3, 8), 7));
+    save("bmp", "pal4.bmp", bmp(bmpLayout(7, 3, 4), 16));
+    save("bmp", "pal2.bmp", bmp(bmpLayout(9, 3, 2), 4));
+    save("bmp", "pal1.bmp", bmp(bmpLayout(17, 3, 1), 2));
+    save("bmp", "rgb555.bmp", bmp(bmpLayout(3, 3, 16)));
+    save("bmp", "rgb565.bmp", bmp(bmpLayout(3, 3, 16, 3), 0, {0xF800, 0x07E0, 0x001F}));
+    save("bmp", "rgb32-bitfields-v4.bmp", bmp(bmpLayout(4, 3, 32, 3, 108), 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
+    save("bmp", "rgb32-v5.bmp", bmp(bmpLayout(4, 3, 32, 0, 124)));
+    save("bmp", "os2-pal8.bmp", bmp(bmpLayout(4, 3, 8, 0, 12), 256));
     // A run, a literal, an end of line, a delta, a run, the end of the bitmap.
-    save("bmp", "rle8.bmp", bmp(layout(6, 4, 8, 1), 16, {}, {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 2, 1, 0, 2, 1, 1, 2, 7, 0, 1}));
-    save("bmp", "rle4.bmp", bmp(layout(6, 4, 4, 2), 16, {}, {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 1, 1, 3, 0x77, 0, 1}));
+    save("bmp", "rle8.bmp", bmp(bmpLayout(6, 4, 8, 1), 16, {}, {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 2, 1, 0, 2, 1, 1, 2, 7, 0, 1}));
+    save("bmp", "rle4.bmp", bmp(bmpLayout(6, 4, 4, 2), 16, {}, {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 1, 1, 3, 0x77, 0, 1}));
 }
 
 void jpegSeeds() {
@@ -137,7 +137,7 @@ void cmpAndGobSeeds() {
 
 void crashers() {
     // 16384 x 16384 RLE8 in 100 bytes: the reader allocated 256 MiB before decoding.
-    auto rle = bmp(layout(16384, 16384, 8, 1), 2, {}, {0, 1});
+    auto rle = bmp(bmpLayout(16384, 16384, 8, 1), 2, {}, {0, 1});
     rle.resize(100, 0);
     saveIn("crashers", "bmp", "rle8-16384-square-in-100-bytes.bmp", rle);
     // A 16384 x 16384 frame over the data of an 8 x 8 picture: the decoder allocated 768 MiB.

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 
 using namespace celforge;
-using celforge::test::BmpSpec;
+using celforge::test::BmpLayout;
 using celforge::test::buildBmp;
 using celforge::test::rampPalette;
 using celforge::test::storedRows;
@@ -31,7 +31,7 @@ std::atomic<std::size_t> largestAllocation{0};
 
 namespace {
 
-Picture read(const BmpSpec& spec) { return readbmp(buildBmp(spec)); }
+Picture read(const BmpLayout& layout) { return readbmp(buildBmp(layout)); }
 
 std::string failure(const std::vector<std::uint8_t>& bytes) {
     try {
@@ -41,7 +41,7 @@ std::string failure(const std::vector<std::uint8_t>& bytes) {
     }
     return "(read)";
 }
-std::string failure(const BmpSpec& spec) { return failure(buildBmp(spec)); }
+std::string failure(const BmpLayout& layout) { return failure(buildBmp(layout)); }
 
 std::vector<std::vector<std::uint8_t>> indicesTopFirst(const Picture& p) {
     std::vector<std::vector<std::uint8_t>> rows;
@@ -49,8 +49,8 @@ std::vector<std::vector<std::uint8_t>> indicesTopFirst(const Picture& p) {
     return rows;
 }
 
-BmpSpec paletted(int bitCount, int width, std::vector<std::vector<std::uint8_t>> packedTopFirst) {
-    BmpSpec s;
+BmpLayout paletted(int bitCount, int width, std::vector<std::vector<std::uint8_t>> packedTopFirst) {
+    BmpLayout s;
     s.bitCount = static_cast<std::uint16_t>(bitCount);
     s.width = width;
     s.height = static_cast<std::int32_t>(packedTopFirst.size());
@@ -59,9 +59,9 @@ BmpSpec paletted(int bitCount, int width, std::vector<std::vector<std::uint8_t>>
     return s;
 }
 
-BmpSpec withMasks(int bitCount, std::uint32_t compression, std::vector<std::uint32_t> masks,
+BmpLayout withMasks(int bitCount, std::uint32_t compression, std::vector<std::uint32_t> masks,
                   std::vector<std::uint8_t> pixel) {
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = static_cast<std::uint16_t>(bitCount);
     s.compression = compression;
     s.masks = std::move(masks);
@@ -89,7 +89,7 @@ TEST(BmpRead, PalettedDepthsUnpackIndicesHighBitsFirst) {
 }
 
 TEST(BmpRead, PaletteHoldsWhatTheFileHoldsAndTheRestIsBlack) {
-    BmpSpec s = paletted(8, 3, {{0, 1, 200}});
+    BmpLayout s = paletted(8, 3, {{0, 1, 200}});
     s.palette = {{10, 20, 30, 0}, {40, 50, 60, 0}};
     Picture p = read(s);
     EXPECT_EQ(p.pixel(1, 0), (Rgb{60, 50, 40}));
@@ -99,7 +99,7 @@ TEST(BmpRead, PaletteHoldsWhatTheFileHoldsAndTheRestIsBlack) {
     s.palette = rampPalette(300);  // more entries than 8 bits can use: the first 256 count
     EXPECT_EQ(read(s).palette()[255], (PaletteEntry{255, 254, 253, 0}));
 
-    BmpSpec os2 = paletted(4, 2, {{0x31}});
+    BmpLayout os2 = paletted(4, 2, {{0x31}});
     os2.headerSize = 12;
     os2.palette = rampPalette(4);  // fewer entries than 4 bits allow: the pixels follow at once
     Picture q = read(os2);
@@ -110,7 +110,7 @@ TEST(BmpRead, PaletteHoldsWhatTheFileHoldsAndTheRestIsBlack) {
 
 TEST(BmpRead, RowOrderFollowsTheSignOfTheHeight) {
     const std::vector<std::vector<std::uint8_t>> rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.pixels = storedRows(rows, true, 0xAA);
@@ -134,7 +134,7 @@ TEST(BmpRead, SixteenBitLayoutsChooseTheirFormat) {
         {124, BmpBitfields, {0x0F00, 0x00F0, 0x000F, 0xF000}, PixelFormat::Bgr24, {0xAA, 0x33, 0xFF}},
     };
     for (const Case& c : cases) {
-        BmpSpec s = withMasks(16, c.compression, c.masks, word);
+        BmpLayout s = withMasks(16, c.compression, c.masks, word);
         s.headerSize = c.headerSize;
         Picture p = read(s);
         EXPECT_EQ(p.format(), c.format) << c.headerSize;
@@ -154,10 +154,10 @@ TEST(BmpRead, ThirtyTwoBitMasksScaleEveryChannelToEightBits) {
                                              static_cast<std::uint8_t>(pixel >> 24)};
     const Rgb expected{2, 0b10110110, 0x7F};  // 7 * 255 / 1023 = 1.74; dropping bits would give 1
     EXPECT_EQ(read(withMasks(32, BmpBitfields, masks, bytes)).pixel(0, 0), expected);
-    BmpSpec alpha = withMasks(32, BmpAlphaBitfields, masks, bytes);
+    BmpLayout alpha = withMasks(32, BmpAlphaBitfields, masks, bytes);
     alpha.masks.push_back(0xFF);  // four masks after a 40-byte header
     EXPECT_EQ(read(alpha).pixel(0, 0), expected);
-    BmpSpec v4 = withMasks(32, BmpBitfields, masks, bytes);
+    BmpLayout v4 = withMasks(32, BmpBitfields, masks, bytes);
     v4.headerSize = 108;
     EXPECT_EQ(read(v4).pixel(0, 0), expected);
 
@@ -178,30 +178,30 @@ TEST(BmpRead, UnusableMasksAreRefused) {
 }
 
 TEST(BmpRead, MalformedHeadersAreRefusedWithTheirMessage) {
-    struct Case { const char* what; void (*change)(BmpSpec&); std::string message; };
+    struct Case { const char* what; void (*change)(BmpLayout&); std::string message; };
     const Case cases[] = {
-        {"header size 66", [](BmpSpec& s) { s.headerSize = 66; }, msg::NotABmp},
-        {"two planes", [](BmpSpec& s) { s.planes = 2; }, msg::NotABmp},
-        {"width 0", [](BmpSpec& s) { s.width = 0; }, msg::NotABmp},
-        {"negative width", [](BmpSpec& s) { s.width = -1; }, msg::NotABmp},
-        {"height 0", [](BmpSpec& s) { s.height = 0; }, msg::NotABmp},
-        {"3 bits", [](BmpSpec& s) { s.bitCount = 3; }, msg::NotABmp},
-        {"64 bits", [](BmpSpec& s) { s.bitCount = 64; }, msg::BmpBitDepth},
-        {"embedded JPEG", [](BmpSpec& s) { s.compression = BmpJpeg; }, msg::BmpCompression},
-        {"embedded PNG", [](BmpSpec& s) { s.compression = BmpPng; }, msg::BmpCompression},
-        {"unknown compression", [](BmpSpec& s) { s.compression = 11; }, msg::BmpCompression},
-        {"OS/2 Huffman", [](BmpSpec& s) { s.headerSize = 64, s.bitCount = 1, s.compression = 3; }, msg::BmpCompression},
-        {"RLE8 at 24 bits", [](BmpSpec& s) { s.compression = BmpRle8; }, msg::NotABmp},
-        {"top-down RLE", [](BmpSpec& s) { s.bitCount = 8, s.compression = BmpRle8, s.height = -1; }, msg::NotABmp},
-        {"absurd colour count", [](BmpSpec& s) { s.bitCount = 8, s.coloursUsed = 1000000; }, msg::NotABmp},
-        {"pixels inside the header", [](BmpSpec& s) { s.pixelOffset = 20; }, msg::NotABmp},
-        {"file size beyond the file", [](BmpSpec& s) { s.fileSize = 100000; }, msg::ReadBeyondEnd},
-        {"image size beyond the file", [](BmpSpec& s) { s.imageSize = 100000; }, msg::ReadBeyondEnd},
-        {"one byte of pixels short", [](BmpSpec& s) { s.pixels.pop_back(); }, msg::ReadBeyondEnd},
-        {"more than 2^28 pixels", [](BmpSpec& s) { s.width = 20000, s.height = 20000; }, msg::PictureTooLarge},
+        {"header size 66", [](BmpLayout& s) { s.headerSize = 66; }, msg::NotABmp},
+        {"two planes", [](BmpLayout& s) { s.planes = 2; }, msg::NotABmp},
+        {"width 0", [](BmpLayout& s) { s.width = 0; }, msg::NotABmp},
+        {"negative width", [](BmpLayout& s) { s.width = -1; }, msg::NotABmp},
+        {"height 0", [](BmpLayout& s) { s.height = 0; }, msg::NotABmp},
+        {"3 bits", [](BmpLayout& s) { s.bitCount = 3; }, msg::NotABmp},
+        {"64 bits", [](BmpLayout& s) { s.bitCount = 64; }, msg::BmpBitDepth},
+        {"embedded JPEG", [](BmpLayout& s) { s.compression = BmpJpeg; }, msg::BmpCompression},
+        {"embedded PNG", [](BmpLayout& s) { s.compression = BmpPng; }, msg::BmpCompression},
+        {"unknown compression", [](BmpLayout& s) { s.compression = 11; }, msg::BmpCompression},
+        {"OS/2 Huffman", [](BmpLayout& s) { s.headerSize = 64, s.bitCount = 1, s.compression = 3; }, msg::BmpCompression},
+        {"RLE8 at 24 bits", [](BmpLayout& s) { s.compression = BmpRle8; }, msg::NotABmp},
+        {"top-down RLE", [](BmpLayout& s) { s.bitCount = 8, s.compression = BmpRle8, s.height = -1; }, msg::NotABmp},
+        {"absurd colour count", [](BmpLayout& s) { s.bitCount = 8, s.coloursUsed = 1000000; }, msg::NotABmp},
+        {"pixels inside the header", [](BmpLayout& s) { s.pixelOffset = 20; }, msg::NotABmp},
+        {"file size beyond the file", [](BmpLayout& s) { s.fileSize = 100000; }, msg::ReadBeyondEnd},
+        {"image size beyond the file", [](BmpLayout& s) { s.imageSize = 100000; }, msg::ReadBeyondEnd},
+        {"one byte of pixels short", [](BmpLayout& s) { s.pixels.pop_back(); }, msg::ReadBeyondEnd},
+        {"more than 2^28 pixels", [](BmpLayout& s) { s.width = 20000, s.height = 20000; }, msg::PictureTooLarge},
     };
     for (const Case& c : cases) {
-        BmpSpec s;
+        BmpLayout s;
         s.width = 2;
         s.height = 2;
         s.pixels = storedRows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
@@ -210,10 +210,10 @@ TEST(BmpRead, MalformedHeadersAreRefusedWithTheirMessage) {
     }
     EXPECT_EQ(failure(std::vector<std::uint8_t>{}), msg::NotABmp);
     EXPECT_EQ(failure(std::vector<std::uint8_t>{'B', 'A', 0, 0}), msg::NotABmp);
-    std::vector<std::uint8_t> farOffset = buildBmp(BmpSpec{});
+    std::vector<std::uint8_t> farOffset = buildBmp(BmpLayout{});
     farOffset[11] = 0x10;  // pixels announced at 4096 + 54 in a file of 58 bytes
     EXPECT_EQ(failure(farOffset), msg::ReadBeyondEnd);
-    std::vector<std::uint8_t> cut = buildBmp(BmpSpec{});
+    std::vector<std::uint8_t> cut = buildBmp(BmpLayout{});
     cut.resize(30);
     EXPECT_EQ(failure(cut), msg::ReadBeyondEnd);
 }
@@ -222,7 +222,7 @@ TEST(BmpRead, AHugeAnnouncedPictureFailsBeforeAnythingIsAllocated) {
     struct Case { std::int32_t side; std::uint16_t bits; std::uint32_t compression; };
     for (Case c : {Case{65535, 24, BmpRgb}, Case{16384, 24, BmpRgb}, Case{16384, 8, BmpRgb}, Case{65535, 8, BmpRle8},
                    Case{16384, 8, BmpRle8}, Case{16384, 4, BmpRle4}}) {
-        BmpSpec s;
+        BmpLayout s;
         s.width = s.height = c.side;
         s.bitCount = c.bits;
         s.compression = c.compression;
@@ -250,7 +250,7 @@ TEST(BmpRead, RleStreamsDecodeRunsDeltasAndEnds) {
         {"RLE4 absolute, padded", 4, 5, 1, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, {{1, 2, 3, 4, 5}}},
     };
     for (const Case& c : cases) {
-        BmpSpec s;
+        BmpLayout s;
         s.bitCount = c.bits;
         s.compression = c.bits == 8 ? BmpRle8 : BmpRle4;
         s.width = c.width;
@@ -273,7 +273,7 @@ TEST(BmpRead, RleStreamsThatLeaveThePictureOrStopShortAreRefused) {
         {"absolute run cut by the end", {0, 3, 1}, msg::ReadBeyondEnd},
     };
     for (const Case& c : cases) {
-        BmpSpec s;
+        BmpLayout s;
         s.bitCount = 8;
         s.compression = BmpRle8;
         s.width = 3;

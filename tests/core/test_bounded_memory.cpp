@@ -158,8 +158,8 @@ std::vector<std::uint8_t> hundredBytes(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
-test::BmpSpec bmpSpec(std::uint32_t headerSize, std::int32_t side, std::uint16_t bits, std::uint32_t compression) {
-    test::BmpSpec s;
+test::BmpLayout bmpSpec(std::uint32_t headerSize, std::int32_t side, std::uint16_t bits, std::uint32_t compression) {
+    test::BmpLayout s;
     s.headerSize = headerSize;
     s.width = s.height = side;
     s.bitCount = bits;
@@ -173,7 +173,7 @@ test::BmpSpec bmpSpec(std::uint32_t headerSize, std::int32_t side, std::uint16_t
 TEST(BoundedMemory, BmpHeadersAnnouncingHugePictures) {
     struct Case {
         const char* what;
-        test::BmpSpec spec;
+        test::BmpLayout layout;
         std::string message;
     };
     const Case cases[] = {
@@ -185,7 +185,7 @@ TEST(BoundedMemory, BmpHeadersAnnouncingHugePictures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto bytes = hundredBytes(test::buildBmp(c.spec));
+        const auto bytes = hundredBytes(test::buildBmp(c.layout));
         expectCleanRefusal([&] { readbmp(bytes); }, c.message);
     }
 }

@@ -244,7 +244,7 @@ TEST_F(Container, RealContainersList) {
 namespace {
 
 // A MAT entry: header, material records, then the first texture header and its pixels.
-struct MatSpec {
+struct MatEntryLayout {
     std::string magic = "MAT ";
     std::int32_t matType = 2;
     std::int32_t recordCount = 1;
@@ -261,7 +261,7 @@ void putI32(Bytes& out, std::size_t at, std::int32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
-Bytes matEntry(const MatSpec& m) {
+Bytes matEntry(const MatEntryLayout& m) {
     Bytes out(76, 0);
     std::copy(m.magic.begin(), m.magic.end(), out.begin());
     putI32(out, 8, m.matType);
@@ -301,7 +301,7 @@ Rgb entryColour(std::size_t i) {
 }  // namespace
 
 TEST_F(Container, ReadgobmatFindsOnlyTheWholeStoredName) {
-    MatSpec flat;
+    MatEntryLayout flat;
     flat.matType = 0;
     flat.colourIndex = 1;
     const std::string path = GobBuilder().add("mat\\wall.mat", matEntry(flat)).write(dir, "r.gob");
@@ -318,7 +318,7 @@ TEST_F(Container, FlatColourMaterialsGiveASwatchOfTheActivePalette) {
     struct Case { std::int32_t index; std::size_t recordBytes; std::size_t entry; };
     const Case cases[] = {{1, 40, 1}, {31, 24, 31}, {255, 24, 255}, {257, 40, 1}, {-1, 24, 255}, {INT32_MIN, 24, 0}};
     for (const auto& c : cases) {
-        MatSpec flat;
+        MatEntryLayout flat;
         flat.matType = 0;
         flat.colourIndex = c.index;
         flat.recordBytes = c.recordBytes;
@@ -332,7 +332,7 @@ TEST_F(Container, FlatColourMaterialsGiveASwatchOfTheActivePalette) {
         EXPECT_EQ(swatch.pixel(63, 63), entryColour(c.entry)) << c.index;
     }
     // The same material under another colour map has another colour.
-    MatSpec flat;
+    MatEntryLayout flat;
     flat.matType = 0;
     flat.colourIndex = 1;
     const std::string path = GobBuilder().add("f.mat", matEntry(flat)).write(dir, "g.gob");
@@ -344,32 +344,32 @@ TEST_F(Container, FlatColourMaterialsGiveASwatchOfTheActivePalette) {
 }
 
 TEST_F(Container, ReadgobmatRefusals) {
-    MatSpec good;
+    MatEntryLayout good;
     good.width = 2;
     good.height = 2;
     good.pixels = words({1, 2, 3, 4});
-    MatSpec notMat = good;
+    MatEntryLayout notMat = good;
     notMat.magic = "mat ";
-    MatSpec negative = good;
+    MatEntryLayout negative = good;
     negative.width = -2;
-    MatSpec shortPixels = good;
+    MatEntryLayout shortPixels = good;
     shortPixels.pixels.pop_back();
-    MatSpec short8 = good;
+    MatEntryLayout short8 = good;
     short8.bitsPerPixel = 8;
     short8.width = 5;
     short8.pixels.resize(9);
-    MatSpec huge = good;
+    MatEntryLayout huge = good;
     huge.width = 1 << 20;
     huge.height = 1 << 20;
-    MatSpec recordsPastEnd = good;
+    MatEntryLayout recordsPastEnd = good;
     recordsPastEnd.recordCount = 1 << 24;
     recordsPastEnd.recordsWritten = 1;
-    MatSpec zeroHeight = good;
+    MatEntryLayout zeroHeight = good;
     zeroHeight.height = 0;
     zeroHeight.pixels.clear();
     Bytes cutHeader = matEntry(good);
     cutHeader.resize(70);
-    MatSpec flat;
+    MatEntryLayout flat;
     flat.matType = 0;
     Bytes flatCut = matEntry(flat);
     flatCut.resize(76 + 19);
@@ -396,7 +396,7 @@ TEST_F(Container, ReadgobmatRefusals) {
 
 TEST_F(Container, SixteenBitTexturesDecodeAs565WhateverTheirLayout) {
     for (std::int32_t greenBits : {6, 5, 4}) {
-        MatSpec m;
+        MatEntryLayout m;
         m.greenBits = greenBits;
         m.recordCount = 2;
         m.width = 3;
@@ -422,7 +422,7 @@ TEST_F(Container, SixteenBitTexturesDecodeAs565WhateverTheirLayout) {
 }
 
 TEST_F(Container, ANegativeRecordCountMeansNoRecords) {
-    MatSpec m;
+    MatEntryLayout m;
     m.recordCount = -100;
     m.recordsWritten = 0;
     m.width = 1;
@@ -436,7 +436,7 @@ TEST_F(Container, ANegativeRecordCountMeansNoRecords) {
 
 TEST_F(Container, OtherDepthsDecodeAsIndicesThroughTheActivePalette) {
     for (std::int32_t bits : {8, 24, 0, -5}) {
-        MatSpec m;
+        MatEntryLayout m;
         m.bitsPerPixel = bits;
         m.width = 3;
         m.height = 2;

@@ -4,7 +4,7 @@
 
 namespace celforge::test {
 
-std::vector<std::uint8_t> buildBmp(const BmpSpec& s) {
+std::vector<std::uint8_t> buildBmp(const BmpLayout& s) {
     const bool core = s.headerSize == 12;
     const bool masksInside = s.headerSize >= 52;
     const std::uint32_t entryBytes = core ? 3 : 4;

@@ -8,7 +8,7 @@
 
 namespace celforge::test {
 
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 40;  // 12 writes the OS/2 1.x layout (16-bit sides, 3-byte entries)
     std::int32_t width = 1;
     std::int32_t height = 1;        // negative: top-down
@@ -25,7 +25,7 @@ struct BmpSpec {
     std::optional<std::uint32_t> pixelOffset;  // default: right after the palette
 };
 
-std::vector<std::uint8_t> buildBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> buildBmp(const BmpLayout& layout);
 
 // Stored rows, bottom row first when given top row first and bottomUp is set, each padded to
 // 4 bytes with `pad`.

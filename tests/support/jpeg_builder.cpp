@@ -40,7 +40,7 @@ std::size_t scanEnd(const std::vector<std::uint8_t>& jpeg, std::size_t sos) {
 
 }  // namespace
 
-std::vector<std::uint8_t> buildJpeg(const JpegSpec& spec) {
+std::vector<std::uint8_t> buildJpeg(const JpegLayout& layout) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -48,16 +48,16 @@ std::vector<std::uint8_t> buildJpeg(const JpegSpec& spec) {
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.components;
-    c.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.image_width = static_cast<JDIMENSION>(layout.width);
+    c.image_height = static_cast<JDIMENSION>(layout.height);
+    c.input_components = layout.components;
+    c.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&c);
+    jpeg_set_quality(&c, layout.quality, TRUE);
+    if (layout.progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width * spec.components));
-    for (int y = 0; y < spec.height; ++y) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width * layout.components));
+    for (int y = 0; y < layout.height; ++y) {
         for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 5 + static_cast<std::size_t>(y) * 9);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&c, rows, 1);

@@ -6,7 +6,7 @@
 
 namespace celforge::test {
 
-struct JpegSpec {
+struct JpegLayout {
     int width = 8;
     int height = 8;
     int components = 3;  // 1 grey, 3 colour
@@ -15,7 +15,7 @@ struct JpegSpec {
 };
 
 // A picture of a smooth gradient, encoded.
-std::vector<std::uint8_t> buildJpeg(const JpegSpec& spec);
+std::vector<std::uint8_t> buildJpeg(const JpegLayout& layout);
 
 // Rewrites the sides announced by the frame header (SOFn); the coded data stays as it was.
 void setJpegSides(std::vector<std::uint8_t>& jpeg, std::uint16_t width, std::uint16_t height);
