@@ -5,17 +5,6 @@
 
 namespace celforge::test {
 
-StoredValue FlagStore::readValue(const std::string& name) {
-    auto it = values.find(name);
-    if (it == values.end()) return {};
-    return {StoredValue::Type::String, it->second};
-}
-
-bool FlagStore::writeString(const std::string& name, const std::string& text) {
-    values[name] = text;
-    return true;
-}
-
 Picture patternPicture(int width, int height, int seed, PixelFormat format) {
     Picture picture(width, height, PixelFormat::Bgr24);
     for (int y = 0; y < height; ++y)

@@ -11,19 +11,10 @@
 #include "core/picture.h"
 #include "core/workspace.h"
 #include "scripted_host.h"
+#include "settings_map.h"
 #include "testsupport.h"
 
 namespace celforge::test {
-
-// The stored flags as strings, like the registry holds them.
-class FlagStore : public SettingsStore {
-public:
-    std::map<std::string, std::string> values;
-    bool openKey(const std::string&) override { return true; }
-    void closeKey() override {}
-    StoredValue readValue(const std::string& name) override;
-    bool writeString(const std::string& name, const std::string& text) override;
-};
 
 // A 24-bit picture whose every pixel differs from its neighbours and from other seeds' pixels.
 Picture patternPicture(int width, int height, int seed, PixelFormat format = PixelFormat::Bgr24);
@@ -43,7 +34,7 @@ protected:
 
     TempDir dir;
     Workspace ws;
-    FlagStore store;
+    SettingsMap store;
     OptionsForm optionsForm{store, {}};
     ScriptedHost host;
     MainForm form{ws, optionsForm, host};

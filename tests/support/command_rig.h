@@ -14,26 +14,10 @@
 #include "core/workspace.h"
 #include "mat_builder.h"
 #include "scripted_host.h"
+#include "settings_map.h"
 #include "testsupport.h"
 
 namespace celforge::test {
-
-// The user's settings as a map of string values under the one key.
-class SettingsMap : public SettingsStore {
-public:
-    std::map<std::string, std::string> values;
-    bool openKey(const std::string&) override { return true; }
-    void closeKey() override {}
-    StoredValue readValue(const std::string& name) override {
-        auto it = values.find(name);
-        if (it == values.end()) return {};
-        return {StoredValue::Type::String, it->second};
-    }
-    bool writeString(const std::string& name, const std::string& text) override {
-        values[name] = text;
-        return true;
-    }
-};
 
 struct CommandRig {
     ScriptedHost host;
