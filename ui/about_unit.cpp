@@ -4,9 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace celforge::ui {
 namespace {
@@ -47,18 +47,9 @@ void paintLogo(QPainter& painter, const QRectF& area) {
     painter.setPen(QPen(QColor(40, 40, 40), 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(14, 4, 44, 44));
-    QPainterPath anvil;
-    anvil.moveTo(6, 52);
-    anvil.lineTo(67, 52);
-    anvil.lineTo(60, 58);
-    anvil.lineTo(48, 58);
-    anvil.lineTo(52, 63);
-    anvil.lineTo(21, 63);
-    anvil.lineTo(25, 58);
-    anvil.lineTo(13, 58);
-    anvil.closeSubpath();
+    const QPointF anvil[] = {{6, 52}, {67, 52}, {60, 58}, {48, 58}, {52, 63}, {21, 63}, {25, 58}, {13, 58}};
     painter.setBrush(QColor(70, 70, 80));
-    painter.drawPath(anvil);
+    painter.drawPolygon(anvil, static_cast<int>(std::size(anvil)));
     painter.restore();
 }
 

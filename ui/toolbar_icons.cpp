@@ -1,8 +1,8 @@
 #include "ui/toolbar_icons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+#include <iterator>
 
 #include "ui/about_unit.h"
 
@@ -17,14 +17,9 @@ void folder(QPainter& p) {
     p.setBrush(QColor(225, 180, 60));
     p.drawRect(QRectF(2.5, 6.5, 18, 14));
     p.drawRect(QRectF(2.5, 4.5, 7, 2));
-    QPainterPath flap;
-    flap.moveTo(5.5, 10.5);
-    flap.lineTo(22.5, 10.5);
-    flap.lineTo(19.5, 20.5);
-    flap.lineTo(2.5, 20.5);
-    flap.closeSubpath();
+    const QPointF flap[] = {{5.5, 10.5}, {22.5, 10.5}, {19.5, 20.5}, {2.5, 20.5}};
     p.setBrush(QColor(250, 210, 90));
-    p.drawPath(flap);
+    p.drawPolygon(flap, static_cast<int>(std::size(flap)));
 }
 
 void floppy(QPainter& p) {

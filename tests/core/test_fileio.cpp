@@ -9,17 +9,10 @@
 #include "testsupport.h"
 
 using namespace celforge;
+using celforge::test::errorOf;
 namespace fs = std::filesystem;
 
 namespace {
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
 std::size_t entriesIn(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
