@@ -133,13 +133,16 @@ void Picture::convertTo(PixelFormat target) {
     if (target == format_) return;
     Picture result(width_, height_, target);
     result.palette_ = palette_;
-    std::vector<std::uint8_t> wide(static_cast<std::size_t>(width_) * 3);
-    for (int y = 0; y < height_; ++y) {
-        if (format_ == PixelFormat::Bgr24) {
-            bgr24ToRow(row(y), width_, target, palette_, result.row(y));
-        } else {
-            rowToBgr24(*this, y, target == PixelFormat::Bgr24 ? result.row(y) : wide.data());
-            if (target != PixelFormat::Bgr24) bgr24ToRow(wide.data(), width_, target, palette_, result.row(y));
+    if (format_ == PixelFormat::Bgr24) {
+        for (int y = 0; y < height_; ++y) bgr24ToRow(row(y), width_, target, palette_, result.row(y));
+    } else if (target == PixelFormat::Bgr24) {
+        for (int y = 0; y < height_; ++y) rowToBgr24(*this, y, result.row(y));
+    } else {
+        // Between two formats that are not 24-bit: through one 24-bit row.
+        std::vector<std::uint8_t> wide(static_cast<std::size_t>(width_) * 3);
+        for (int y = 0; y < height_; ++y) {
+            rowToBgr24(*this, y, wide.data());
+            bgr24ToRow(wide.data(), width_, target, palette_, result.row(y));
         }
     }
     *this = std::move(result);
