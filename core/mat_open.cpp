@@ -49,14 +49,6 @@ std::uint64_t mipTailBytes(MatLevelLayout layout, std::int32_t width, std::int32
 
 namespace {
 
-MatTextureHeader readTextureHeaderAt(std::uint64_t offset) {
-    InputFile& file = SharedFile();
-    file.seek(offset);
-    std::array<std::uint8_t, MatTextureHeader::Size> bytes;
-    file.read(bytes.data(), bytes.size());
-    return parseMatTextureHeader(bytes);
-}
-
 // Walks the textures by one layout, checking each header and level 0 against the file.
 // Gives the textures and the offset just after the last texture's levels.
 std::pair<std::vector<MatTextureLocation>, std::uint64_t> walkTextures(const MatHeader& header, int bytesPerPixel,
@@ -65,7 +57,7 @@ std::pair<std::vector<MatTextureLocation>, std::uint64_t> walkTextures(const Mat
     std::vector<MatTextureLocation> textures;
     std::uint64_t offset = firstTextureOffset(header.RecordCount);
     for (std::int32_t i = 0; i < header.RecordCount; ++i) {
-        MatTextureHeader t = readTextureHeaderAt(offset);
+        MatTextureHeader t = readMatTextureHeader(SharedFile(), offset);
         const std::uint64_t level0 = levelPixels(t.Width, t.Height) * static_cast<std::uint64_t>(bytesPerPixel);
         if (!textures.empty() && (t.Width != textures[0].header.Width || t.Height != textures[0].header.Height))
             throw Error("The textures differ in size");
@@ -135,7 +127,7 @@ struct MatReading {
 void MatReading::read() {
     if (!header.hasMagic()) throw Error(MatNotValid);
     if (header.isColourMat()) throw Error(MatFlatColour);
-    readTextureHeaderAt(firstTextureOffset(header.RecordCount));
+    readMatTextureHeader(SharedFile(), firstTextureOffset(header.RecordCount));
     if (header.RecordCount > 1)
         readMultiTexture();
     else if (header.RecordCount == 1)
@@ -226,12 +218,6 @@ void MatReading::readSingle8(const MatTextureHeader& t) {
     ws.Image1 = tex8tobitmap(t.Width, t.Height);
 }
 
-MatHeader readMatHeaderOfSharedFile() {
-    std::array<std::uint8_t, MatHeader::Size> bytes;
-    SharedFile().read(bytes.data(), bytes.size());
-    return parseMatHeader(bytes);
-}
-
 }  // namespace
 
 void matopen(Workspace& ws, Host& host, const std::string& FileName) {
@@ -241,7 +227,7 @@ void matopen(Workspace& ws, Host& host, const std::string& FileName) {
     std::string failure;
     try {
         SharedFileSession session(FileName);
-        MatReading reading{ws, host, readMatHeaderOfSharedFile()};
+        MatReading reading{ws, host, readMatHeader(SharedFile())};
         reading.read();
     } catch (const Error& e) {
         // The file is abandoned; what changed before the failure stays changed.

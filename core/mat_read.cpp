@@ -61,6 +61,16 @@ MatTextureHeader parseMatTextureHeader(std::span<const std::uint8_t> bytes) {
     return t;
 }
 
+MatHeader readMatHeader(InputFile& file) {
+    file.seek(0);
+    return parseMatHeader(file.read(MatHeader::Size));
+}
+
+MatTextureHeader readMatTextureHeader(InputFile& file, std::uint64_t offset) {
+    file.seek(offset);
+    return parseMatTextureHeader(file.read(MatTextureHeader::Size));
+}
+
 void appendMatHeader(ByteWriter& out, const MatHeader& h) {
     out.bytes(h.Magic.data(), h.Magic.size());
     for (std::int32_t field : {h.Version, h.MatType, h.RecordCount, h.TextureCount, h.Word20, h.BitsPerPixel,

@@ -67,6 +67,11 @@ void appendMatHeader(ByteWriter& out, const MatHeader& header);
 void appendMatMaterialRecord(ByteWriter& out, const MatMaterialRecord& record);
 void appendMatTextureHeader(ByteWriter& out, const MatTextureHeader& header);
 
+// The MAT header at the start of the file, and a texture header at an offset; the file is left
+// just after the record read. "Read beyond end of file" when the file is shorter.
+MatHeader readMatHeader(InputFile& file);
+MatTextureHeader readMatTextureHeader(InputFile& file, std::uint64_t offset);
+
 // Offset of the first texture header.
 constexpr std::uint64_t firstTextureOffset(std::int32_t recordCount) {
     return MatHeader::Size + MatMaterialRecord::Size * static_cast<std::uint64_t>(recordCount < 0 ? 0 : recordCount);

@@ -1,7 +1,6 @@
 // The preview rules of the picture-open dialog.
 #include "core/picture_preview.h"
 
-#include <array>
 #include <new>
 #include <optional>
 
@@ -30,16 +29,10 @@ struct MatPreviewPicture {
 std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
     try {
         SharedFileSession session(path);
-        std::array<std::uint8_t, MatHeader::Size> headerBytes;
-        SharedFile().read(headerBytes.data(), headerBytes.size());
-        const MatHeader header = parseMatHeader(headerBytes);
+        const MatHeader header = readMatHeader(SharedFile());
         if (!header.hasMagic() || header.isColourMat()) return std::nullopt;
         if (header.BitsPerPixel != 16 && header.BitsPerPixel != 8) return std::nullopt;
-
-        SharedFile().seek(firstTextureOffset(header.RecordCount));
-        std::array<std::uint8_t, MatTextureHeader::Size> textureBytes;
-        SharedFile().read(textureBytes.data(), textureBytes.size());
-        const MatTextureHeader texture = parseMatTextureHeader(textureBytes);
+        const MatTextureHeader texture = readMatTextureHeader(SharedFile(), firstTextureOffset(header.RecordCount));
         // Level 0 follows its texture header directly.
         if (header.BitsPerPixel == 16)
             return MatPreviewPicture{tex16tobitmap(texture.Width, texture.Height, header.GreenBits == 5), 16};
