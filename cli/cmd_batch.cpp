@@ -91,8 +91,7 @@ private:
     ProgressBar bar_;
 };
 
-int workerCount(int requested, std::size_t files) {
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+int workerCount(int requested, std::size_t files, int cores) {
     const int jobs = requested > 0 ? requested : cores;
     return static_cast<int>(std::clamp<std::size_t>(files, 1, static_cast<std::size_t>(jobs)));
 }
@@ -119,9 +118,9 @@ int runBatch(const BatchRequest& request) {
 
     const auto start = std::chrono::steady_clock::now();
     std::cout << request.inputs.size() << " File(s) selected to convert\n";
-    const int workers = workerCount(request.jobs, bitmaps.size());
-    // Files run side by side, so each one's resampling keeps to its share of the cores.
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int workers = workerCount(request.jobs, bitmaps.size(), cores);
+    // Files run side by side, so each one's resampling keeps to its share of the cores.
     setresamplethreads(std::max(1, cores / workers));
     bool allSaved = true;
     {
