@@ -13,7 +13,6 @@
 #include "core/container.h"
 #include "gob_builder.h"
 #include "core/mat_read.h"
-#include "core/paths.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -92,7 +91,7 @@ TEST_F(BadFilesInTheWindows, EveryRealContainerCutShortIsReported) {
         // The MAT entry that ends last, cut inside its data, then selected in the view.
         std::vector<GobEntry> mats;
         for (const GobEntry& e : listing.entries)
-            if (upperExtension(e.name) == ".MAT") mats.push_back(e);
+            if (matchesExtension(e, ".MAT")) mats.push_back(e);
         const auto last = std::max_element(mats.begin(), mats.end(), [](const auto& a, const auto& b) {
             return std::int64_t{a.dataOffset} + a.dataSize < std::int64_t{b.dataOffset} + b.dataSize;
         });
