@@ -35,10 +35,12 @@ void openMat(Workspace& ws, Host& host, const std::string& path) {
     ws.formresetinfo();
     ws.AddCellMode = false;
     const std::uint64_t start = host.tickCount();
-    matopen(ws, host, path);
+    const std::string failure = loadmat(ws, host, path);
     const std::uint64_t end = host.tickCount();
     ws.StatusBar1[1] = loadedText("mat", start, end);
     ws.notify(Change::Status);
+    // Shown after the time is taken, so the status does not count the time the box was up.
+    if (!failure.empty()) host.showMessage(failure);
 }
 
 void openBitmap(Workspace& ws, Host& host, const Options& options, const std::string& path) {

@@ -220,7 +220,7 @@ void MatReading::readSingle8(const MatTextureHeader& t) {
 
 }  // namespace
 
-void matopen(Workspace& ws, Host& host, const std::string& FileName) {
+std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
     ws.TrackBar1.setPosition(0);
     ws.TrackBar1.setVisible(false);
     ws.notify(Change::Picture);
@@ -236,6 +236,11 @@ void matopen(Workspace& ws, Host& host, const std::string& FileName) {
         failure = MatTooLarge;
     }
     ws.notify(Change::All);
+    return failure;
+}
+
+void matopen(Workspace& ws, Host& host, const std::string& FileName) {
+    const std::string failure = loadmat(ws, host, FileName);
     if (!failure.empty()) host.showMessage(failure);
 }
 

@@ -147,9 +147,11 @@ inline constexpr const char* MatFlatColour = "flat color texture NOT supported!"
 inline constexpr const char* MatTooLarge = "Not enough memory to read this MAT file";
 
 // Loads a MAT file into the workspace: one picture, or the cels of a multi-texture file. A
-// reading failure abandons the file, keeps what changed before it, and shows its reason in a
-// message box: the file error, MatNotValid for a wrong magic, MatFlatColour for a flat-colour
-// material. Add Cell's two refusals show their own messages.
+// reading failure abandons the file and keeps what changed before it; its reason is given back
+// (the file error, MatNotValid for a wrong magic, MatFlatColour for a flat-colour material),
+// empty when the file was read. Add Cell's two refusals show their own messages.
+std::string loadmat(Workspace& workspace, Host& host, const std::string& FileName);
+// loadmat, then a failure's reason in a message box.
 void matopen(Workspace& workspace, Host& host, const std::string& FileName);
 
 }  // namespace celforge
