@@ -24,7 +24,6 @@
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"
 #include "ui/about_unit.h"
-#include "ui/file_dialog.h"
 #include "ui/open_picture_dialog.h"
 #include "ui/options.h"
 #include "ui/startup.h"
@@ -92,13 +91,13 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
     Picture copy = picture;
     NullHost quiet;
     writemat(copy, mat.toStdString(), Options{}, quiet);
+    FileDialog settings;
+    settings.filter = PictureDialogFilter;
+    settings.fileName = mat.toStdString();
     TOpenPictureDialog dialog;
-    dialog.setWindowTitle("Open");
-    dialog.setNameFilters(qtNameFilters(PictureDialogFilter));
-    dialog.setDirectory(folder.path());
+    dialog.prepare(settings);
     dialog.resize(820, 440);
     dialog.show();
-    dialog.selectFile("brick.mat");
     emit dialog.currentChanged(mat);
     save(&dialog, dir, "OpenPictureDialog");
     dialog.hide();

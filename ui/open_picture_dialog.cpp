@@ -160,7 +160,7 @@ void TOpenPictureDialog::showPreviewWindow() {
     window.exec();
 }
 
-bool TOpenPictureDialog::run(FileDialog& dialog) {
+void TOpenPictureDialog::prepare(const FileDialog& dialog) {
     setWindowTitle(dialog.title.empty() ? QStringLiteral("Open") : QString::fromStdString(dialog.title));
     const QStringList filters = qtNameFilters(dialog.filter);
     setNameFilters(filters);
@@ -172,10 +172,14 @@ bool TOpenPictureDialog::run(FileDialog& dialog) {
         setDirectory(QString::fromStdString(dialog.initialDir));
     selectFile(last.fileName());
     opening();
+}
+
+bool TOpenPictureDialog::run(FileDialog& dialog) {
+    prepare(dialog);
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return false;
     dialog.fileName = selectedFiles().first().toStdString();
     dialog.fileNames = {dialog.fileName};
-    dialog.filterIndex = static_cast<int>(filters.indexOf(selectedNameFilter())) + 1;
+    dialog.filterIndex = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
     dialog.initialDir = directory().absolutePath().toStdString();
     return true;
 }

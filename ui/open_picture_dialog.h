@@ -55,6 +55,8 @@ class TOpenPictureDialog : public QFileDialog {
 public:
     explicit TOpenPictureDialog(QWidget* parent = nullptr);
 
+    // Takes the title, file types, folder and file name of `dialog` and starts with an empty pane.
+    void prepare(const FileDialog& dialog);
     // Runs modally with the settings and memory of `dialog`; on OK its fileName is the choice
     // and its folder, file type and name are kept for the next run.
     bool run(FileDialog& dialog);
