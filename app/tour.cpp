@@ -105,11 +105,7 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
 
 // The container view over a real container, its second MAT selected, then loaded.
 void saveContainer(Program& program, const QString& container, const QDir& dir, Rgb background) {
-    GobView& logic = *program.gobviewLogic;
-    logic.Label1 = container.toStdString();
-    logic.opengob(logic.Label1);
-    logic.show();
-    logic.changed();
+    program.commands->showContainer(container.toStdString());
     auto* list = program.gobview->findChild<QListWidget*>("ListBox1");
     if (list->count() > 1) list->setCurrentRow(1);
     save(program.gobview, dir, "gobview_container");
@@ -123,10 +119,7 @@ void saveContainer(Program& program, const QString& container, const QDir& dir, 
     QTemporaryDir scratch;
     const QString copy = QDir(scratch.path()).filePath(QFileInfo(container).fileName());
     if (!QFile::copy(container, copy)) return;
-    logic.Label1 = copy.toStdString();
-    logic.opengob(logic.Label1);
-    logic.show();
-    logic.changed();
+    program.commands->showContainer(copy.toStdString());
     program.BatchForm->clearLog();
     program.gobview->findChild<QPushButton*>("Button2")->click();
     save(program.BatchForm, dir, "BatchForm_export");

@@ -20,6 +20,10 @@ void MainForm::OpenGOBGOO1Click() {
         return;
     }
     if (kind != ".GOB" && kind != ".GOO") return;
+    showContainer(path);
+}
+
+void MainForm::showContainer(const std::string& path) {
     gobview->opengob(path);
     gobview->show();
     gobview->Label1 = path;

@@ -68,6 +68,9 @@ public:
     void Options1Click();
     // Open Mat from container (cmd_container)
     void OpenGOBGOO1Click();
+    // What Open Mat from container does with the container chosen: lists its MATs in the
+    // container view and shows the view.
+    void showContainer(const std::string& path);
 };
 
 // Gives a dialog its kind, filter, default extension and proposed name at its first use; later
