@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/commands.h"
-#include "core/host.h"
+#include "cli/progress_bar.h"
 #include "core/container.h"
 #include "core/errors.h"
 #include "core/fileio.h"
@@ -70,26 +70,17 @@ int extractEntry(const std::string& container, const std::string& name, const st
 // The export's log on standard output; its progress bar on standard error when that is a terminal.
 class ExportHost : public NullHost {
 public:
-    void batchAppendLine(const std::string& line) override { std::cout << line << '\n'; }
-    void batchSetProgressMax(int max) override { max_ = max; }
-    void batchSetProgressPosition(int position) override {
-        if (!showProgress_ || max_ <= 0) return;
-        const int filled = static_cast<int>(static_cast<long long>(position + 1) * Width / max_);
-        if (filled == filled_) return;  // redrawn only when it grows, not once per texture
-        filled_ = filled;
-        std::cerr << '\r' << '[' << std::string(static_cast<std::size_t>(filled), '#')
-                  << std::string(static_cast<std::size_t>(Width - filled), ' ') << "] " << position + 1 << '/' << max_
-                  << std::flush;
+    void batchAppendLine(const std::string& line) override {
+        if (bar_) bar_->clear();
+        std::cout << line << '\n';
     }
-    ~ExportHost() override {
-        if (filled_ >= 0) std::cerr << '\n';
+    void batchSetProgressMax(int max) override { bar_.emplace(std::cerr, max, ::isatty(STDERR_FILENO) != 0); }
+    void batchSetProgressPosition(int position) override {
+        if (bar_) bar_->update(position + 1);
     }
 
 private:
-    static constexpr int Width = 40;
-    bool showProgress_ = ::isatty(STDERR_FILENO) != 0;
-    int max_ = 0;
-    int filled_ = -1;
+    std::optional<ProgressBar> bar_;
 };
 
 int exportMats(const std::string& container, const std::optional<std::string>& folder) {

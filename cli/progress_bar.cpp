@@ -15,6 +15,9 @@ ProgressBar::ProgressBar(std::ostream& out, int total, bool shown) : out_(out), 
 void ProgressBar::update(int done) {
     if (!shown_ || total_ <= 0) return;
     const int filled = static_cast<int>(static_cast<long long>(BarWidth) * done / total_);
+    // Redrawn when it grows (and at the end), not once per item of a long run of quick ones.
+    if (drawn_ && filled == filled_ && done != total_) return;
+    filled_ = filled;
     out_ << '\r' << '[' << std::string(static_cast<std::size_t>(filled), '#')
          << std::string(static_cast<std::size_t>(BarWidth - filled), '-') << "] " << done << '/' << total_
          << std::flush;

@@ -21,6 +21,7 @@ private:
     int total_;
     bool shown_;
     bool drawn_ = false;
+    int filled_ = -1;
 };
 
 }  // namespace celforge::cli
