@@ -73,7 +73,6 @@ private:
             if (outcome.saved) {
                 std::cout << "Saved " << outcome.text << '\n';
             } else {
-                std::cout << std::flush;
                 reportFailure(bitmaps_[reported_], outcome.text);
                 allSaved_ = false;
             }

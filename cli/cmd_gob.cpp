@@ -33,7 +33,6 @@ int listEntries(const std::string& container, const std::optional<std::string>& 
             return Visit::Continue;
         });
     } catch (const Error& e) {
-        std::cout.flush();
         reportFailure(container, e.what());
         return ExitFailure;
     }
@@ -94,7 +93,6 @@ int exportMats(const std::string& container, const std::optional<std::string>& f
         request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
         exportgobmats(host, request);
     } catch (const Error& e) {
-        std::cout.flush();
         reportFailure(container, e.what());
         return ExitFailure;
     }

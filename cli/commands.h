@@ -29,7 +29,8 @@ struct Registrar {
     }
 };
 
-// Prints "FILE: message" on standard error, as every per-file failure is reported.
+// Prints "FILE: message" on standard error, as every per-file failure is reported, after what
+// standard output holds so far.
 void reportFailure(const std::string& file, const std::string& message);
 
 }  // namespace celforge::cli

@@ -12,6 +12,7 @@ std::vector<Registration>& registry() {
 }
 
 void reportFailure(const std::string& file, const std::string& message) {
+    std::cout.flush();  // the lines printed before it come first
     std::cerr << file << ": " << message << "\n";
 }
 
