@@ -25,15 +25,6 @@ PixelFormat bitmapDepth(int pixelDepth) {
     }
 }
 
-}  // namespace
-
-void MainForm::SaveDialogTypeChange() {
-    if (SaveDialog.filterIndex == 1) SaveDialog.defaultExt = ".mat";
-    if (SaveDialog.filterIndex == 2) SaveDialog.defaultExt = ".bmp";
-}
-
-namespace {
-
 // What a save would write from: the texture count picks the displayed picture or the cels.
 bool matHasPicture(const Workspace& ws) {
     return parseInteger(ws.Label3) <= 1 ? !ws.Image1.empty() : ws.ImageList1.count() > 0;
@@ -62,10 +53,6 @@ void writeBitmapFile(Workspace& ws, const std::string& path, const Options& opti
     savebmp(ws.Image1, path);
 }
 
-}  // namespace
-
-namespace {
-
 // The dialog's fixed settings; its chosen type and default extension carry over between uses.
 void prepareSaveDialog(MainForm& form) {
     FileDialog& dialog = form.SaveDialog;
@@ -84,6 +71,11 @@ std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bo
 }
 
 }  // namespace
+
+void MainForm::SaveDialogTypeChange() {
+    if (SaveDialog.filterIndex == 1) SaveDialog.defaultExt = ".mat";
+    if (SaveDialog.filterIndex == 2) SaveDialog.defaultExt = ".bmp";
+}
 
 void MainForm::FileSaveAs() {
     host.setBusyCursor(true);
