@@ -70,7 +70,7 @@ int writeMatOutput(const std::vector<std::string>& inputs, const std::string& ou
             return ExitFailure;
         }
         if (pictures.back().width() != pictures[0].width() || pictures.back().height() != pictures[0].height()) {
-            reportFailure(input, "Warning : Bitmaps are not the same size!");
+            reportFailure(input, msg::CelSizeRefusal);
             return ExitFailure;
         }
     }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/bmp.h"
+#include "core/errors.h"
 #include "core/jpeg.h"
 #include "core/main_form.h"
 #include "core/mat_read.h"
@@ -13,8 +14,6 @@
 namespace celforge {
 
 namespace {
-
-constexpr const char* SizeRefusal = "Warning : Bitmaps are not the same size!";
 
 struct Size {
     int width = 0, height = 0;
@@ -59,7 +58,7 @@ bool fitCelsToDisplay(Workspace& ws, const Options& options) {
 bool appendCel(Workspace& ws, Host& host, const Options& options, Picture picture) {
     std::optional<Picture> cel = asCel(std::move(picture), ws.Image1, options);
     if (!cel || !fitCelsToDisplay(ws, options) || !ws.ImageList1.insert(ws.ImageList1.count(), *cel)) {
-        host.showMessage(SizeRefusal);
+        host.showMessage(msg::CelSizeRefusal);
         return false;
     }
     ws.Label3 = std::to_string(ws.ImageList1.count());

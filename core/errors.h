@@ -15,6 +15,8 @@ inline constexpr const char* FileNotFound = "File not found";
 inline constexpr const char* AccessDenied = "File access denied";
 inline constexpr const char* ReadBeyondEnd = "Read beyond end of file";
 inline constexpr const char* DiskFull = "Disk full";
+// A cel, or a texture of a multi-texture MAT, that lacks the size of the others.
+inline constexpr const char* CelSizeRefusal = "Warning : Bitmaps are not the same size!";
 inline std::string cannotCreate(const std::string& path) { return "Cannot create file " + path; }
 inline std::string notAnInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 }  // namespace msg

@@ -86,7 +86,6 @@ MatTextureMap locateTextures(const MatHeader& header, int bytesPerPixel) {
 namespace {
 
 constexpr const char* MultiCelRefusal = "error : Can not Add Multi-Celled Mats to new cell";
-constexpr const char* SizeRefusal = "Warning : Bitmaps are not the same size!";
 
 // One call of the reader: the workspace, the host and the header of the open file.
 struct MatReading {
@@ -201,7 +200,7 @@ void MatReading::readSingle16(const MatTextureHeader& t) {
         showSlider(cels.count() - 1);
         if (!appended) {
             ws.notify(Change::All);
-            host.showMessage(SizeRefusal);
+            host.showMessage(msg::CelSizeRefusal);
             return;
         }
     }

@@ -124,7 +124,7 @@ void writematcels(Picture& picture, const std::vector<Picture>& cels, const std:
     if (cels.empty()) throw Error("No cels to write");
     const int width = cels[0].width(), height = cels[0].height();
     for (const Picture& cel : cels)
-        if (cel.width() != width || cel.height() != height) throw Error("Warning : Bitmaps are not the same size!");
+        if (cel.width() != width || cel.height() != height) throw Error(msg::CelSizeRefusal);
     checktexturesize(cels[0]);
     const int count = static_cast<int>(cels.size());
     ByteWriter stream;
