@@ -47,12 +47,6 @@ private:
 
 namespace {
 
-QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 QLabel* readoutLabel(const QString& name, QColor colour, QWidget* parent) {
     QLabel* label = namedLabel(name, "000", parent);
     QPalette palette = label->palette();

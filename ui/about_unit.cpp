@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "ui/window_util.h"
+
 namespace celforge::ui {
 namespace {
 
@@ -24,12 +26,6 @@ protected:
         paintLogo(painter, QRectF(rect()));
     }
 };
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* result = new QLabel(text, parent);
-    result->setObjectName(name);
-    return result;
-}
 
 }  // namespace
 
@@ -65,13 +61,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto* panelLayout = new QGridLayout(panel);
     panelLayout->addWidget(new Logo(panel), 0, 0, 2, 1, Qt::AlignTop | Qt::AlignLeft);
-    QLabel* product = label("ProductName", "Celforge", panel);
+    QLabel* product = namedLabel("ProductName", "Celforge", panel);
     QFont big = product->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
     product->setFont(big);
     panelLayout->addWidget(product, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
-    panelLayout->addWidget(label("Version", "Version 0.9", panel), 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    panelLayout->addWidget(namedLabel("Version", "Version 0.9", panel), 1, 1, Qt::AlignLeft | Qt::AlignTop);
     panelLayout->setRowStretch(2, 1);
     panelLayout->setColumnStretch(1, 1);
 

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "ui/picture_image.h"
+#include "ui/window_util.h"
 
 namespace celforge::ui {
 
@@ -58,7 +59,7 @@ Tgobview::Tgobview(GobView& logic, QWidget* parent)
       logic_(logic) {
     setObjectName(QStringLiteral("gobview"));
     setWindowTitle(QStringLiteral("Container View"));
-    Label1 = label("Label1", logic_.Label1, this);
+    Label1 = namedLabel("Label1", QString::fromStdString(logic_.Label1), this);
     Label1->setGeometry(Margin, Margin, ClientWidth - 2 * Margin, 16);
     bound_.push_back({Label1, &GobView::Label1});
 
@@ -95,12 +96,6 @@ Tgobview::Tgobview(GobView& logic, QWidget* parent)
     refresh();
 }
 
-QLabel* Tgobview::label(const char* name, const std::string& text, QWidget* parent) {
-    auto* l = new QLabel(QString::fromStdString(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 void Tgobview::placeInfo() {
     GroupBox1 = new QGroupBox(QStringLiteral("Info"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -110,8 +105,8 @@ void Tgobview::placeInfo() {
     GroupBox1->setGeometry(left, 20, width, height);
     int y = 16;
     for (const InfoRow& row : InfoRows) {
-        QLabel* caption = label(row.captionName, logic_.*row.caption, GroupBox1);
-        QLabel* value = label(row.valueName, logic_.*row.value, GroupBox1);
+        QLabel* caption = namedLabel(row.captionName, QString::fromStdString(logic_.*row.caption), GroupBox1);
+        QLabel* value = namedLabel(row.valueName, QString::fromStdString(logic_.*row.value), GroupBox1);
         caption->setGeometry(6, y, 150, RowHeight);
         value->setGeometry(158, y, width - 164, RowHeight);
         bound_.push_back({caption, row.caption});

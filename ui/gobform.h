@@ -50,7 +50,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* label(const char* name, const std::string& text, QWidget* parent);
     void placeInfo();
     void reportErrors(const std::function<void()>& handler);
 

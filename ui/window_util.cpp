@@ -1,6 +1,7 @@
 #include "ui/window_util.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +21,12 @@ void centreOnScreen(QWidget* window) {
 
 QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent) {
     auto* result = new QCheckBox(caption, parent);
+    result->setObjectName(name);
+    return result;
+}
+
+QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
     result->setObjectName(name);
     return result;
 }

@@ -5,6 +5,7 @@
 
 class QWidget;
 class QCheckBox;
+class QLabel;
 
 namespace celforge::ui {
 
@@ -16,5 +17,6 @@ void fixAtLeast(QWidget* window, QSize designed);
 void centreOnScreen(QWidget* window);
 
 QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent);
+QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent);
 
 }  // namespace celforge::ui
