@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "core/host.h"
-#include "core/mat_write.h"
-#include "core/options.h"
-#include "core/picture.h"
-#include "core/picture_dialog.h"
+#include "core/forms/host.h"
+#include "core/format/mat_write.h"
+#include "core/forms/options.h"
+#include "core/format/picture.h"
+#include "core/forms/picture_dialog.h"
 #include "ui/Batch.h"
 #include "ui/Main.h"
 #include "ui/ViewtileUnit.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/colormap.h"
-#include "core/mat_read.h"
+#include "core/format/bytes.h"
+#include "core/format/colormap.h"
+#include "core/format/mat_read.h"
 
 namespace fs = std::filesystem;
 using namespace celforge;

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "bench_support.h"
-#include "core/host.h"
-#include "core/mat_write.h"
-#include "core/options.h"
+#include "core/forms/host.h"
+#include "core/format/mat_write.h"
+#include "core/forms/options.h"
 
 using namespace celforge;
 using namespace celforge::bench;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/resample.h"
+#include "core/format/resample.h"
 
 namespace celforge::bench {
 

@@ -15,11 +15,11 @@
 #include "cli/commands.h"
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
-#include "core/batch_convert.h"
-#include "core/errors.h"
-#include "core/host.h"
-#include "core/paths.h"
-#include "core/resample.h"
+#include "core/format/batch_convert.h"
+#include "core/system/errors.h"
+#include "core/forms/host.h"
+#include "core/system/paths.h"
+#include "core/format/resample.h"
 
 namespace celforge::cli {
 

@@ -10,12 +10,12 @@
 #include "cli/mat_cli.h"
 #include "cli/mat_output.h"
 #include "cli/picture_io.h"
-#include "core/bmp.h"
-#include "core/colormap.h"
-#include "core/container.h"
-#include "core/fileio.h"
-#include "core/errors.h"
-#include "core/paths.h"
+#include "core/format/bmp.h"
+#include "core/format/colormap.h"
+#include "core/format/container.h"
+#include "core/system/fileio.h"
+#include "core/system/errors.h"
+#include "core/system/paths.h"
 
 namespace celforge::cli {
 

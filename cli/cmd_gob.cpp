@@ -7,12 +7,12 @@
 
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
-#include "core/container.h"
-#include "core/errors.h"
-#include "core/fileio.h"
-#include "core/gob_export.h"
-#include "core/host.h"
-#include "core/paths.h"
+#include "core/format/container.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+#include "core/format/gob_export.h"
+#include "core/forms/host.h"
+#include "core/system/paths.h"
 
 namespace celforge::cli {
 

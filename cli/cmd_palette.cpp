@@ -4,9 +4,9 @@
 
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
-#include "core/colormap.h"
-#include "core/errors.h"
-#include "core/paths.h"
+#include "core/format/colormap.h"
+#include "core/system/errors.h"
+#include "core/system/paths.h"
 
 namespace celforge::cli {
 

@@ -4,12 +4,12 @@
 
 #include "cli/commands.h"
 #include "cli/mat_output.h"
-#include "core/alpha.h"
-#include "core/bmp.h"
-#include "core/errors.h"
-#include "core/options.h"
-#include "core/picture_file.h"
-#include "core/resample.h"
+#include "core/format/alpha.h"
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
+#include "core/forms/options.h"
+#include "core/format/picture_file.h"
+#include "core/format/resample.h"
 
 namespace celforge::cli {
 

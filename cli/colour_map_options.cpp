@@ -1,8 +1,8 @@
 #include "cli/colour_map_options.h"
 
-#include "core/colormap.h"
-#include "core/container.h"
-#include "core/errors.h"
+#include "core/format/colormap.h"
+#include "core/format/container.h"
+#include "core/system/errors.h"
 
 namespace celforge::cli {
 

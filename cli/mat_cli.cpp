@@ -3,13 +3,13 @@
 #include <array>
 
 #include "cli/commands.h"
-#include "core/bmp.h"
-#include "core/errors.h"
-#include "core/fileio.h"
-#include "core/host.h"
-#include "core/mat_read.h"
-#include "core/paths.h"
-#include "core/workspace.h"
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+#include "core/forms/host.h"
+#include "core/format/mat_read.h"
+#include "core/system/paths.h"
+#include "core/forms/workspace.h"
 
 namespace celforge::cli {
 

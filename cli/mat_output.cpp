@@ -4,10 +4,10 @@
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
-#include "core/errors.h"
-#include "core/host.h"
-#include "core/mat_write.h"
-#include "core/resample.h"
+#include "core/system/errors.h"
+#include "core/forms/host.h"
+#include "core/format/mat_write.h"
+#include "core/format/resample.h"
 
 namespace celforge::cli {
 

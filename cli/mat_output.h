@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/options.h"
+#include "core/forms/options.h"
 
 namespace celforge::cli {
 

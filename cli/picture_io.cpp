@@ -1,11 +1,11 @@
 #include "cli/picture_io.h"
 
-#include "core/bmp.h"
-#include "core/errors.h"
-#include "core/fileio.h"
-#include "core/jpeg.h"
-#include "core/paths.h"
-#include "core/picture_file.h"
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+#include "core/format/jpeg.h"
+#include "core/system/paths.h"
+#include "core/format/picture_file.h"
 
 namespace celforge::cli {
 

@@ -3,7 +3,7 @@
 // container entries) join here, so every subcommand reads and writes them the same way.
 #include <string>
 
-#include "core/picture.h"
+#include "core/format/picture.h"
 
 namespace celforge::cli {
 

@@ -2,7 +2,7 @@
 // also survive the writer and read back with the same size and format.
 #include <cstdlib>
 
-#include "core/bmp.h"
+#include "core/format/bmp.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

@@ -2,7 +2,7 @@
 // untouched with the reader's clean error.
 #include <cstdlib>
 
-#include "core/colormap.h"
+#include "core/format/colormap.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

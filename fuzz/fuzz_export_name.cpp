@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/gob_export.h"
+#include "core/format/gob_export.h"
 
 using namespace celforge;
 

@@ -3,9 +3,9 @@
 // the entry readers through names it does not have to guess.
 #include <cstdlib>
 
-#include "core/colormap.h"
-#include "core/container.h"
-#include "core/paths.h"
+#include "core/format/colormap.h"
+#include "core/format/container.h"
+#include "core/system/paths.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

@@ -2,9 +2,9 @@
 // message, so nothing may escape it), then the two texture decoders called directly on the same
 // bytes, with the sides taken from the input's first 8 bytes: 16-bit words straight into a
 // picture, and 8-bit indices through the in-memory BMP that the BMP reader loads.
-#include "core/host.h"
-#include "core/mat_read.h"
-#include "core/workspace.h"
+#include "core/forms/host.h"
+#include "core/format/mat_read.h"
+#include "core/forms/workspace.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/errors.h"
+#include "core/system/errors.h"
 
 namespace celforge::fuzz {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bmpbuilder.h"
-#include "core/bytes.h"
-#include "core/fileio.h"
+#include "core/format/bytes.h"
+#include "core/system/fileio.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"

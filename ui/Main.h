@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QMainWindow>
 
-#include "core/picture.h"
+#include "core/format/picture.h"
 #include "ui/main_handlers.h"
 #include "ui/ViewtileUnit.h"
 

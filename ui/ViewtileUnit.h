@@ -3,7 +3,7 @@
 // texture tiles. It reads the picture at every paint and is not told when it changes.
 #include <QWidget>
 
-#include "core/picture.h"
+#include "core/format/picture.h"
 
 namespace celforge::ui {
 

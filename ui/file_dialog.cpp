@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "core/paths.h"
+#include "core/system/paths.h"
 
 namespace celforge::ui {
 namespace {

@@ -2,7 +2,7 @@
 // The file dialogs of the program, as Qt's own (non-native) QFileDialog.
 #include <QStringList>
 
-#include "core/host.h"
+#include "core/forms/host.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/errors.h"
+#include "core/system/errors.h"
 #include "ui/picture_image.h"
 #include "ui/window_util.h"
 

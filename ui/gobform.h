@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gobview.h"
+#include "core/forms/gobview.h"
 
 class QLabel;
 class QListWidget;

@@ -3,7 +3,7 @@
 // registry of the Wine prefix ($WINEPREFIX, else ~/.wine) elsewhere.
 #include <memory>
 
-#include "core/machine_registry.h"
+#include "core/system/machine_registry.h"
 
 namespace celforge::ui {
 

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "core/host.h"
-#include "core/picture_preview.h"
+#include "core/forms/host.h"
+#include "core/forms/picture_preview.h"
 
 class QLabel;
 class QToolButton;

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "core/options.h"
+#include "core/forms/options.h"
 
 class QCheckBox;
 class QSlider;

@@ -3,7 +3,7 @@
 // This is the one place of the windows that touches pixels, and it only changes their format.
 #include <QImage>
 
-#include "core/picture.h"
+#include "core/format/picture.h"
 
 namespace celforge::ui {
 

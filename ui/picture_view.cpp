@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/colormap.h"
+#include "core/format/colormap.h"
 
 namespace celforge::ui {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/options.h"
+#include "core/forms/options.h"
 
 namespace celforge::ui {
 

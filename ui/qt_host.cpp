@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "core/errors.h"
+#include "core/system/errors.h"
 #include "ui/Batch.h"
 #include "ui/file_dialog.h"
 #include "ui/picture_image.h"

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <map>
 
-#include "core/host.h"
+#include "core/forms/host.h"
 
 class QWidget;
 

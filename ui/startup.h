@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
-#include "core/gobview.h"
-#include "core/machine_registry.h"
-#include "core/main_form.h"
-#include "core/options.h"
-#include "core/workspace.h"
+#include "core/forms/gobview.h"
+#include "core/system/machine_registry.h"
+#include "core/forms/main_form.h"
+#include "core/forms/options.h"
+#include "core/forms/workspace.h"
 #include "ui/main_handlers.h"
 #include "ui/qsettings_store.h"
 #include "ui/qt_host.h"

@@ -5,10 +5,10 @@
 
 #include "clirun.h"
 #include "command_fixture.h"
-#include "core/batch_convert.h"
-#include "core/bmp.h"
-#include "core/fileio.h"
-#include "core/options.h"
+#include "core/format/batch_convert.h"
+#include "core/format/bmp.h"
+#include "core/system/fileio.h"
+#include "core/forms/options.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/bmp.h"
-#include "core/host.h"
-#include "core/mat_read.h"
-#include "core/options.h"
-#include "core/resample.h"
-#include "core/workspace.h"
+#include "core/format/bmp.h"
+#include "core/forms/host.h"
+#include "core/format/mat_read.h"
+#include "core/forms/options.h"
+#include "core/format/resample.h"
+#include "core/forms/workspace.h"
 #include "testsupport.h"
 
 using namespace celforge;

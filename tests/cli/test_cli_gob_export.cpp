@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/bmp.h"
-#include "core/container.h"
-#include "core/paths.h"
+#include "core/format/bmp.h"
+#include "core/format/container.h"
+#include "core/system/paths.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 #include "testsupport.h"

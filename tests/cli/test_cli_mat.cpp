@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/bmp.h"
+#include "core/format/bmp.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 

@@ -3,8 +3,8 @@
 
 #include "clirun.h"
 #include "testsupport.h"
-#include "core/bmp.h"
-#include "core/resample.h"
+#include "core/format/bmp.h"
+#include "core/format/resample.h"
 
 using namespace celforge;
 using celforge::test::TempDir;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/bmp.h"
-#include "core/jpeg.h"
+#include "core/format/bmp.h"
+#include "core/format/jpeg.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/alpha.h"
-#include "core/errors.h"
-#include "core/options.h"
+#include "core/format/alpha.h"
+#include "core/system/errors.h"
+#include "core/forms/options.h"
 
 using namespace celforge;
 

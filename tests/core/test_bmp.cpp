@@ -6,8 +6,8 @@
 #include <new>
 
 #include "bmpbuilder.h"
-#include "core/bmp.h"
-#include "core/errors.h"
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
 
 using namespace celforge;
 using celforge::test::BmpLayout;

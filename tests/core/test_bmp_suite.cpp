@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/bmp.h"
-#include "core/errors.h"
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
 #include "testsupport.h"
 
 using namespace celforge;

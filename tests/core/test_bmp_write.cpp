@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "core/bmp.h"
-#include "core/bytes.h"
-#include "core/errors.h"
+#include "core/format/bmp.h"
+#include "core/format/bytes.h"
+#include "core/system/errors.h"
 #include "testsupport.h"
 
 using namespace celforge;

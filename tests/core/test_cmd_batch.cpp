@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/fileio.h"
-#include "core/mat_read.h"
+#include "core/system/fileio.h"
+#include "core/format/mat_read.h"
 
 using namespace celforge;
 using namespace celforge::test;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/jpeg.h"
-#include "core/mat_read.h"
-#include "core/resample.h"
+#include "core/format/jpeg.h"
+#include "core/format/mat_read.h"
+#include "core/format/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/container.h"
-#include "core/mat_read.h"
+#include "core/format/container.h"
+#include "core/format/mat_read.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 

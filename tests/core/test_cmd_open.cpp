@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/bmp.h"
-#include "core/jpeg.h"
-#include "core/resample.h"
+#include "core/format/bmp.h"
+#include "core/format/jpeg.h"
+#include "core/format/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
 

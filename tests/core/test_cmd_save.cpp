@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/fileio.h"
-#include "core/bmp.h"
-#include "core/mat_read.h"
+#include "core/system/fileio.h"
+#include "core/format/bmp.h"
+#include "core/format/mat_read.h"
 #include "mat_builder.h"
 
 using namespace celforge;

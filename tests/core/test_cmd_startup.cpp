@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "command_rig.h"
-#include "core/machine_registry.h"
+#include "core/system/machine_registry.h"
 #include "gob_builder.h"
 
 using namespace celforge;

@@ -4,9 +4,9 @@
 #include <functional>
 #include <numeric>
 
-#include "core/colormap.h"
-#include "core/errors.h"
-#include "core/paths.h"
+#include "core/format/colormap.h"
+#include "core/system/errors.h"
+#include "core/system/paths.h"
 #include "testsupport.h"
 
 using namespace celforge;

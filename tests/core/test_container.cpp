@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/colormap.h"
-#include "core/container.h"
-#include "core/errors.h"
-#include "core/paths.h"
+#include "core/format/colormap.h"
+#include "core/format/container.h"
+#include "core/system/errors.h"
+#include "core/system/paths.h"
 #include "gob_builder.h"
 #include "testsupport.h"
 

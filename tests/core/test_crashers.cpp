@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "core/bmp.h"
-#include "core/errors.h"
-#include "core/jpeg.h"
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
+#include "core/format/jpeg.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "core/errors.h"
-#include "core/fileio.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/bmp.h"
-#include "core/container.h"
-#include "core/gob_export.h"
-#include "core/mat_read.h"
+#include "core/format/bmp.h"
+#include "core/format/container.h"
+#include "core/format/gob_export.h"
+#include "core/format/mat_read.h"
 #include "gob_builder.h"
 
 using namespace celforge;

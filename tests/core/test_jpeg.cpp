@@ -8,8 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "core/errors.h"
-#include "core/jpeg.h"
+#include "core/system/errors.h"
+#include "core/format/jpeg.h"
 #include "testsupport.h"
 
 using namespace celforge;

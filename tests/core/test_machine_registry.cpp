@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/machine_registry.h"
+#include "core/system/machine_registry.h"
 #include "testsupport.h"
 
 using namespace celforge;

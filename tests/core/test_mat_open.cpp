@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/colormap.h"
-#include "core/mat_read.h"
-#include "core/workspace.h"
+#include "core/format/colormap.h"
+#include "core/format/mat_read.h"
+#include "core/forms/workspace.h"
 #include "mat_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"

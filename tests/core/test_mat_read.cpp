@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/colormap.h"
-#include "core/errors.h"
-#include "core/mat_read.h"
+#include "core/format/colormap.h"
+#include "core/system/errors.h"
+#include "core/format/mat_read.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 

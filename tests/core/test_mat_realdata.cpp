@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <new>
 
-#include "core/mat_read.h"
-#include "core/workspace.h"
+#include "core/format/mat_read.h"
+#include "core/forms/workspace.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 

@@ -4,11 +4,11 @@
 
 #include <random>
 
-#include "core/host.h"
-#include "core/mat_read.h"
-#include "core/mat_write.h"
-#include "core/options.h"
-#include "core/workspace.h"
+#include "core/forms/host.h"
+#include "core/format/mat_read.h"
+#include "core/format/mat_write.h"
+#include "core/forms/options.h"
+#include "core/forms/workspace.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "core/bmp.h"
-#include "core/bytes.h"
-#include "core/errors.h"
-#include "core/host.h"
-#include "core/mat_write.h"
-#include "core/options.h"
-#include "core/resample.h"
+#include "core/format/bmp.h"
+#include "core/format/bytes.h"
+#include "core/system/errors.h"
+#include "core/forms/host.h"
+#include "core/format/mat_write.h"
+#include "core/forms/options.h"
+#include "core/format/resample.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -3,8 +3,8 @@
 #include <map>
 #include <optional>
 
-#include "core/errors.h"
-#include "core/options.h"
+#include "core/system/errors.h"
+#include "core/forms/options.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
-#include "core/paths.h"
+#include "core/system/errors.h"
+#include "core/system/paths.h"
 
 using namespace celforge;
 

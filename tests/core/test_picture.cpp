@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
-#include "core/picture.h"
+#include "core/system/errors.h"
+#include "core/format/picture.h"
 
 using namespace celforge;
 
@@ -98,7 +98,7 @@ TEST(Picture, FillClipsToThePicture) {
     EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 0, 0}));
 }
 
-#include "core/colormap.h"
+#include "core/format/colormap.h"
 
 TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     const Palette768& p = DefaultPalette();

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "core/bmp.h"
-#include "core/colormap.h"
-#include "core/mat_read.h"
-#include "core/picture_preview.h"
+#include "core/format/bmp.h"
+#include "core/format/colormap.h"
+#include "core/format/mat_read.h"
+#include "core/forms/picture_preview.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "core/errors.h"
-#include "core/options.h"
-#include "core/resample.h"
+#include "core/system/errors.h"
+#include "core/forms/options.h"
+#include "core/format/resample.h"
 
 using namespace celforge;
 

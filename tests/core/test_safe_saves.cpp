@@ -15,11 +15,11 @@
 #include <functional>
 #include <thread>
 
-#include "core/errors.h"
-#include "core/fileio.h"
-#include "core/mat_write.h"
-#include "core/options.h"
-#include "core/picture.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+#include "core/format/mat_write.h"
+#include "core/forms/options.h"
+#include "core/format/picture.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 

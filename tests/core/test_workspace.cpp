@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/workspace.h"
+#include "core/forms/workspace.h"
 
 using namespace celforge;
 

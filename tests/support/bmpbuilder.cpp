@@ -1,6 +1,6 @@
 #include "bmpbuilder.h"
 
-#include "core/bytes.h"
+#include "core/format/bytes.h"
 
 namespace celforge::test {
 

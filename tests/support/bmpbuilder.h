@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/picture.h"
+#include "core/format/picture.h"
 
 namespace celforge::test {
 

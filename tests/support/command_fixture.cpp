@@ -1,7 +1,7 @@
 #include "command_fixture.h"
 
-#include "core/bmp.h"
-#include "core/mat_read.h"
+#include "core/format/bmp.h"
+#include "core/format/mat_read.h"
 
 namespace celforge::test {
 

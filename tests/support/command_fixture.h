@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "core/main_form.h"
-#include "core/options.h"
-#include "core/picture.h"
-#include "core/workspace.h"
+#include "core/forms/main_form.h"
+#include "core/forms/options.h"
+#include "core/format/picture.h"
+#include "core/forms/workspace.h"
 #include "scripted_host.h"
 #include "settings_map.h"
 #include "testsupport.h"

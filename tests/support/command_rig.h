@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/colormap.h"
-#include "core/gobview.h"
-#include "core/main_form.h"
-#include "core/options.h"
-#include "core/workspace.h"
+#include "core/format/colormap.h"
+#include "core/forms/gobview.h"
+#include "core/forms/main_form.h"
+#include "core/forms/options.h"
+#include "core/forms/workspace.h"
 #include "mat_builder.h"
 #include "scripted_host.h"
 #include "settings_map.h"

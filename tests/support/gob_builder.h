@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/container.h"
-#include "core/errors.h"
+#include "core/format/container.h"
+#include "core/system/errors.h"
 #include "testsupport.h"
 
 namespace celforge::test {

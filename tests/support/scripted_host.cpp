@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/errors.h"
-#include "core/paths.h"
+#include "core/system/errors.h"
+#include "core/system/paths.h"
 
 namespace celforge::test {
 

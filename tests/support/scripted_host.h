@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
+#include "core/forms/host.h"
 
 namespace celforge::test {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/options.h"
+#include "core/forms/options.h"
 
 namespace celforge::test {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "core/system/errors.h"
 
 namespace celforge::test {
 

@@ -5,9 +5,9 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/bmp.h"
-#include "core/gobview.h"
-#include "core/workspace.h"
+#include "core/format/bmp.h"
+#include "core/forms/gobview.h"
+#include "core/forms/workspace.h"
 #include "gob_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "core/colormap.h"
+#include "core/format/colormap.h"
 #include "ui/Main.h"
 #include "ui/picture_view.h"
 

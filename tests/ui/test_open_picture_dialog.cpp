@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/bmp.h"
+#include "core/format/bmp.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 #include "ui/file_dialog.h"

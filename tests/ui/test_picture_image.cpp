@@ -1,7 +1,7 @@
 // Picture <-> QImage conversion for display and the clipboard.
 #include <QTest>
 
-#include "core/errors.h"
+#include "core/system/errors.h"
 #include "ui/picture_image.h"
 
 using namespace celforge;

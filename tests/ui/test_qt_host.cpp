@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/errors.h"
+#include "core/system/errors.h"
 #include "testsupport.h"
 #include "ui/Batch.h"
 #include "ui/file_dialog.h"

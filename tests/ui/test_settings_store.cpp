@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/errors.h"
-#include "core/options.h"
+#include "core/system/errors.h"
+#include "core/forms/options.h"
 #include "testsupport.h"
 #include "ui/qsettings_store.h"
 

@@ -1,0 +1,25 @@
+#include "core/format/alpha.h"
+
+#include <cstring>
+
+#include "core/forms/options.h"
+
+namespace celforge {
+
+Picture alphamask(Picture& picture, const Options& options) {
+    picture.convertTo(PixelFormat::Bgr24);
+    Picture mask(picture.width(), picture.height(), PixelFormat::Bgr24);
+    const std::size_t pixels = mask.byteSize() / 3;
+    if (pixels == 0) return mask;  // the boxes are read per pixel, so an empty picture never reads them
+    const ColourKey key = options.colourKey();
+    const std::uint8_t* in = picture.data();
+    std::uint8_t* out = mask.data();
+    // Strictly below on every channel, unlike the ARGB1555 conversion's "at or below".
+    for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
+        const bool below = in[2] < key.red && in[1] < key.green && in[0] < key.blue;
+        if (!below) std::memset(out, 0xFF, 3);
+    }
+    return mask;
+}
+
+}  // namespace celforge

@@ -1,0 +1,173 @@
+#include "core/format/gob_export.h"
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "core/format/bmp.h"
+#include "core/format/colormap.h"
+#include "core/format/container.h"
+#include "core/system/errors.h"
+#include "core/forms/host.h"
+#include "core/format/mat_read.h"
+#include "core/system/paths.h"
+
+namespace celforge {
+
+namespace {
+
+// Names that open a device instead of a file on Windows, whatever extension follows them.
+bool isReservedDeviceName(const std::string& fileName) {
+    std::string stem = upperAscii(fileName.substr(0, fileName.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static const std::array<std::string, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const std::string& name : plain)
+        if (stem == name) return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
+}
+
+bool hasControlCharacter(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+bool isDotName(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
+}  // namespace
+
+std::optional<std::string> exportFileName(const std::string& storedName) {
+    if (isDotName(filenamegt(storedName))) return std::nullopt;
+    const std::string name = filenamegt(changeextgt(storedName, ".BMP"));
+    // The bare name holds no separator by construction; what is left could still name the
+    // folder itself, its parent, or a device.
+    for (char c : name)
+        if (isSeparator(c)) return std::nullopt;
+    if (isDotName(name) || hasControlCharacter(name) || isReservedDeviceName(name)) return std::nullopt;
+    return name;
+}
+
+std::string exportFolder(const std::string& containerPath) {
+    return folderPart(containerPath) + filenamegt(changeextgt(containerPath, ""));
+}
+
+namespace {
+
+// The container's directory, read once, with the two lookups the export makes. A directory that
+// ends before the count its header announces keeps the entries that are there; a lookup that
+// finds nothing among them fails as the walk itself would have.
+class DirectoryIndex {
+public:
+    explicit DirectoryIndex(const std::string& container) {
+        bool headerRead = false;
+        try {
+            readgobdir(
+                container, gobMagicErrorFor(container),
+                [&](const GobEntry& entry) {
+                    byStoredName_.try_emplace(entry.name, entries_.size());
+                    byBareName_.try_emplace(fileNamePart(entry.name), entries_.size());
+                    entries_.push_back(entry);
+                    return Visit::Continue;
+                },
+                [&](const GobHeader&) { headerRead = true; });
+        } catch (const Error& e) {
+            if (!headerRead) throw;
+            cutShort_ = e.what();
+        }
+    }
+
+    const GobEntry* byStoredName(const std::string& name) const { return find(byStoredName_, name); }
+    const GobEntry* byBareName(const std::string& name) const { return find(byBareName_, name); }
+
+private:
+    using Lookup = std::unordered_map<std::string, std::size_t>;
+    const GobEntry* find(const Lookup& lookup, const std::string& name) const {
+        const auto it = lookup.find(name);
+        if (it != lookup.end()) return &entries_[it->second];
+        if (cutShort_) throw Error(*cutShort_);
+        return nullptr;
+    }
+
+    std::vector<GobEntry> entries_;
+    Lookup byStoredName_;
+    Lookup byBareName_;
+    std::optional<std::string> cutShort_;
+};
+
+// One export run: the directory and the colour maps read so far (each read once, nullopt for
+// a name the container lacks).
+class Exporter {
+public:
+    Exporter(Host& host, const GobExportRequest& request) : host_(host), request_(request) {}
+
+    void exportItem(const std::string& storedName) {
+        const std::string cmp = choosecmp(storedName, request_.container);
+        setPalette(cmp);
+        if (request_.paletteChanged) request_.paletteChanged();
+        const GobEntry* entry = directory().byStoredName(storedName);
+        const std::optional<std::string> fileName = exportFileName(storedName);
+        if (!entry || !fileName) {
+            host_.batchAppendLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
+            return;
+        }
+        Picture texture = readTexture(*entry);
+        const std::string path = joinPath(request_.folder, *fileName);
+        savebmp(texture, path);
+        host_.batchAppendLine("Saved " + path + " cmp:" + cmp);
+    }
+
+private:
+    const DirectoryIndex& directory() {
+        if (!directory_) directory_.emplace(request_.container);
+        return *directory_;
+    }
+
+    void setPalette(const std::string& cmp) {
+        auto cached = palettes_.find(cmp);
+        if (cached == palettes_.end()) cached = palettes_.emplace(cmp, readPalette(cmp)).first;
+        if (cached->second) ActivePalette() = *cached->second;
+    }
+
+    std::optional<Palette768> readPalette(const std::string& cmp) {
+        const GobEntry* entry = directory().byBareName(cmp);
+        if (!entry) return std::nullopt;
+        InputFile file(request_.container);
+        return readgobcmpentry(file, *entry);
+    }
+
+    // The container is open only while one texture is read, never while events are processed.
+    Picture readTexture(const GobEntry& entry) {
+        SharedFileSession session(request_.container);
+        return readgobmatentry(SharedFile(), entry).picture;
+    }
+
+    Host& host_;
+    const GobExportRequest& request_;
+    std::optional<DirectoryIndex> directory_;
+    std::map<std::string, std::optional<Palette768>> palettes_;
+};
+
+}  // namespace
+
+void exportgobmats(Host& host, const GobExportRequest& request) {
+    host.setBusyCursor(true);
+    // A folder that exists already, or cannot be made, shows at the first save.
+    std::error_code ignored;
+    std::filesystem::create_directory(request.folder, ignored);
+    host.showWindow(Window::BatchOutput);
+    host.batchSetProgressMax(request.count);
+    Exporter exporter(host, request);
+    for (int i = 0; i < request.count; ++i) {
+        host.batchSetProgressPosition(i);
+        const std::optional<std::string> storedName = request.itemAt(i);
+        if (!storedName) throw Error("List index out of bounds (" + std::to_string(i) + ")");
+        exporter.exportItem(*storedName);
+        host.processEvents();
+    }
+    host.batchAppendLine("-Done-");
+    host.setBusyCursor(false);
+}
+
+}  // namespace celforge

@@ -1,0 +1,149 @@
+#include "core/format/resample.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/system/errors.h"
+#include "core/forms/options.h"
+#include "core/system/paths.h"
+#include "core/format/resample_engine.h"
+
+namespace celforge {
+
+namespace {
+
+// Each kernel takes its float argument, evaluates its formula in double and rounds once.
+float boxkernel(float x) { return x > -0.5f && x <= 0.5f ? 1.0f : 0.0f; }
+
+float trianglekernel(float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    return a < 1.0 ? static_cast<float>(1.0 - a) : 0.0f;
+}
+
+float hermitekernel(float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    return a < 1.0 ? static_cast<float>((2.0 * a - 3.0) * (a * a) + 1.0) : 0.0f;
+}
+
+float bellkernel(float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    if (a < 0.5) return static_cast<float>(0.75 - a * a);
+    if (a < 1.5) {
+        const double t = a - 1.5;
+        return static_cast<float>(0.5 * (t * t));
+    }
+    return 0.0f;
+}
+
+float bsplinekernel(float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    if (a < 1.0) return static_cast<float>(0.5 * (a * a * a) - a * a + 2.0 / 3.0);
+    if (a < 2.0) {
+        const double t = 2.0 - a;
+        return static_cast<float>(t * t * t / 6.0);
+    }
+    return 0.0f;
+}
+
+float sinc(float x) {
+    if (x == 0.0f) return 1.0f;
+    const float px = static_cast<float>(std::numbers::pi * static_cast<double>(x));
+    return static_cast<float>(std::sin(static_cast<double>(px)) / static_cast<double>(px));
+}
+
+float lanczos3kernel(float x) {
+    if (!(std::fabs(x) < 3.0f)) return 0.0f;
+    return sinc(x) * sinc(x / 3.0f);
+}
+
+// Mitchell-Netravali with B = C = 1/3.
+float mitchellkernel(float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    const double a2 = a * a, a3 = a * a * a;
+    if (a < 1.0) return static_cast<float>((7.0 * a3 - 12.0 * a2 + 16.0 / 3.0) / 6.0);
+    if (a < 2.0) return static_cast<float>((-(7.0 / 3.0) * a3 + 12.0 * a2 - 20.0 * a + 32.0 / 3.0) / 6.0);
+    return 0.0f;
+}
+
+// Reflection at the edges; a kernel reaching further than the source itself is clamped.
+int sourceindex(int j, int side) {
+    int n = j < 0 ? -j : (j >= side ? 2 * side - 1 - j : j);
+    return n < 0 ? 0 : (n >= side ? side - 1 : n);
+}
+
+}  // namespace
+
+const std::array<FilterEntry, 7> filtertable = {{
+    {"Box", boxkernel, 0.5f},
+    {"Triangle", trianglekernel, 1.0f},
+    {"Hermite", hermitekernel, 1.0f},
+    {"Bell", bellkernel, 1.5f},
+    {"B-Spline", bsplinekernel, 2.0f},
+    {"Lanczos3", lanczos3kernel, 3.0f},
+    {"Mitchell", mitchellkernel, 2.0f},
+}};
+
+int filterindex(const std::string& name) {
+    for (std::size_t i = 0; i < filtertable.size(); ++i)
+        if (upperAscii(filtertable[i].name) == upperAscii(name)) return static_cast<int>(i);
+    return -1;
+}
+
+ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
+    ContributorTable table;
+    table.start.push_back(0);
+    if (dw < 1 || sw < 1) return table;
+    const bool unit = sw == 1 || dw == 1;
+    const float scale = unit ? static_cast<float>(dw) / static_cast<float>(sw)
+                             : static_cast<float>(dw - 1) / static_cast<float>(sw - 1);
+    const bool shrinking = scale < 1.0f;
+    const float width = shrinking ? support / scale : support;
+    const float fscale = 1.0f / scale;
+    table.start.reserve(static_cast<std::size_t>(dw) + 1);
+    table.items.reserve(static_cast<std::size_t>(dw) * static_cast<std::size_t>(2.0f * width + 3.0f));
+    for (int i = 0; i < dw; ++i) {
+        const float center = dw == 1 && sw > 1 ? static_cast<float>(sw - 1) / 2.0f : static_cast<float>(i) / scale;
+        const int left = static_cast<int>(std::floor(center - width));
+        const int right = static_cast<int>(std::ceil(center + width));
+        for (int j = left; j <= right; ++j) {
+            const float weight = shrinking ? f((center - static_cast<float>(j)) / fscale) / fscale
+                                           : f(center - static_cast<float>(j));
+            if (weight != 0.0f) table.items.push_back({sourceindex(j, sw), weight});
+        }
+        table.start.push_back(static_cast<int>(table.items.size()));
+    }
+    return table;
+}
+
+void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support) {
+    Picture* one[] = {&destination};
+    resamplelevels(source, one, f, support);
+}
+
+void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support) {
+    resamplewith(bestengine(), 0, source, destinations, f, support);
+}
+
+bool ispow2(int n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; }
+
+bool needsFit(const Picture& picture) { return !ispow2(picture.width()) && !ispow2(picture.height()); }
+
+int fittedside(int side) {
+    if (side < 1) return 1;
+    if (side >= 16384) return 16384;
+    int down = 1;
+    while (down * 2 <= side) down *= 2;
+    const int up = down == side ? side : down * 2;
+    return side - down < up - side ? down : up;
+}
+
+Picture fitpow2(Picture picture, const Options& options) {
+    if (!needsFit(picture)) return picture;
+    const int index = options.TrackBar2 < 0 ? 0 : (options.TrackBar2 > 6 ? 6 : options.TrackBar2);
+    const FilterEntry& filter = filtertable[static_cast<std::size_t>(index)];
+    Picture fitted(fittedside(picture.width()), fittedside(picture.height()), PixelFormat::Bgr24);
+    resamplebitmap(picture, fitted, filter.kernel, filter.support);
+    return fitted;
+}
+
+}  // namespace celforge

@@ -1,0 +1,79 @@
+#pragma once
+// The filtered resampler: a separable two-pass resampler over 24-bit pictures, driven by one of
+// seven kernels. Its arithmetic is IEEE binary32 evaluated exactly as written (no fused
+// multiply-add), so every machine and every code path (plain loop, SSE2, AVX2, AVX-512, one or
+// two threads) produces the same bytes.
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/format/picture.h"
+
+namespace celforge {
+
+struct Options;
+
+using Kernel = float (*)(float);
+
+struct FilterEntry {
+    const char* name;
+    Kernel kernel;
+    float support;  // half-width beyond which the kernel is 0
+};
+
+// Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell: the resize-quality slider's order.
+extern const std::array<FilterEntry, 7> filtertable;
+inline constexpr int HermiteFilter = 2;
+// The table index of a filter named in any letter case ("mitchell", "B-SPLINE"); -1 if none.
+int filterindex(const std::string& name);
+
+// One destination column's (or row's) list: source index and weight, in increasing kernel
+// position, weights of exactly 0 left out.
+struct Contribution {
+    int pixel;
+    float weight;
+};
+struct ContributorTable {
+    std::vector<int> start;  // list i is items[start[i] .. start[i + 1])
+    std::vector<Contribution> items;
+    int size() const { return static_cast<int>(start.size()) - 1; }
+    std::span<const Contribution> list(int i) const {
+        return {items.data() + start[i], static_cast<std::size_t>(start[i + 1] - start[i])};
+    }
+};
+ContributorTable buildcontributors(int sourceSide, int destinationSide, Kernel f, float support);
+
+// Fills destination (whose size the caller has set) from source. Both end 24-bit; the source
+// is converted in place. Raises "Source bitmap too small" for a source side below 1.
+void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support);
+
+// Several destinations from one source, as a mip chain needs: each gets exactly what
+// resamplebitmap would give it, but the source is read and rearranged once for all of them.
+void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support);
+
+// The code paths of the resampler, for the tests that compare them and for the benchmarks.
+enum class ResampleEngine { Plain, Sse2, Avx2, Avx512 };
+const char* enginename(ResampleEngine engine);
+std::vector<ResampleEngine> availableengines();  // Plain first, then what this processor runs
+// threads 0: as many as the processor has (see setresamplethreads), one for small pictures.
+void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span<Picture* const> destinations,
+                  Kernel f, float support);
+
+// Threads the resampler uses for large pictures: 0 (the default) as many as the processor has,
+// up to eight.
+void setresamplethreads(int threads);
+
+// True for exactly 1, 2, 4, ... 16384.
+bool ispow2(int n);
+
+// True when fitpow2 would resample the picture: neither side is a power of two.
+bool needsFit(const Picture& picture);
+// The side a fitted picture gets: the nearer power of two, up when midway, 16384 above it.
+int fittedside(int side);
+// Returns the picture itself (moved through, no copy) when a side is already a power of two,
+// else a new picture of the fitted size made with the kernel the resize-quality slider selects.
+// Pass an rvalue to avoid copying a picture that stays as it is.
+Picture fitpow2(Picture picture, const Options& options);
+
+}  // namespace celforge

@@ -1,0 +1,196 @@
+// Running the resampler: the plain loop that states its arithmetic, the blocked vector path
+// over several threads, and the reusable work buffers they need.
+#include "core/format/resample_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <new>
+#include <thread>
+
+#include "core/system/errors.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace celforge {
+
+namespace {
+
+constexpr int MaxThreads = 8;
+std::atomic<int> threadSetting{0};
+
+// A grow-only buffer. Large ones sit on 2 MiB boundaries and ask for huge pages, since faulting
+// in fresh 4 KiB pages costs more than the resampling that fills them.
+class WorkBuffer {
+public:
+    WorkBuffer() = default;
+    WorkBuffer(const WorkBuffer&) = delete;
+    WorkBuffer& operator=(const WorkBuffer&) = delete;
+    ~WorkBuffer() { release(); }
+
+    std::uint8_t* get(std::size_t n) {
+        if (n > capacity_) {
+            release();
+            const std::size_t align = n >= HugePage ? HugePage : 64;
+            const std::size_t size = (n + align - 1) / align * align;
+            data_ = static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{align}));
+            capacity_ = size;
+            align_ = align;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            if (align == HugePage) madvise(data_, size, MADV_HUGEPAGE);
+#endif
+        }
+        return data_;
+    }
+    std::size_t capacity() const { return capacity_; }
+    void release() {
+        if (data_) ::operator delete(data_, std::align_val_t{align_});
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+
+private:
+    static constexpr std::size_t HugePage = std::size_t{2} << 20;
+    std::uint8_t* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t align_ = 64;
+};
+
+// Kept per calling thread between calls, so that a mip chain or a batch reuses warm memory.
+// Work buffers above this size are given back after each call.
+constexpr std::size_t KeptWorkBytes = std::size_t{64} << 20;
+struct Scratch {
+    WorkBuffer work;
+    WorkBuffer tiles[MaxThreads];
+};
+thread_local Scratch scratch;
+
+struct Level {
+    Picture* picture;
+    ContributorTable columns, rows;
+    std::size_t stride = 0, offset = 0;
+    int bytes() const { return picture->width() * 3; }
+};
+
+std::size_t roundup(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// A tile holds a block's rows on their side, in squares of up to 64 columns.
+std::size_t tilesize(std::size_t rowBytes) { return roundup(rowBytes, 64) * detail::BlockRows; }
+std::size_t floattilesize(std::size_t rowBytes) { return tilesize(rowBytes) * sizeof(float); }
+
+void plainlevel(const Picture& source, Level& level, std::uint8_t* work) {
+    const int sh = source.height();
+    for (int y = 0; y < sh; ++y) {
+        std::uint8_t* out = work + static_cast<std::size_t>(y) * level.stride;
+        for (int i = 0; i < level.columns.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                out[i * 3 + c] = detail::storechannel(detail::weightedsum(level.columns.list(i), source.row(y) + c, 3));
+    }
+    for (int i = 0; i < level.rows.size(); ++i) {
+        std::uint8_t* out = level.picture->row(i);
+        for (int b = 0; b < level.bytes(); ++b)
+            out[b] = detail::storechannel(detail::weightedsum(level.rows.list(i), work + b, level.stride));
+    }
+}
+
+// Horizontal pass of one block of up to sixteen source rows, for every level at once.
+void horizontalblock(const detail::RowKernels& k, const Picture& source, int y0, std::vector<Level>& levels,
+                     std::uint8_t* work, std::uint8_t* tile, std::uint8_t* spare) {
+    const int sh = source.height();
+    const std::uint8_t* in[detail::BlockRows];
+    for (int r = 0; r < detail::BlockRows; ++r) in[r] = source.row(std::min(y0 + r, sh - 1));
+    auto* floats = reinterpret_cast<float*>(tile);
+    k.transposein(in, source.width() * 3, floats);
+    std::uint8_t* tileout = tile + floattilesize(source.rowBytes());
+    for (Level& level : levels) {
+        k.horizontal(floats, level.columns, tileout);
+        std::uint8_t* out[detail::BlockRows];
+        for (int r = 0; r < detail::BlockRows; ++r)
+            out[r] = y0 + r < sh ? work + level.offset + static_cast<std::size_t>(y0 + r) * level.stride : spare;
+        k.transposeout(tileout, level.bytes(), out);
+    }
+}
+
+void verticalrows(const detail::RowKernels& k, Level& level, const std::uint8_t* work, int from, int to) {
+    for (int i = from; i < to; ++i)
+        k.vertical(work + level.offset, level.stride, level.rows.list(i), level.picture->row(i), level.bytes());
+}
+
+void fastlevels(const detail::RowKernels& k, int threads, const Picture& source, std::vector<Level>& levels,
+                std::uint8_t* work) {
+    int widest = 0;
+    for (const Level& level : levels) widest = std::max(widest, level.bytes());
+    const std::size_t tilebytes =
+        floattilesize(source.rowBytes()) + tilesize(static_cast<std::size_t>(widest)) + static_cast<std::size_t>(widest);
+    const int blocks = (source.height() + detail::BlockRows - 1) / detail::BlockRows;
+    std::uint8_t* tiles[MaxThreads];
+    for (int t = 0; t < threads; ++t) tiles[t] = scratch.tiles[t].get(tilebytes);
+    std::barrier between(threads);
+    auto run = [&](int t) {
+        std::uint8_t* spare = tiles[t] + tilebytes - static_cast<std::size_t>(widest);
+        for (int b = blocks * t / threads; b < blocks * (t + 1) / threads; ++b)
+            horizontalblock(k, source, b * detail::BlockRows, levels, work, tiles[t], spare);
+        between.arrive_and_wait();
+        for (Level& level : levels) {
+            const int dh = level.picture->height();
+            verticalrows(k, level, work, dh * t / threads, dh * (t + 1) / threads);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(run, t);
+    run(0);
+    for (std::thread& h : helpers) h.join();
+}
+
+// Multiply-adds of the whole job, to keep small pictures on one thread.
+std::size_t workload(const Picture& source, const std::vector<Level>& levels) {
+    std::size_t total = 0;
+    for (const Level& level : levels)
+        total += level.columns.items.size() * static_cast<std::size_t>(source.height()) * 3 +
+                 level.rows.items.size() * static_cast<std::size_t>(level.bytes());
+    return total;
+}
+
+}  // namespace
+
+void setresamplethreads(int threads) { threadSetting = std::clamp(threads, 0, MaxThreads); }
+
+int defaultthreads() {
+    if (threadSetting > 0) return threadSetting;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxThreads);
+}
+
+void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span<Picture* const> destinations,
+                  Kernel f, float support) {
+    if (source.width() < 1 || source.height() < 1) throw Error("Source bitmap too small");
+    source.convertTo(PixelFormat::Bgr24);
+    std::vector<Level> levels;
+    std::size_t total = 0;
+    for (Picture* destination : destinations) {
+        if (destination->format() != PixelFormat::Bgr24)
+            destination->reset(destination->width(), destination->height(), PixelFormat::Bgr24);
+        if (destination->empty()) continue;
+        Level level{destination, buildcontributors(source.width(), destination->width(), f, support),
+                    buildcontributors(source.height(), destination->height(), f, support)};
+        level.stride = roundup(static_cast<std::size_t>(level.bytes()), 64);
+        level.offset = total;
+        total += level.stride * static_cast<std::size_t>(source.height());
+        levels.push_back(std::move(level));
+    }
+    if (levels.empty()) return;
+    std::uint8_t* work = scratch.work.get(total);
+    const detail::RowKernels* kernels = detail::rowkernels(engine);
+    if (!kernels) {
+        for (Level& level : levels) plainlevel(source, level, work + level.offset);
+    } else {
+        constexpr std::size_t OneThreadWork = std::size_t{1} << 20;
+        if (threads == 0) threads = workload(source, levels) < OneThreadWork ? 1 : defaultthreads();
+        threads = std::clamp(threads, 1, MaxThreads);
+        fastlevels(*kernels, threads, source, levels, work);
+    }
+    if (scratch.work.capacity() > KeptWorkBytes) scratch.work.release();
+}
+
+}  // namespace celforge

@@ -1,0 +1,89 @@
+// Open Image: a MAT, BMP or JPEG file replaces the workspace's picture.
+#include <optional>
+#include <utility>
+
+#include "core/format/bmp.h"
+#include "core/format/jpeg.h"
+#include "core/forms/main_form.h"
+#include "core/format/mat_read.h"
+#include "core/system/paths.h"
+#include "core/forms/picture_dialog.h"
+#include "core/format/resample.h"
+
+namespace celforge {
+
+namespace {
+
+// "bmp loaded in 12mS": what status panel 1 says after a file was read.
+std::string loadedText(const char* kind, std::uint64_t start, std::uint64_t end) {
+    return std::string(kind) + " loaded in " + std::to_string(end - start) + "mS";
+}
+
+// The picture just read becomes the one cel at its own size; the display shows it, or its
+// power-of-two fit when auto-resize is on.
+void showOpenedPicture(Workspace& ws, const Options& options, const std::string& status, Picture picture) {
+    ws.startcellist(status, picture);
+    ws.Label3 = std::to_string(ws.ImageList1.count());
+    ws.Image1 = options.CheckBox2 ? fitpow2(std::move(picture), options) : std::move(picture);
+    ws.Label6 = std::to_string(ws.Image1.width());
+    ws.Label5 = std::to_string(ws.Image1.height());
+    ws.Image1.convertTo(PixelFormat::Bgr24);
+    ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status);
+}
+
+void openMat(Workspace& ws, Host& host, const std::string& path) {
+    ws.formresetinfo();
+    ws.AddCellMode = false;
+    const std::uint64_t start = host.tickCount();
+    const std::string failure = loadmat(ws, host, path);
+    const std::uint64_t end = host.tickCount();
+    ws.StatusBar1[1] = loadedText("mat", start, end);
+    ws.notify(Change::Status);
+    // Shown after the time is taken, so the status does not count the time the box was up.
+    if (!failure.empty()) host.showMessage(failure);
+}
+
+void openBitmap(Workspace& ws, Host& host, const Options& options, const std::string& path) {
+    ws.AddCellEnabled = true;
+    ws.notify(Change::Flags);
+    const std::uint64_t start = host.tickCount();
+    Picture picture = loadbmp(path);
+    const std::uint64_t end = host.tickCount();
+    showOpenedPicture(ws, options, loadedText("bmp", start, end), std::move(picture));
+}
+
+void openJpeg(Workspace& ws, Host& host, const Options& options, const std::string& path) {
+    const std::uint64_t start = host.tickCount();
+    ws.Image1 = loadjpeg(path);
+    const std::uint64_t end = host.tickCount();
+    Picture picture = ws.Image1;
+    ws.AddCellEnabled = true;
+    ws.notify(Change::Picture | Change::Flags);
+    showOpenedPicture(ws, options, loadedText("jpg", start, end), std::move(picture));
+}
+
+}  // namespace
+
+void MainForm::FileOpen() {
+    // These take effect even when the dialog is cancelled.
+    ws.SaveAlphaChannel1Enabled = false;
+    OptionsForm1.readoptions();
+    ws.Image1Transparent = false;
+    ws.ViewasTransparent1Checked = false;
+    ws.notify(Change::Flags | Change::Picture);
+
+    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
+    if (!chosen) return;
+    const std::string& path = *chosen;
+    const std::string kind = upperExtension(path);
+    if (kind == ".MAT")
+        openMat(ws, host, path);
+    else if (kind == ".BMP")
+        openBitmap(ws, host, OptionsForm1.options(), path);
+    else if (kind == ".JPG")
+        openJpeg(ws, host, OptionsForm1.options(), path);
+    showFileInTitle(ws, path);
+    host.setBusyCursor(false);
+}
+
+}  // namespace celforge

@@ -1,0 +1,111 @@
+// Save Image As: the workspace as a 16-bit MAT (one texture, or one per cel) or as a BMP.
+#include "core/format/bmp.h"
+#include "core/system/errors.h"
+#include "core/forms/main_form.h"
+#include "core/format/mat_write.h"
+#include "core/system/paths.h"
+
+namespace celforge {
+
+namespace {
+
+constexpr const char* SaveFilter = "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp";
+constexpr const char* NothingToSave = "Nothing to save: open an image first.";
+
+std::string overwriteRefusal(const std::string& currentFile) {
+    return "Can not OverWrite " + fileNamePart(currentFile) + ", choose another name.";
+}
+
+// "Pixel Depth": item 0 "24-bit", 1 "16-bit", 2 "15-bit".
+PixelFormat bitmapDepth(int pixelDepth) {
+    switch (pixelDepth) {
+    case 1: return PixelFormat::Rgb565;
+    case 2: return PixelFormat::Rgb555;
+    default: return PixelFormat::Bgr24;
+    }
+}
+
+// What a save would write from: the texture count picks the displayed picture or the cels.
+bool matHasPicture(const Workspace& ws) {
+    return parseInteger(ws.Label3) <= 1 ? !ws.Image1.empty() : ws.ImageList1.count() > 0;
+}
+
+// The MAT writers work on the displayed picture in place, so the view is told even when one fails.
+void writeMatFile(Workspace& ws, const std::string& path, const Options& options, Host& host) {
+    try {
+        if (parseInteger(ws.Label3) <= 1)
+            writemat(ws.Image1, path, options, host);
+        else
+            writematcels(ws.Image1, ws.ImageList1.cels(), path, options, host);
+    } catch (...) {
+        ws.notify(Change::Picture);
+        throw;
+    }
+    ws.notify(Change::Picture);
+}
+
+// The chosen depth stays in the displayed picture; an 8-bit picture keeps its palette.
+void writeBitmapFile(Workspace& ws, const std::string& path, const Options& options) {
+    if (ws.Image1.format() != PixelFormat::Pal8) {
+        ws.Image1.convertTo(bitmapDepth(options.RadioGroup3));
+        ws.notify(Change::Picture);
+    }
+    savebmp(ws.Image1, path);
+}
+
+// The dialog's fixed settings; its chosen type and default extension carry over between uses.
+void prepareSaveDialog(MainForm& form) {
+    FileDialog& dialog = form.SaveDialog;
+    dialog.kind = FileDialog::Kind::Save;
+    dialog.filter = SaveFilter;
+    if (dialog.defaultExt.empty()) dialog.defaultExt = ".mat";
+    dialog.onTypeChange = [&form](FileDialog&) { form.SaveDialogTypeChange(); };
+    dialog.fileName = changeextgt(form.ws.CurrentFile, "");
+}
+
+// Why nothing may be written to path; empty when the save may go ahead.
+std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bool asBitmap) {
+    if (asMat && path == ws.CurrentFile) return overwriteRefusal(ws.CurrentFile);
+    if ((asMat && !matHasPicture(ws)) || (asBitmap && ws.Image1.empty())) return NothingToSave;
+    return {};
+}
+
+}  // namespace
+
+void MainForm::SaveDialogTypeChange() {
+    if (SaveDialog.filterIndex == 1) SaveDialog.defaultExt = ".mat";
+    if (SaveDialog.filterIndex == 2) SaveDialog.defaultExt = ".bmp";
+}
+
+void MainForm::FileSaveAs() {
+    host.setBusyCursor(true);
+    if (ws.Image1.empty() && ws.ImageList1.count() == 0) {
+        host.showMessage(NothingToSave);
+        host.setBusyCursor(false);
+        return;
+    }
+    prepareSaveDialog(*this);
+    if (!host.runDialog(SaveDialog)) {
+        host.setBusyCursor(false);
+        return;
+    }
+
+    const std::string path = SaveDialog.fileName;
+    // The format comes from the selected type, the bitmap from the name: two separate tests.
+    const bool asMat = upperAscii(SaveDialog.defaultExt) == ".MAT";
+    const bool asBitmap = upperExtension(path) == ".BMP";
+    if (const std::string refused = refusal(ws, path, asMat, asBitmap); !refused.empty()) {
+        host.showMessage(refused);
+        host.setBusyCursor(false);
+        return;
+    }
+    if (asMat) writeMatFile(ws, path, OptionsForm1.options(), host);
+    if (asBitmap) writeBitmapFile(ws, path, OptionsForm1.options());
+    if (asMat || asBitmap) {
+        ws.StatusBar1[1] = "Saved " + path;
+        ws.notify(Change::Status);
+    }
+    host.setBusyCursor(false);
+}
+
+}  // namespace celforge

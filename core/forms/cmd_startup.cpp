@@ -1,0 +1,102 @@
+// Start-up (finding the games and listing their colour maps) and the commands that act on the
+// whole workspace: Close Image, the T key, Exit and Options.
+#include <string>
+
+#include "core/format/container.h"
+#include "core/system/fileio.h"
+#include "core/system/machine_registry.h"
+#include "core/forms/main_form.h"
+#include "core/system/paths.h"
+
+namespace celforge {
+
+std::string jkResourceContainer(const std::string& installPath) {
+    return findPathIgnoringCase(installPath, "\\Resource\\res2.gob");
+}
+
+std::string motsResourceContainer(const std::string& installPath) {
+    return findPathIgnoringCase(installPath, "\\Resource\\JKMRES.GOO");
+}
+
+namespace {
+
+constexpr int VirtualKeyT = 0x54;
+
+// The user's own setting for a game's folder, empty when there is none.
+std::string installPathSetting(SettingsStore& settings, const char* name) {
+    if (!settings.openKey(SettingsKey)) return {};
+    const StoredValue value = settings.readValue(name);
+    settings.closeKey();
+    return value.type == StoredValue::Type::String ? value.text : std::string();
+}
+
+// The game's install folder: the user's setting, else the registry's "Install Path"; empty
+// when neither names an existing folder.
+std::string findInstallPath(const MachineRegistry& registry, SettingsStore& settings, const char* key,
+                            const char* setting) {
+    std::string path = installPathSetting(settings, setting);
+    if (path.empty()) {
+        const std::optional<std::string> value = registry.readString(key, InstallPathValue);
+        if (!value || value->empty()) return {};
+        path = registry.hostPath(*value);
+    }
+    return folderExists(path) ? path : std::string();
+}
+
+// Appends the prefix and bare name of every ".CMP" entry, as each is read, so an error part
+// of the way through keeps the entries listed before it.
+void listColourMaps(Workspace& ws, const std::string& container, const std::string& prefix) {
+    try {
+        readgobdir(container, GobMagicError, [&](const GobEntry& entry) {
+            if (matchesExtension(entry, ".CMP")) ws.ComboBox1.items.push_back(prefix + fileNamePart(entry.name));
+            return Visit::Continue;
+        });
+    } catch (...) {
+        ws.notify(Change::ColourMaps);
+        throw;
+    }
+    ws.notify(Change::ColourMaps);
+}
+
+}  // namespace
+
+void MainForm::FormCreate(const MachineRegistry& registry, SettingsStore& settings) {
+    const std::string jk = findInstallPath(registry, settings, JkRegistryKey, JkInstallPathSetting);
+    if (!jk.empty()) {
+        ws.JkInstallPath = jk;
+        OpenDialog1.initialDir = jk;
+        listColourMaps(ws, jkResourceContainer(jk), "(Jedi)");
+    }
+    const std::string mots = findInstallPath(registry, settings, MotsRegistryKey, MotsInstallPathSetting);
+    if (!mots.empty()) {
+        ws.MotsInstallPath = mots;
+        listColourMaps(ws, motsResourceContainer(mots), "(MotS)");
+    }
+    ws.AddCellEnabled = false;
+    ws.AddCellMode = false;
+    ws.notify(Change::Flags);
+}
+
+void MainForm::CloseImage1Click() {
+    ws.SaveAlphaChannel1Enabled = false;
+    OptionsForm1.readoptions();
+    ws.Image1Transparent = false;
+    ws.ViewasTransparent1Checked = false;
+    ws.Image1.clear();
+    ws.ImageList1.clear();
+    ws.TrackBar1.setVisible(false);
+    ws.notify(Change::Flags | Change::Picture | Change::Cels);
+}
+
+bool MainForm::FormShortCut(int virtualKey) {
+    if (virtualKey != VirtualKeyT) return false;
+    OptionsForm1.setCheckBox3(!OptionsForm1.options().CheckBox3);
+    return true;
+}
+
+// Closing the main window ends the program; nothing is asked or saved.
+void MainForm::FileExit() { host.hideWindow(Window::Main); }
+
+void MainForm::Options1Click() { OptionsForm1.SetOptions(); }
+
+}  // namespace celforge

@@ -1,0 +1,69 @@
+// The viewing tools: tiled and transparent display, the background colour, the alpha mask,
+// the pixel readout, the clipboard and the about box. None of them converts the picture for
+// good except Paste (to 24 bits) and the alpha save (which works at 24 bits).
+#include <string>
+
+#include "core/format/alpha.h"
+#include "core/format/bmp.h"
+#include "core/forms/main_form.h"
+
+namespace celforge {
+
+void MainForm::ViewTiled1Click() {
+    if (ws.Image1.empty()) return;
+    host.showWindow(Window::TiledView);
+}
+
+void MainForm::ViewasTransparent1Click() {
+    ws.ViewasTransparent1Checked = !ws.ViewasTransparent1Checked;
+    ws.Image1Transparent = ws.ViewasTransparent1Checked;
+    ws.notify(Change::Flags | Change::Picture);
+}
+
+void MainForm::BackGroundColor1Click() {
+    const std::optional<Rgb> chosen = host.chooseColour(ColorDialog1);
+    if (!chosen) return;
+    ColorDialog1 = *chosen;
+    ws.Panel1Colour = *chosen;
+    ws.notify(Change::Viewing);
+}
+
+void MainForm::SaveAlphaChannel1Click() {
+    prepareDialog(SaveAlpha, FileDialog::Kind::Save, "bitmap|*.bmp", ".bmp", "alpha.bmp");
+    if (!host.runDialog(SaveAlpha)) return;
+    const Picture mask = alphamask(ws.Image1, OptionsForm1.options());
+    ws.notify(Change::Picture);  // now at 24 bits, looking the same
+    savebmp(mask, SaveAlpha.fileName);
+}
+
+void MainForm::Image1MouseMove(int x, int y) {
+    // Over the control but off the picture there is no pixel to read: the readout keeps its values.
+    const Picture& picture = ws.Image1;
+    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
+    const Rgb colour = picture.pixel(x, y);
+    ws.Label12 = std::to_string(colour.r);
+    ws.Label13 = std::to_string(colour.g);
+    ws.Label14 = std::to_string(colour.b);
+    ws.Shape1Colour = colour;
+    ws.StatusBar1[0] = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    ws.notify(Change::Viewing | Change::Status);
+}
+
+void MainForm::Copy1Click() {
+    // An empty picture is no image: the clipboard keeps what it holds.
+    if (ws.Image1.empty()) return;
+    host.clipboardPut(ws.Image1);
+}
+
+void MainForm::Paste1Click() {
+    Picture pasted = host.clipboardGet();
+    pasted.convertTo(PixelFormat::Bgr24);
+    ws.Image1 = std::move(pasted);
+    ws.notify(Change::Picture);
+}
+
+void MainForm::ClearClipBoard1Click() { host.clipboardClear(); }
+
+void MainForm::HelpAbout() { host.runModal(Window::About); }
+
+}  // namespace celforge

@@ -1,0 +1,130 @@
+#include "core/forms/gobview.h"
+
+#include "core/format/colormap.h"
+#include "core/format/container.h"
+#include "core/format/gob_export.h"
+#include "core/format/mat_read.h"
+#include "core/system/paths.h"
+
+namespace celforge {
+
+namespace {
+
+bool isContainerPath(const std::string& path) {
+    const std::string kind = upperExtension(path);
+    return kind == ".GOB" || kind == ".GOO";
+}
+
+// What the selection shows for a flat-colour material: the size of its swatch.
+constexpr const char* SwatchSide = "64";
+
+}  // namespace
+
+GobView::GobView(Workspace& workspace, Host& host) : ws_(workspace), host_(host) {
+    // Any other change of the displayed picture means it no longer holds the loaded texture.
+    subscription_ = ws_.subscribe([this](Change what) {
+        if (!loading_ && touches(what, Change::Picture)) loadedShown_ = false;
+    });
+}
+
+GobView::~GobView() { ws_.unsubscribe(subscription_); }
+
+void GobView::changed() {
+    if (changed_) changed_();
+}
+
+void GobView::opengob(const std::string& path) {
+    std::vector<std::string> mats;
+    const GobHeader header = readgobdir(path, gobMagicErrorFor(path), [&](const GobEntry& entry) {
+        if (matchesExtension(entry, ".MAT")) mats.push_back(entry.name);
+        return Visit::Continue;
+    });
+    Label3 = std::to_string(header.entryCount);
+    ListBox1.clear();
+    ListBox1.items = std::move(mats);
+    changed();
+}
+
+void GobView::show() {
+    FormShow();
+    if (!visible_) host_.showWindow(Window::ContainerView);
+    visible_ = true;
+}
+
+void GobView::FormShow() {
+    if (!Image1.empty()) Image1.clear();
+    Label14 = std::to_string(ListBox1.items.size());
+    changed();
+}
+
+void GobView::FormClose() {
+    ListBox1.clear();
+    visible_ = false;
+    changed();
+}
+
+void GobView::ListBox1Click() {
+    const std::string container = Label1;
+    const int index = ListBox1.itemIndex;
+    if (!isContainerPath(container) || index < 0 || static_cast<std::size_t>(index) >= ListBox1.items.size()) return;
+    const std::string storedName = ListBox1.items[static_cast<std::size_t>(index)];
+    try {
+        showSelection(container, storedName);
+    } catch (...) {
+        changed();  // the labels set before the error keep their new texts
+        throw;
+    }
+    changed();
+}
+
+void GobView::showSelection(const std::string& container, const std::string& storedName) {
+    Label4 = storedName;
+    const std::string cmp = choosecmp(storedName, container);
+    Label19 = cmp;
+    readgobcmp(container, cmp);
+    ws_.notify(Change::Palette);
+
+    SharedFileSession session(container);
+    const auto entry = findgobentry(SharedFile(), gobMagicErrorFor(container),
+                                    [&](const GobEntry& e) { return matchesStoredName(e, storedName); });
+    if (!entry) return;
+    Label5 = std::to_string(entry->dataOffset);
+    Label6 = std::to_string(entry->dataSize);
+    GobMaterial material = readgobmatentry(SharedFile(), *entry);
+    Label15 = std::to_string(material.bitsPerPixel);
+    const bool flat = material.matType == 0;
+    Label16 = flat ? SwatchSide : std::to_string(material.width);
+    Label17 = flat ? SwatchSide : std::to_string(material.height);
+    Image1 = std::move(material.picture);
+}
+
+void GobView::Button1Click() {
+    loading_ = true;
+    ws_.Image1 = Image1;
+    ws_.Label6 = Label16;
+    ws_.Label5 = Label17;
+    ws_.Label8 = Label15;
+    ws_.Label3.assign(1, '1');  // plain "= \"1\"" trips a false -Wrestrict in GCC 12
+    ws_.notify(Change::Picture | Change::Labels);
+    loading_ = false;
+    loadedShown_ = true;
+    Image1.clear();
+    host_.hideWindow(Window::ContainerView);
+    FormClose();
+}
+
+void GobView::Button2Click() {
+    const std::string container = Label1;
+    GobExportRequest request;
+    request.container = container;
+    request.folder = exportFolder(container);
+    request.count = static_cast<int>(ListBox1.items.size());
+    request.itemAt = [this](int i) -> std::optional<std::string> {
+        if (i < 0 || static_cast<std::size_t>(i) >= ListBox1.items.size()) return std::nullopt;
+        return ListBox1.items[static_cast<std::size_t>(i)];
+    };
+    request.paletteChanged = [this] { ws_.notify(Change::Palette); };
+    exportgobmats(host_, request);
+}
+
+}  // namespace celforge

@@ -1,0 +1,29 @@
+#include "core/forms/main_form.h"
+
+#include "core/system/errors.h"
+
+namespace celforge {
+
+MainForm::MainForm(Workspace& workspace, OptionsForm& options, Host& host_)
+    : ws(workspace), OptionsForm1(options), host(host_) {}
+
+void runEvent(Host& host, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const Error& e) {
+        host.showMessage(e.what());
+        // A handler that fails leaves no busy cursor behind: the program is idle again.
+        host.setBusyCursor(false);
+    }
+}
+
+void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
+                   const std::string& fileName) {
+    if (!dialog.filter.empty()) return;
+    dialog.kind = kind;
+    dialog.filter = filter;
+    dialog.defaultExt = defaultExt;
+    dialog.fileName = fileName;
+}
+
+}  // namespace celforge

@@ -1,0 +1,98 @@
+#pragma once
+// The main window's commands as logic over the Workspace, the options and the Host. The window
+// forwards each of its events to the method of the same name; tests drive the same methods with
+// a scripted host, and the command line with a host of its own. Each command group lives in a
+// source file of its own (cmd_open, cmd_save, cmd_cels, cmd_batch, cmd_colourmaps, cmd_viewing,
+// cmd_startup, cmd_container).
+#include <functional>
+#include <string>
+
+#include "core/forms/host.h"
+#include "core/forms/options.h"
+#include "core/forms/workspace.h"
+
+namespace celforge {
+
+class GobView;
+class MachineRegistry;
+
+class MainForm {
+public:
+    MainForm(Workspace& workspace, OptionsForm& options, Host& host);
+
+    Workspace& ws;
+    OptionsForm& OptionsForm1;
+    Host& host;
+    GobView* gobview = nullptr;  // the container view, set once both exist
+
+    // The main window's dialogs. Each is one long-lived instance, so it keeps its last file
+    // name, file type and folder between uses.
+    FileDialog OpenPictureDialog1;  // Open Image and Add Cell
+    FileDialog SaveDialog;          // Save Image As
+    FileDialog OpenDialogBatch;     // Batch Convert BMP->MAT
+    FileDialog OpenDialog1;         // Open Mat from container
+    FileDialog OpenDialogcmp;       // Open Color Map (CMP)
+    FileDialog SaveCMP;             // Save CMP As
+    FileDialog SaveAlpha;           // Save Alpha Channel
+    Rgb ColorDialog1{0, 0, 0};      // the colour chooser opens on the colour chosen last
+
+    // Open Image (cmd_open)
+    void FileOpen();
+    // Save Image As (cmd_save)
+    void FileSaveAs();
+    void SaveDialogTypeChange();
+    // Add Cell (cmd_cels)
+    void N5Click();
+    // Batch conversion (cmd_batch)
+    void BatchConvertBMPs1Click();
+    // Colour-map viewer and palette export (cmd_colourmaps)
+    void ComboBox1Change();
+    void LoadCMP1Click();
+    void SaveCMPas1Click();
+    // Viewing tools (cmd_viewing)
+    void ViewTiled1Click();
+    void ViewasTransparent1Click();
+    void BackGroundColor1Click();
+    void SaveAlphaChannel1Click();
+    void Image1MouseMove(int x, int y);
+    void Copy1Click();
+    void Paste1Click();
+    void ClearClipBoard1Click();
+    void HelpAbout();
+    // Start-up and the commands on the whole workspace (cmd_startup)
+    void FormCreate(const MachineRegistry& registry, SettingsStore& settings);
+    void CloseImage1Click();
+    // Every key-down of the main window passes here first; true when the key was handled.
+    bool FormShortCut(int virtualKey);
+    void FileExit();
+    void Options1Click();
+    // Open Mat from container (cmd_container)
+    void OpenGOBGOO1Click();
+    // What Open Mat from container does with the container chosen: lists its MATs in the
+    // container view and shows the view.
+    void showContainer(const std::string& path);
+};
+
+// Gives a dialog its kind, filter, default extension and proposed name at its first use; later
+// uses keep what the user chose last.
+void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
+                   const std::string& fileName = "");
+
+// The games' registry keys and the user's settings that override what the registry says.
+inline constexpr const char* JkRegistryKey = "\\Software\\LucasArts Entertainment Company\\JediKnight\\v1.0";
+inline constexpr const char* MotsRegistryKey =
+    "\\SOFTWARE\\LucasArts Entertainment Company LLC\\Mysteries of the Sith\\v1.0";
+inline constexpr const char* InstallPathValue = "Install Path";
+inline constexpr const char* JkInstallPathSetting = "JK_INSTALL_PATH";
+inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
+
+// The resource container of each game under its install folder, whose folder and file names
+// are matched without regard to letter case.
+std::string jkResourceContainer(const std::string& installPath);
+std::string motsResourceContainer(const std::string& installPath);
+
+// Runs a handler as the event loop does: an Error it raises ends it, its text is shown in a
+// message box, and the normal cursor comes back.
+void runEvent(Host& host, const std::function<void()>& handler);
+
+}  // namespace celforge

@@ -1,0 +1,127 @@
+#include "core/forms/options.h"
+
+#include <utility>
+
+#include "core/system/errors.h"
+
+namespace celforge {
+
+ColourKey Options::colourKey() const {
+    const std::int64_t red = parseInteger(Edit1);
+    const std::int64_t green = parseInteger(Edit2);
+    const std::int64_t blue = parseInteger(Edit3);
+    const std::int64_t tolerance = parseInteger(Edit4);
+    auto limit = [&](std::int64_t colour) { return static_cast<std::uint8_t>((colour + tolerance) & 0xFF); };
+    return {limit(red), limit(green), limit(blue)};
+}
+
+namespace {
+
+// Closes the store's key on every way out, errors included.
+class OpenKey {
+public:
+    explicit OpenKey(SettingsStore& store) : store_(store), open_(store.openKey(SettingsKey)) {}
+    ~OpenKey() {
+        if (open_) store_.closeKey();
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+    bool isOpen() const { return open_; }
+
+private:
+    SettingsStore& store_;
+    bool open_;
+};
+
+// "1" checks, "0" unchecks, anything else (a missing value included) leaves the box alone.
+template <typename Setter>
+void readFlag(SettingsStore& store, const char* name, Setter set) {
+    const StoredValue value = store.readValue(name);
+    if (value.type == StoredValue::Type::Other) throw Error(msg::invalidDataType(name));
+    if (value.type != StoredValue::Type::String) return;
+    if (value.text == "1") set(true);
+    if (value.text == "0") set(false);
+}
+
+void writeFlag(SettingsStore& store, bool keyOpen, const char* name, bool checked) {
+    if (!keyOpen || !store.writeString(name, checked ? "1" : "0")) throw Error(msg::failedToSetData(name));
+}
+
+void call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+}  // namespace
+
+OptionsForm::OptionsForm(SettingsStore& store, Hooks hooks) : store_(store), hooks_(std::move(hooks)) {}
+
+void OptionsForm::setCheckBox1(bool checked) {
+    if (options_.CheckBox1 == checked) return;
+    options_.CheckBox1 = checked;
+    CheckBox1Click();
+}
+
+void OptionsForm::setCheckBox2(bool checked) { options_.CheckBox2 = checked; }
+
+void OptionsForm::setCheckBox3(bool checked) {
+    if (options_.CheckBox3 == checked) return;
+    options_.CheckBox3 = checked;
+    CheckBox3Click();
+}
+
+void OptionsForm::setTrackBar1(int position) {
+    if (options_.TrackBar1 == position) return;
+    options_.TrackBar1 = position;
+    TrackBar1Change();
+}
+
+std::string OptionsForm::transStatusText() const { return options_.CheckBox3 ? "Trans. ON" : "Trans. OFF"; }
+
+void OptionsForm::readoptions() {
+    OpenKey key(store_);
+    if (!key.isOpen()) return;
+    readFlag(store_, ValueBmpResize, [this](bool on) { setCheckBox2(on); });
+    readFlag(store_, ValueAutoMips, [this](bool on) { setCheckBox1(on); });
+}
+
+bool OptionsForm::SetOptions() {
+    modalResult_ = ModalResult::None;
+    call(hooks_.runModal);
+    if (modalResult_ != ModalResult::Ok) return false;
+    writeFlags();
+    return true;
+}
+
+void OptionsForm::writeFlags() {
+    OpenKey key(store_);
+    writeFlag(store_, key.isOpen(), ValueBmpResize, options_.CheckBox2);
+    writeFlag(store_, key.isOpen(), ValueAutoMips, options_.CheckBox1);
+    writeFlag(store_, key.isOpen(), ValueTrans, options_.CheckBox3);
+}
+
+void OptionsForm::FormCreate() {
+    readoptions();
+    if (hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());
+}
+
+void OptionsForm::FormShow() {
+    readoptions();
+    label2_ = std::to_string(options_.TrackBar1);
+    trackBar1Enabled_ = options_.CheckBox1;
+}
+
+void OptionsForm::OKBUTClick() {
+    modalResult_ = ModalResult::Ok;
+    call(hooks_.hide);
+}
+
+void OptionsForm::CheckBox1Click() { trackBar1Enabled_ = options_.CheckBox1; }
+
+void OptionsForm::CheckBox3Click() {
+    if (hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());
+    call(hooks_.repaintPicture);
+}
+
+void OptionsForm::TrackBar1Change() { label2_ = std::to_string(options_.TrackBar1); }
+
+}  // namespace celforge

@@ -1,0 +1,119 @@
+// The preview rules of the picture-open dialog.
+#include "core/forms/picture_preview.h"
+
+#include <new>
+#include <optional>
+
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+#include "core/format/mat_read.h"
+#include "core/system/paths.h"
+#include "core/format/picture_file.h"
+
+namespace celforge {
+
+namespace {
+
+std::string sizeText(const Picture& picture) {
+    return " (" + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ")";
+}
+
+struct MatPreviewPicture {
+    Picture picture;
+    std::int32_t bitsPerPixel = 0;
+};
+
+// Level 0 of the first texture, read through the SharedFile, which is closed again on every
+// path. Gives nothing when the file is not a texture MAT of 8 or 16 bits or cannot be read;
+// the decoders check every size against the file before they allocate.
+std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
+    try {
+        SharedFileSession session(path);
+        const MatHeader header = readMatHeader(SharedFile());
+        if (!header.hasMagic() || header.isColourMat()) return std::nullopt;
+        if (header.BitsPerPixel != 16 && header.BitsPerPixel != 8) return std::nullopt;
+        const MatTextureHeader texture = readMatTextureHeader(SharedFile(), firstTextureOffset(header.RecordCount));
+        // Level 0 follows its texture header directly.
+        if (header.BitsPerPixel == 16)
+            return MatPreviewPicture{tex16tobitmap(texture.Width, texture.Height, header.GreenBits == 5), 16};
+        palettetodib();
+        return MatPreviewPicture{tex8tobitmap(texture.Width, texture.Height), 8};
+    } catch (const Error&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void PicturePreview::opening() {
+    picture_ = Picture();
+    ++revision_;
+    keptName_.clear();
+    caption_.clear();
+    previewEnabled_ = false;
+    invalid_ = false;
+}
+
+std::string PicturePreview::areaText() const {
+    if (picture_.empty()) return msg::PreviewNone;
+    return invalid_ ? msg::PreviewInvalid : "";
+}
+
+void PicturePreview::selectionChanged(const std::string& path) {
+    const std::string ext = upperExtension(path);
+    if (ext == ".MAT")
+        matPreview(path);
+    else if (ext == ".BMP" || ext == ".JPG")
+        picturePreview(path);
+}
+
+void PicturePreview::matPreview(const std::string& path) {
+    std::optional<MatPreviewPicture> decoded;
+    if (fileExists(path)) decoded = decodeFirstTexture(path);
+    if (!decoded) {
+        // A caption naming the former picture with this file's depth would describe neither.
+        keptName_.clear();
+        showEmpty();
+        return;
+    }
+    const std::string caption = "Picture:" + sizeText(decoded->picture) + " " +
+                                std::to_string(decoded->bitsPerPixel) + "-Bit";
+    show(std::move(decoded->picture), caption);
+    keptName_ = path;
+}
+
+void PicturePreview::picturePreview(const std::string& path) {
+    if (path == keptName_) return;  // the pane already shows this file
+    keptName_ = path;
+    if (fileExists(path)) {
+        try {
+            Picture loaded = loadPictureFile(path);
+            const std::string caption = sizeText(loaded);
+            show(std::move(loaded), caption);
+            return;
+        } catch (const Error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    showEmpty();
+}
+
+void PicturePreview::showEmpty() {
+    picture_ = Picture();
+    ++revision_;
+    caption_ = "Picture:";
+    previewEnabled_ = false;
+    invalid_ = false;
+}
+
+void PicturePreview::show(Picture picture, std::string caption) {
+    picture_ = std::move(picture);
+    ++revision_;
+    caption_ = std::move(caption);
+    previewEnabled_ = true;
+    invalid_ = false;
+}
+
+}  // namespace celforge
