@@ -36,11 +36,9 @@ std::string describePictureFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readWholeFile(path);
     if (kind == InputKind::Bmp) {
         const BmpHeader header = readbmpheader(bytes);
-        readbmp(bytes);
         return "BMP " + sizeAndDepth(header.width, header.height, header.bitCount);
     }
     const JpegHeader header = readjpegheader(bytes);
-    decodejpeg(bytes);
     return "JPEG " + sizeAndDepth(header.width, header.height, header.components * 8);
 }
 

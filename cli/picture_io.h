@@ -16,7 +16,8 @@ InputKind inputKind(const std::string& path);
 Picture loadInputPicture(const std::string& path);
 
 // One line describing a file: kind, size and the file's own bits per pixel, as
-// "BMP 127x64 8-bit". The whole file is decoded, so a file that fails raises its Error.
+// "BMP 127x64 8-bit". Only the headers are decoded, and checked against the file: a file cut
+// short (rows or runs missing, no JPEG end marker) raises its Error without costing a picture.
 std::string describePictureFile(const std::string& path);
 
 }  // namespace celforge::cli

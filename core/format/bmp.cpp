@@ -143,8 +143,8 @@ void locatePalette(const RawHeader& raw, std::size_t size, BmpHeader& h) {
     h.paletteCount = static_cast<std::size_t>(count);
 }
 
-void locatePixels(const RawHeader& raw, std::size_t size, BmpHeader& h) {
-    std::size_t available = size - h.pixelOffset;
+void locatePixels(const RawHeader& raw, std::span<const std::uint8_t> bytes, BmpHeader& h) {
+    std::size_t available = bytes.size() - h.pixelOffset;
     if (raw.imageSize > available) throw Error(msg::ReadBeyondEnd);
     if (h.compression == BmpRle8 || h.compression == BmpRle4) {
         h.pixelBytes = available;  // the stream ends at its end-of-bitmap code
@@ -152,6 +152,8 @@ void locatePixels(const RawHeader& raw, std::size_t size, BmpHeader& h) {
         // only loosely; the bound still keeps a tiny file from costing MaxPixels of memory.
         if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > available * RlePixelsPerByte)
             fail(msg::BmpRle);
+        // Complete means reaching the end-of-bitmap code, or every row without overrunning.
+        checkBmpRle(std::span(bytes.data() + h.pixelOffset, available), h);
         return;
     }
     std::uint64_t need = bmpRowBytes(h.width, h.bitCount) * static_cast<std::uint64_t>(h.height);
@@ -190,7 +192,7 @@ BmpHeader readbmpheader(std::span<const std::uint8_t> bytes) {
     h.pixelOffset = raw.pixelOffset;
     h.paletteOffset = headersEnd;
     locatePalette(raw, bytes.size(), h);
-    locatePixels(raw, bytes.size(), h);
+    locatePixels(raw, bytes, h);
     return h;
 }
 

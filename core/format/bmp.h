@@ -17,7 +17,6 @@ inline constexpr const char* BmpCompression = "Unsupported BMP compression";
 inline constexpr const char* BmpBitDepth = "Unsupported BMP bit depth";
 inline constexpr const char* BmpMasks = "Invalid BMP colour masks";
 inline constexpr const char* BmpRle = "Invalid BMP RLE data";
-inline constexpr const char* PictureTooLarge = "Picture too large";
 inline constexpr const char* EmptyPicture = "The picture is empty";
 }  // namespace msg
 

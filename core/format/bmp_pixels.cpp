@@ -65,26 +65,29 @@ void unpackBgrx(const std::uint8_t* in, int width, std::uint8_t* out) {
     for (int x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
 }
 
-// Where RLE pixels land: x across the row, y counted from the bottom row as stored.
+// Where RLE pixels land: x across the row, y counted from the bottom row as stored. Without a
+// picture the canvas only follows the position, which checks a stream before anything exists.
 class RleCanvas {
 public:
-    explicit RleCanvas(Picture& picture) : picture_(picture) {}
+    RleCanvas(int width, int height, Picture* picture) : width_(width), height_(height), picture_(picture) {}
 
     void put(std::uint8_t index) {
-        if (y_ >= picture_.height()) throw Error(msg::BmpRle);
-        if (x_ < picture_.width()) picture_.row(picture_.height() - 1 - y_)[x_] = index;
-        x_ = std::min(x_ + 1, picture_.width());
+        if (y_ >= height_) throw Error(msg::BmpRle);
+        if (picture_ && x_ < width_) picture_->row(height_ - 1 - y_)[x_] = index;
+        x_ = std::min(x_ + 1, width_);
     }
-    void endOfLine() { x_ = 0, y_ = std::min(y_ + 1, picture_.height()); }
+    void endOfLine() { x_ = 0, y_ = std::min(y_ + 1, height_); }
     // A delta may reach the row's end or the line past the last row, never beyond.
     void move(int dx, int dy) {
-        if (x_ + dx > picture_.width() || y_ + dy > picture_.height()) throw Error(msg::BmpRle);
+        if (x_ + dx > width_ || y_ + dy > height_) throw Error(msg::BmpRle);
         x_ += dx, y_ += dy;
     }
-    bool finished() const { return y_ >= picture_.height(); }
+    bool finished() const { return y_ >= height_; }
 
 private:
-    Picture& picture_;
+    int width_;
+    int height_;
+    Picture* picture_;
     int x_ = 0;
     int y_ = 0;
 };
@@ -146,9 +149,11 @@ void decodeBmpRows(std::span<const std::uint8_t> pixels, const BmpHeader& h, Pic
     }
 }
 
-void decodeBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& h, Picture& picture) {
+namespace {
+
+void walkBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& h, Picture* picture) {
     const bool nibbles = h.compression == BmpRle4;
-    RleCanvas canvas(picture);
+    RleCanvas canvas(h.width, h.height, picture);
     ByteReader r(stream);
     while (!canvas.finished() || r.remaining() >= 2) {
         std::uint8_t count = r.u8();
@@ -158,6 +163,14 @@ void decodeBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& h, Pict
         else if (!rleEscape(canvas, r, value, nibbles))
             return;
     }
+}
+
+}  // namespace
+
+void checkBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& h) { walkBmpRle(stream, h, nullptr); }
+
+void decodeBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& h, Picture& picture) {
+    walkBmpRle(stream, h, &picture);
 }
 
 }  // namespace celforge

@@ -22,6 +22,9 @@ void decodeBmpRows(std::span<const std::uint8_t> pixels, const BmpHeader& header
 // early end of bitmap or a delta leaves alone stay index 0. Raises "Invalid BMP RLE data" for
 // pixels past the last row or a delta that leaves the picture, and "Read beyond end of file"
 // when the data ends before the last row without an end-of-bitmap code.
+// Follows an RLE8 or RLE4 stream without a picture and raises what decodeBmpRle would, so a
+// stream that stops short is refused before its picture is allocated.
+void checkBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& header);
 void decodeBmpRle(std::span<const std::uint8_t> stream, const BmpHeader& header, Picture& picture);
 
 }  // namespace celforge

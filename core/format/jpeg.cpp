@@ -5,12 +5,14 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "core/format/jpeg_markers.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 
@@ -21,7 +23,6 @@ namespace {
 struct Decoder {
     jpeg_decompress_struct info{};
     jpeg_source_mgr source{};
-    bool endsWithEoi = false;
     bool eoiServed = false;
     jpeg_error_mgr errors{};
     jpeg_progress_mgr progress{};
@@ -61,15 +62,15 @@ void onMessage(j_common_ptr common, int level) {
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) decoderOf(common).prematureEnd = true;
 }
 
-// The bytes in memory, then an end-of-image marker. A file that lacks only its final marker
-// still holds the whole picture; the marker served in its place is no premature end.
+// The bytes in memory. A decoder that asks for more than the file holds wanted data that is not
+// there: it gets an end-of-image marker, and the read counts as ending prematurely.
 void sourceStart(j_decompress_ptr) {}
 void sourceEnd(j_decompress_ptr) {}
 
 boolean sourceRefill(j_decompress_ptr info) {
     static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
     Decoder& d = decoderOf(reinterpret_cast<j_common_ptr>(info));
-    if (d.endsWithEoi || d.eoiServed) WARNMS(info, JWRN_JPEG_EOF);
+    WARNMS(info, JWRN_JPEG_EOF);
     d.eoiServed = true;
     d.source.next_input_byte = eoi;
     d.source.bytes_in_buffer = sizeof eoi;
@@ -97,16 +98,10 @@ void attachSource(Decoder& d, const std::uint8_t* data, std::size_t size) {
     d.source.term_source = sourceEnd;
     d.source.next_input_byte = data;
     d.source.bytes_in_buffer = size;
-    d.endsWithEoi = size >= 2 && data[size - 2] == 0xFF && data[size - 1] == JPEG_EOI;
     d.info.src = &d.source;
 }
 
 void onOutput(j_common_ptr) {}
-
-// Each 8 x 8 block of a sequential file costs at least two bits of coded data and one bit in a
-// progressive file's first scan, so real files code at most a few hundred pixels per byte. A
-// frame announcing more than this is cut short, and is refused before its picture is allocated.
-constexpr std::uint64_t MaxJpegPixelsPerByte = 4096;
 
 // Called before each piece of input is absorbed, so a file of endless scans stops early.
 void onProgress(j_common_ptr common) {
@@ -163,9 +158,27 @@ void check(Decoder& d, bool ok) {
     if (d.prematureEnd) throw Error(msg::JpegPrematureEnd);
 }
 
-void openChecked(Decoder& d, std::span<const std::uint8_t> bytes) {
+// The library's own messages for headers it cannot parse come first; then the walk of the
+// markers refuses a file that ends before its end-of-image marker.
+JpegStructure openChecked(Decoder& d, std::span<const std::uint8_t> bytes) {
     prepare(d);
     check(d, openHeader(d, bytes.data(), bytes.size()));
+    return walkJpegMarkers(bytes);
+}
+
+// What decoding this frame may take: the coefficients of every component (a progressive or
+// multi-scan file keeps them all), with a margin for the edge blocks of interleaved scans and
+// the library's row buffers. Beyond it the library gives up instead of allocating.
+long workingMemory(const JpegStructure& s) {
+    constexpr std::uint64_t BlockBytes = 64 * sizeof(JCOEF);
+    constexpr std::uint64_t RowBuffers = std::uint64_t{16} << 20;
+    std::uint64_t total = RowBuffers;
+    for (const JpegFrameComponent& c : s.components) {
+        const std::uint64_t blocks = jpegComponentBlocks(s, c);
+        const std::uint64_t edges = static_cast<std::uint64_t>(s.width + s.height) / 8 * 16 + 256;
+        total += (blocks + edges) * BlockBytes;
+    }
+    return static_cast<long>(std::min<std::uint64_t>(total, std::uint64_t{1} << 40));
 }
 
 // Adobe writes CMYK inverted (0 is full ink), and libjpeg hands it over as stored.
@@ -194,10 +207,11 @@ JpegHeader readjpegheader(std::span<const std::uint8_t> bytes) {
 
 Picture decodejpeg(std::span<const std::uint8_t> bytes) {
     Decoder d;
-    openChecked(d, bytes);
+    const JpegStructure structure = openChecked(d, bytes);
     const std::uint64_t width = d.info.output_width, height = d.info.output_height;
-    if (width * height > MaxPixels) throw Error("Picture too large");
-    if (width * height > bytes.size() * MaxJpegPixelsPerByte) throw Error(msg::JpegPrematureEnd);
+    if (width * height > MaxPixels) throw Error(msg::PictureTooLarge);
+    checkJpegCodedData(structure);
+    d.info.mem->max_memory_to_use = workingMemory(structure);
     Picture picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bgr24);
     check(d, startDecoding(d));
     const J_COLOR_SPACE space = d.info.out_color_space;

@@ -57,7 +57,7 @@ Picture::Picture(int width, int height, PixelFormat format) { reset(width, heigh
 void Picture::reset(int width, int height, PixelFormat format) {
     if (width < 0 || height < 0) throw Error("Invalid picture size");
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
-        throw Error("Picture too large");
+        throw Error(msg::PictureTooLarge);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                      celforge::bytesPerPixel(format));
     pixels_.swap(pixels);

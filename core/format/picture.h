@@ -29,6 +29,11 @@ using Palette = std::array<PaletteEntry, 256>;
 // No picture of more pixels than this is ever allocated (2^28).
 inline constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;
 
+namespace msg {
+// The refusal of a picture beyond MaxPixels states the limit, so a user knows what would fit.
+inline constexpr const char* PictureTooLarge = "Picture too large (more than 268,435,456 pixels)";
+}  // namespace msg
+
 int bytesPerPixel(PixelFormat format);
 
 inline std::uint16_t loadWord(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

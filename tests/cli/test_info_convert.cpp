@@ -4,6 +4,7 @@
 #include "clirun.h"
 #include "core/format/bmp.h"
 #include "core/format/jpeg.h"
+#include "jpeg_builder.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -58,6 +59,27 @@ TEST_F(Cli, InfoReportsEachFailedFileOnOneLineAndGoesOn) {
                                   missing + ": File not found",
                                   text + ": unsupported input type (expected .bmp, .jpg or .jpeg)",
                               }));
+}
+
+// info states what the headers say and checks them against the file, without decoding: a frame
+// announcing more than its data codes is described, and only the decode refuses it.
+TEST(CliInfo, JpegInfoReadsTheHeadersOnly) {
+    celforge::test::TempDir dir;
+    auto bytes = celforge::test::buildJpeg({.width = 16, .height = 16, .components = 3});
+    celforge::test::setJpegSides(bytes, 16384, 16384);
+    const std::string announcing = dir.file("announcing.jpg");
+    celforge::test::writeBytes(announcing, bytes);
+    auto r = runCli({"info", announcing});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesOf(r.out), std::vector<std::string>{announcing + ": JPEG 16384x16384 24-bit"});
+    r = runCli({"convert", announcing, "-o", dir.file("out.bmp")});
+    EXPECT_EQ(r.status, 1);
+    bytes.resize(bytes.size() - 2);
+    const std::string cut = dir.file("cut.jpg");
+    celforge::test::writeBytes(cut, bytes);
+    r = runCli({"info", cut});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(linesOf(r.err), std::vector<std::string>{cut + ": " + msg::JpegPrematureEnd});
 }
 
 TEST_F(Cli, ConvertWritesTheDepthAsked) {

@@ -234,6 +234,26 @@ TEST(BmpRead, AHugeAnnouncedPictureFailsBeforeAnythingIsAllocated) {
     }
 }
 
+// Runs that stop early, without an end-of-bitmap code, leave a picture the file cannot fill: the
+// stream is followed to its end before the picture is allocated, by the header check alone.
+TEST(BmpRead, AnRleStreamThatStopsShortFailsBeforeThePictureIsAllocated) {
+    for (std::uint16_t bits : {std::uint16_t{8}, std::uint16_t{4}}) {
+        BmpLayout s;
+        s.width = s.height = 16384;
+        s.bitCount = bits;
+        s.compression = bits == 8 ? BmpRle8 : BmpRle4;
+        s.palette = rampPalette(2);
+        for (int i = 0; i < 33500; ++i) s.pixels.insert(s.pixels.end(), {255, 1});
+        const std::vector<std::uint8_t> bytes = buildBmp(s);
+        largestAllocation = 0;
+        EXPECT_EQ(failure(bytes), msg::ReadBeyondEnd) << bits;
+        EXPECT_LT(largestAllocation.load(), std::size_t{1} << 20) << bits;
+        EXPECT_THROW(readbmpheader(bytes), Error) << bits;
+        s.pixels.insert(s.pixels.end(), {0, 1});  // the same runs, ended: a valid, mostly empty picture
+        EXPECT_EQ(readbmpheader(buildBmp(s)).width, 16384) << bits;
+    }
+}
+
 TEST(BmpRead, RleStreamsDecodeRunsDeltasAndEnds) {
     using Rows = std::vector<std::vector<std::uint8_t>>;
     struct Case { const char* what; std::uint16_t bits; int width; int height; std::vector<std::uint8_t> stream; Rows topFirst; };

@@ -212,6 +212,75 @@ TEST(BoundedMemory, JpegFramesAnnouncingHugePictures) {
     }
 }
 
+namespace {
+
+// The file up to the end of its first scan header: tables and frame, no coded data, no end.
+std::vector<std::uint8_t> cutAfterFirstScanHeader(std::vector<std::uint8_t> jpeg) {
+    for (std::size_t at = 2; at + 4 <= jpeg.size(); at += 2 + static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]))
+        if (jpeg[at + 1] == 0xDA) {
+            jpeg.resize(at + 2 + static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]));
+            return jpeg;
+        }
+    throw std::runtime_error("no scan");
+}
+
+// A comment segment of 64 KiB after the start marker: the file becomes large enough that a bound
+// of pixels per byte of file would let a 16384 x 16384 frame through.
+std::vector<std::uint8_t> withLongComment(std::vector<std::uint8_t> jpeg) {
+    std::vector<std::uint8_t> comment = {0xFF, 0xFE, 0xFF, 0xFF};
+    comment.resize(2 + 0xFFFF, ' ');
+    jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+    return jpeg;
+}
+
+// A 67 KB RLE8 stream of full runs that stops a few hundred rows into a 16384 x 16384 picture,
+// without its end-of-bitmap code: a bound of pixels per byte alone lets it through.
+std::vector<std::uint8_t> shortRle() {
+    test::BmpLayout s = bmpSpec(40, 16384, 8, BmpRle8);
+    for (int i = 0; i < 33500; ++i) s.pixels.insert(s.pixels.end(), {255, 7});
+    return test::buildBmp(s);
+}
+
+}  // namespace
+
+// Files that end early announce pictures their data cannot fill: each is refused from its
+// structure before the picture (or the library's coefficient arrays) exists.
+TEST(BoundedMemory, TruncatedFilesAnnouncingHugePictures) {
+    auto progressive = test::buildJpeg({.width = 64, .height = 64, .components = 3, .progressive = true});
+    test::setJpegSides(progressive, 16384, 16384);
+    auto baseline = test::buildJpeg({.width = 256, .height = 256, .components = 3});
+    test::setJpegSides(baseline, 16384, 16384);
+    baseline.resize(baseline.size() / 2);
+    auto greyProgressive = test::buildJpeg({.width = 256, .height = 256, .components = 1, .progressive = true});
+    greyProgressive.resize(greyProgressive.size() * 3 / 4);
+    test::setJpegSides(greyProgressive, 16384, 16384);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool bmp;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"progressive JPEG, 16384 x 16384, no data, no end", withLongComment(cutAfterFirstScanHeader(progressive)),
+         false, msg::JpegPrematureEnd},
+        {"baseline JPEG, 16384 x 16384, cut in half", withLongComment(baseline), false, msg::JpegPrematureEnd},
+        {"grey progressive JPEG, 16384 x 16384, cut among its scans", withLongComment(greyProgressive), false,
+         msg::JpegPrematureEnd},
+        {"RLE8 16384 x 16384 whose runs stop early", shortRle(), true, msg::ReadBeyondEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCleanRefusal(
+            [&] {
+                if (c.bmp)
+                    readbmp(c.bytes);
+                else
+                    decodejpeg(c.bytes);
+            },
+            c.message);
+    }
+}
+
 TEST(BoundedMemory, JpegFilesOfEndlessScansStopAtTheScanLimit) {
     const auto progressive = test::buildJpeg({.width = 64, .height = 64, .components = 3, .progressive = true});
     const auto manyScans = test::repeatFirstScan(progressive, MaxJpegScans + 10);

@@ -131,8 +131,9 @@ TEST_F(JpegRealFiles, EveryFileDecodesOrIsRefusedWithAMessage) {
         {"pillow__orientation_rectangle.jpg", 2, 1, nullptr},
         {"pillow__pil_sample_cmyk.jpg", 100, 100, nullptr},
         {"pillow__pil_sample_rgb.jpg", 100, 100, nullptr},
-        // Cut within its last refinement scan, where the decoder needs no missing bits.
-        {"pillow__truncated_jpeg.jpg", 100, 100, nullptr},
+        // Cut within its last refinement scan: whatever the decoder still makes of it, the file
+        // ends before its end-of-image marker.
+        {"pillow__truncated_jpeg.jpg", 0, 0, msg::JpegPrematureEnd},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> bytes = realFile(c.file);
@@ -182,13 +183,27 @@ TEST_F(JpegRealFiles, DataEndingInsideThePictureIsRefused) {
     for (const char* name : {"ljt__testorig.jpg", "pillow__flower.jpg", "pillow__hopper_gray.jpg"}) {
         std::vector<std::uint8_t> bytes = realFile(name);
         const Picture whole = decodejpeg(bytes);
-        bytes.resize(bytes.size() - 2);  // only the end-of-image marker missing: the picture is whole
-        EXPECT_EQ(decodejpeg(bytes), whole) << name;
+        EXPECT_EQ(whole.width(), readjpegheader(bytes).width);
+        bytes.resize(bytes.size() - 2);  // only the end-of-image marker missing: no proof of the end
+        EXPECT_EQ(failure(bytes), msg::JpegPrematureEnd) << name;
+        EXPECT_THROW(readjpegheader(bytes), Error) << name;
         const std::size_t firstScan = firstMarker(bytes, 0xDA);
         ASSERT_LT(firstScan, bytes.size()) << name;
         bytes.resize(firstScan + (bytes.size() - firstScan) / 2);  // half of the coded data
         EXPECT_EQ(failure(bytes), msg::JpegPrematureEnd) << name;
     }
+}
+
+// Arithmetic-coded data ends without a sign the decoder notices: only the missing end-of-image
+// marker tells a cut file from a whole one, wherever the cut falls.
+TEST_F(JpegRealFiles, ArithmeticCodedFilesCutAnywhereAreRefused) {
+    const std::vector<std::uint8_t> whole = realFile("ljt__testimgari.jpg");
+    int decoded = 0;
+    for (std::size_t length = 2; length < whole.size(); length += length < 400 ? 1 : 13) {
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        decoded += failure(cut) == "(decoded)";
+    }
+    EXPECT_EQ(decoded, 0);
 }
 
 TEST(JpegDecode, ColoursAndGreyLevelsSurviveAnEncodeAtFullQuality) {
@@ -222,13 +237,43 @@ TEST(JpegDecode, ProgressiveFilesOfManyScansAreRefusedPastTheLimit) {
     EXPECT_EQ(failure(cut), msg::JpegPrematureEnd) << "a progressive file cut among its scans";
 }
 
+// A progressive file cut between two scans is a well-formed file of fewer scans, up to its end.
+TEST(JpegDecode, ProgressiveFilesCutAtAScanBoundaryAreRefused) {
+    const Samples s = gradient(32, 32, 1);
+    const std::vector<std::uint8_t> file = encode(s, greyScans(false));
+    int boundaries = 0;
+    for (std::size_t at = firstMarker(file, 0xDA) + 2; at + 1 < file.size(); ++at) {
+        if (file[at] != 0xFF || file[at + 1] != 0xDA) continue;
+        const std::vector<std::uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+        EXPECT_EQ(failure(cut), msg::JpegPrematureEnd) << "cut before scan at " << at;
+        ++boundaries;
+    }
+    EXPECT_GT(boundaries, 60);
+}
+
+// Huffman-coded data spends at least a bit on each block of its first scan: a frame announcing
+// more blocks than that is refused before its picture exists, whatever the end marker says.
+TEST(JpegDecode, FramesLargerThanTheirCodedDataAreRefused) {
+    struct Case { int components; bool progressive; };
+    for (Case c : {Case{1, false}, Case{3, false}, Case{1, true}}) {
+        const auto scans = c.progressive ? greyScans(false) : std::vector<jpeg_scan_info>{};
+        std::vector<std::uint8_t> file = encode(gradient(64, 64, c.components), scans);
+        const std::size_t frame = firstMarker(file, c.progressive ? 0xC2 : 0xC0);
+        ASSERT_LT(frame + 8, file.size());
+        file[frame + 5] = file[frame + 7] = 0x10;  // 4096 x 4096 from data coding 64 x 64
+        file[frame + 6] = file[frame + 8] = 0x00;
+        EXPECT_EQ(failure(file), msg::JpegPrematureEnd) << c.components << " components";
+        EXPECT_EQ(readjpegheader(file).width, 4096) << "the header alone still reads";
+    }
+}
+
 TEST(JpegDecode, OversizedAndDamagedFilesAreRefused) {
     std::vector<std::uint8_t> huge = encode(gradient(8, 8, 3));
     const std::size_t frame = firstMarker(huge, 0xC0);  // height and width follow the precision
     ASSERT_LT(frame + 8, huge.size());
     huge[frame + 5] = huge[frame + 7] = 0xFD;
     huge[frame + 6] = huge[frame + 8] = 0xE8;
-    EXPECT_EQ(failure(huge), "Picture too large");
+    EXPECT_EQ(failure(huge), msg::PictureTooLarge);
     EXPECT_EQ(readjpegheader(huge).width, 65000);
 
     EXPECT_EQ(failure({}), "Empty input file");

@@ -282,7 +282,7 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
         {"colour MAT", colour.bytes(), MatFlatColour},
         {"width", wideHeader.bytes(), msg::ReadBeyondEnd},
         {"record count", manyRecords.bytes(), msg::ReadBeyondEnd},
-        {"mip count", bigMips.bytes(), "Picture too large"},
+        {"mip count", bigMips.bytes(), msg::PictureTooLarge},
         {"zero side", zeroSide.bytes(), "Invalid picture size"},
         {"unequal cels", unequal.bytes(), "The textures differ in size"},
         {"short pixels", shortPixels.bytes(), msg::ReadBeyondEnd},

@@ -1,0 +1,49 @@
+#pragma once
+// The marker structure of a JPEG file, found by walking its segments without decoding anything:
+// the frame, each scan and the size of its coded data, and whether the file reaches its
+// end-of-image marker. The decoder checks these facts before it allocates the picture.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace celforge {
+
+struct JpegFrameComponent {
+    int id = 0;
+    int horizontal = 1;  // sampling factors
+    int vertical = 1;
+};
+
+struct JpegScan {
+    std::vector<int> componentIds;
+    int spectralStart = 0;  // 0: the scan codes DC coefficients
+    int approximationHigh = 0;  // 0: a first pass, not a refinement
+    std::size_t codedBytes = 0;  // entropy-coded bytes up to the next marker
+};
+
+struct JpegStructure {
+    bool hasFrame = false;
+    int width = 0;
+    int height = 0;
+    bool arithmetic = false;
+    bool progressive = false;
+    std::vector<JpegFrameComponent> components;
+    std::vector<JpegScan> scans;
+};
+
+// Walks the segments from the start-of-image marker to the end-of-image marker. A file whose
+// bytes end before that marker (inside a segment, inside a scan's coded data, or between
+// segments) raises "Premature end of JPEG file".
+JpegStructure walkJpegMarkers(std::span<const std::uint8_t> bytes);
+
+// Huffman-coded data spends at least one bit on each 8 x 8 block of each component in every
+// scan that codes DC coefficients, and every component needs such a scan. A frame announcing
+// more blocks than its scans can hold raises "Premature end of JPEG file". Arithmetic coding
+// can code a flat run in less than a bit per block, so only its completeness is checked.
+void checkJpegCodedData(const JpegStructure& structure);
+
+// 8 x 8 blocks of one component of the frame (without the padding of interleaved scans).
+std::uint64_t jpegComponentBlocks(const JpegStructure& structure, const JpegFrameComponent& component);
+
+}  // namespace celforge
