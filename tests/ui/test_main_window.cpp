@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "core/format/colormap.h"
-#include "ui/Main.h"
+#include "ui/main_window.h"
 #include "ui/picture_view.h"
 
 using namespace celforge;
@@ -43,7 +43,7 @@ QList<Entry> entriesOf(const QList<QAction*>& actions) {
     return result;
 }
 
-QAction* barItem(TMainForm& form, const QString& caption) {
+QAction* barItem(MainWindow& form, const QString& caption) {
     for (QAction* action : form.menuBar()->actions())
         if (action->text() == caption) return action;
     return nullptr;
@@ -108,7 +108,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void menuBarHoldsTheMenusAndTheOptionsItem() {
-        TMainForm form;
+        MainWindow form;
         QStringList captions;
         for (QAction* action : form.menuBar()->actions()) captions << action->text();
         QCOMPARE(captions, (QStringList{"&File", "&Edit", "&Options", "&Tools", "&Help"}));
@@ -122,7 +122,7 @@ private slots:
     }
 
     void everyMenuItemRunsItsHandler() {
-        TMainForm form;
+        MainWindow form;
         Recorder recorder;
         form.setHandlers(recorder.handlers());
         for (const auto& [caption, entries] : Menus) {
@@ -136,7 +136,7 @@ private slots:
     }
 
     void toolBarButtonsRunTheirCommands() {
-        TMainForm form;
+        MainWindow form;
         Recorder recorder;
         form.setHandlers(recorder.handlers());
         const QList<QPair<QString, QString>> buttons = {{"SpeedButton1", "FileOpen"},
@@ -156,14 +156,14 @@ private slots:
     }
 
     void exitClosesTheWindowWithoutAHandler() {
-        TMainForm form;
+        MainWindow form;
         form.show();
         form.findChild<QAction*>("FileExitItem")->trigger();
         QVERIFY(!form.isVisible());
     }
 
     void handlerErrorIsReportedAndTheWindowGoesOn() {
-        TMainForm form;
+        MainWindow form;
         MainHandlers handlers;
         handlers.Copy1Click = [] { throw std::runtime_error("Unsupported clipboard format"); };
         form.setHandlers(handlers);
@@ -182,7 +182,7 @@ private slots:
     }
     void tKeyReachesTheShortcutBeforeAnyControl() {
         QFETCH(int, modifiers);
-        TMainForm form;
+        MainWindow form;
         Recorder recorder;
         form.setHandlers(recorder.handlers());
         form.show();
@@ -204,7 +204,7 @@ private slots:
 
     void gridShowsTheActivePaletteAtPaintTime() {
         const Palette768 saved = ActivePalette();
-        TMainForm form;
+        MainWindow form;
         QCOMPARE(form.gridPalette->size(), QSize(112, 112));
         auto check = [&] {
             const QImage image = render(form.gridPalette);
@@ -225,7 +225,7 @@ private slots:
     }
 
     void pointerOverThePictureReportsItsPixel() {
-        TMainForm form;
+        MainWindow form;
         Picture picture(40, 30, PixelFormat::Rgb565);
         form.setDisplayedPicture(&picture);
         QCOMPARE(form.Image1->size(), QSize(40, 30));
@@ -242,7 +242,7 @@ private slots:
     }
 
     void transparentDisplayShowsTheBackgroundColour() {
-        TMainForm form;
+        MainWindow form;
         Picture picture(20, 10, PixelFormat::Bgr24);
         picture.fill(Rgb{0, 0, 0});
         picture.fill(5, 0, 5, 5, Rgb{200, 10, 10});
@@ -258,7 +258,7 @@ private slots:
     }
 
     void colourMapSelectionIsTheChosenEntryOnly() {
-        TMainForm form;
+        MainWindow form;
         QCOMPARE(form.selectedColourMap(), QString());
         form.ComboBox1->addItems({"(Jedi)dflt.cmp", "(MotS)dflt.cmp"});
         form.ComboBox1->setCurrentIndex(1);

@@ -1,4 +1,4 @@
-#include "ui/Main.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +24,7 @@ namespace celforge::ui {
 // consumed so that no edit field types it.
 class ShortcutFilter : public QObject {
 public:
-    explicit ShortcutFilter(TMainForm* form) : QObject(form), form_(form) {}
+    explicit ShortcutFilter(MainWindow* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -42,7 +42,7 @@ protected:
     }
 
 private:
-    TMainForm* form_;
+    MainWindow* form_;
 };
 
 namespace {
@@ -58,7 +58,7 @@ QLabel* readoutLabel(const QString& name, QColor colour, QWidget* parent) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
     setWindowTitle("Celforge Ver. 0.9");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -91,9 +91,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     centreOnScreen(this);
 }
 
-TMainForm::~TMainForm() { qApp->removeEventFilter(shortcutFilter_); }
+MainWindow::~MainWindow() { qApp->removeEventFilter(shortcutFilter_); }
 
-QWidget* TMainForm::buildPictureArea() {
+QWidget* MainWindow::buildPictureArea() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setAutoFillBackground(true);
@@ -125,11 +125,11 @@ QWidget* TMainForm::buildPictureArea() {
     QSizePolicy keep = TrackBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     TrackBar1->setSizePolicy(keep);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TMainForm::TrackBar1Change);
+    connect(TrackBar1, &QSlider::valueChanged, this, &MainWindow::TrackBar1Change);
     return Panel1;
 }
 
-QWidget* TMainForm::buildImageInfo() {
+QWidget* MainWindow::buildImageInfo() {
     auto* group = new QGroupBox("Image Info", this);
     group->setObjectName("GroupBox2");
     Label6 = namedLabel("Label6", "n/a", group);
@@ -156,7 +156,7 @@ QWidget* TMainForm::buildImageInfo() {
     return group;
 }
 
-QWidget* TMainForm::buildColourMapViewer() {
+QWidget* MainWindow::buildColourMapViewer() {
     auto* group = new QGroupBox("8-bit MAT CMP Viewer", this);
     group->setObjectName("GroupBox1");
     group->setToolTip("Color Maps are used for 8-bit mats only.");
@@ -167,7 +167,7 @@ QWidget* TMainForm::buildColourMapViewer() {
     ComboBox1->setEditText("None");
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
     // Choosing an entry changes the edit text too, so this one signal covers typing and choosing.
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TMainForm::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &MainWindow::ComboBox1Change);
     gridPalette = new PaletteGrid(group);
     gridPalette->setObjectName("gridPalette");
     gridPalette->setToolTip("CMP Viewer");
@@ -178,7 +178,7 @@ QWidget* TMainForm::buildColourMapViewer() {
     return group;
 }
 
-QWidget* TMainForm::buildReadout() {
+QWidget* MainWindow::buildReadout() {
     auto* row = new QWidget(this);
     row->setObjectName("ReadoutPanel");
     Shape1 = new Swatch(row);
@@ -194,7 +194,7 @@ QWidget* TMainForm::buildReadout() {
     return row;
 }
 
-void TMainForm::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
     bar->setSizeGripEnabled(false);
@@ -211,27 +211,27 @@ void TMainForm::buildStatusBar() {
     }
 }
 
-void TMainForm::setDisplayedPicture(const Picture* picture) {
+void MainWindow::setDisplayedPicture(const Picture* picture) {
     picture_ = picture;
     refreshPicture();
 }
 
-void TMainForm::setTransparentDisplay(bool on) {
+void MainWindow::setTransparentDisplay(bool on) {
     transparent_ = on;
     refreshPicture();
 }
 
-const Picture& TMainForm::displayedPicture() const {
+const Picture& MainWindow::displayedPicture() const {
     static const Picture none;
     return picture_ ? *picture_ : none;
 }
 
-void TMainForm::refreshPicture() {
+void MainWindow::refreshPicture() {
     const Picture& picture = displayedPicture();
     Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
 }
 
-void TMainForm::setBackgroundColour(QColor colour) {
+void MainWindow::setBackgroundColour(QColor colour) {
     background_ = colour;
     QPalette palette = Panel1->palette();
     palette.setColor(QPalette::Window, colour);
@@ -240,27 +240,27 @@ void TMainForm::setBackgroundColour(QColor colour) {
     Panel1->update();
 }
 
-QString TMainForm::selectedColourMap() const {
+QString MainWindow::selectedColourMap() const {
     const int index = ComboBox1->currentIndex();
     if (index < 0 || ComboBox1->itemText(index) != ComboBox1->currentText()) return {};
     return ComboBox1->itemText(index);
 }
 
-void TMainForm::setStatusText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
+void MainWindow::setStatusText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
 
-QString TMainForm::statusText(int panel) const { return statusPanels[panel]->text(); }
+QString MainWindow::statusText(int panel) const { return statusPanels[panel]->text(); }
 
-bool TMainForm::FormShortCut(int key) {
+bool MainWindow::FormShortCut(int key) {
     if (key != Qt::Key_T) return false;
     run(handlers_.toggleTransparency);
     return true;
 }
 
-void TMainForm::Image1MouseMove(int x, int y) {
+void MainWindow::Image1MouseMove(int x, int y) {
     if (handlers_.Image1MouseMove) run([&] { handlers_.Image1MouseMove(x, y); });
 }
 
-void TMainForm::run(const MainHandlers::Command& command) {
+void MainWindow::run(const MainHandlers::Command& command) {
     if (!command) return;
     try {
         command();
@@ -269,7 +269,7 @@ void TMainForm::run(const MainHandlers::Command& command) {
     }
 }
 
-void TMainForm::reportError(const std::string& text) {
+void MainWindow::reportError(const std::string& text) {
     if (onError) return onError(text);
     QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromStdString(text));
 }

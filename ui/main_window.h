@@ -6,7 +6,7 @@
 
 #include "core/format/picture.h"
 #include "ui/main_handlers.h"
-#include "ui/ViewtileUnit.h"
+#include "ui/tiled_view.h"
 
 class QAction;
 class QComboBox;
@@ -22,11 +22,11 @@ class PaletteGrid;
 class PictureView;
 class Swatch;
 
-class TMainForm : public QMainWindow, public TiledSource {
+class MainWindow : public QMainWindow, public TiledSource {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void setHandlers(MainHandlers handlers) { handlers_ = std::move(handlers); }
     // Shows every uncaught error of a handler; the message box by default.
