@@ -75,7 +75,7 @@ void showWorkspace(Program& program, const Picture& picture) {
     ws.Caption = "Celforge - /home/user/textures/brick.mat";
     ws.ComboBox1.items = {"(Jedi)dflt.cmp", "(Jedi)01narsh.cmp", "(MotS)dflt.cmp"};
     ws.notify(Change::All);
-    program.mainWindow->Image1MouseMove(21, 21);
+    program.commands->Image1MouseMove(21, 21);
 }
 
 void setTransparent(Program& program, bool on) {

@@ -19,9 +19,9 @@
 
 namespace celforge::ui {
 
-// Catches the T key, with any modifier, before any control or menu of the main window sees it:
-// the shortcut override is taken so that no menu mnemonic (Alt+T) fires, and the key press is
-// consumed so that no edit field types it.
+// Every key-down meant for the main window or one of its controls passes the window's key
+// handler first. A key it takes is taken at the shortcut stage already, so no menu mnemonic
+// (Alt+T) or shortcut fires, and its key press is consumed, so no edit field types it.
 class ShortcutFilter : public QObject {
 public:
     explicit ShortcutFilter(MainWindow* form) : QObject(form), form_(form) {}
@@ -32,17 +32,23 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != form_) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_T) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
         if (type == QEvent::ShortcutOverride) {
-            event->accept();
+            // The key press that follows an accepted override is the same key: not asked twice.
+            taken_ = form_->keyDown(key) ? key : 0;
+            if (taken_) event->accept();
+            return taken_ != 0;
+        }
+        if (taken_ == key) {
+            taken_ = 0;
             return true;
         }
-        return form_->FormShortCut(key->key());
+        return form_->keyDown(key);
     }
 
 private:
     MainWindow* form_;
+    int taken_ = 0;
 };
 
 namespace {
@@ -84,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     buildPopupMenus();
     buildToolBar();
+    bindCommands();
 
     shortcutFilter_ = new ShortcutFilter(this);
     qApp->installEventFilter(shortcutFilter_);
@@ -107,7 +114,9 @@ QWidget* MainWindow::buildPictureArea() {
     Image1 = new PictureView;
     Image1->setObjectName("Image1");
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Image1->onMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    Image1->onMouseMove = [this](int x, int y) {
+        if (events_.pointerMoved) run([&] { events_.pointerMoved(x, y); });
+    };
     ScrollBox1->setWidget(Image1);
     ScrollBox1->widget()->setAutoFillBackground(false);
     setBackgroundColour(background_);
@@ -125,7 +134,9 @@ QWidget* MainWindow::buildPictureArea() {
     QSizePolicy keep = TrackBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     TrackBar1->setSizePolicy(keep);
-    connect(TrackBar1, &QSlider::valueChanged, this, &MainWindow::TrackBar1Change);
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int position) {
+        if (events_.sliderMoved) run([&] { events_.sliderMoved(position); });
+    });
     return Panel1;
 }
 
@@ -167,7 +178,7 @@ QWidget* MainWindow::buildColourMapViewer() {
     ComboBox1->setEditText("None");
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
     // Choosing an entry changes the edit text too, so this one signal covers typing and choosing.
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &MainWindow::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { run(events_.colourMapChosen); });
     gridPalette = new PaletteGrid(group);
     gridPalette->setObjectName("gridPalette");
     gridPalette->setToolTip("CMP Viewer");
@@ -250,20 +261,24 @@ void MainWindow::setStatusText(int panel, const QString& text) { statusPanels[pa
 
 QString MainWindow::statusText(int panel) const { return statusPanels[panel]->text(); }
 
-bool MainWindow::FormShortCut(int key) {
-    if (key != Qt::Key_T) return false;
-    run(handlers_.toggleTransparency);
-    return true;
+// Letters and digits have the same codes as the platform's virtual keys; no other key is one
+// the key handler takes.
+bool MainWindow::keyDown(int qtKey) {
+    const bool mapped = (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z);
+    if (!mapped || !events_.keyDown) return false;
+    bool taken = false;
+    run([&] { taken = events_.keyDown(qtKey); });
+    return taken;
 }
 
-void MainWindow::Image1MouseMove(int x, int y) {
-    if (handlers_.Image1MouseMove) run([&] { handlers_.Image1MouseMove(x, y); });
+void MainWindow::runCommand(const MainCommand& command) {
+    if (events_.command) run([&] { events_.command(command); });
 }
 
-void MainWindow::run(const MainHandlers::Command& command) {
-    if (!command) return;
+void MainWindow::run(const std::function<void()>& handler) {
+    if (!handler) return;
     try {
-        command();
+        handler();
     } catch (const std::exception& error) {
         reportError(error.what());
     }

@@ -1,4 +1,7 @@
-// The main window's menus, pop-up menus and tool bar, and the slots they trigger.
+// The main window's menus, pop-up menus and tool bar as data, and their binding to the command
+// table: a control's objectName finds the command that names it.
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -11,34 +14,29 @@
 namespace celforge::ui {
 namespace {
 
-using Slot = void (MainWindow::*)();
-
-// One menu entry: an item, or a separator when the caption is empty.
+// One menu entry: an item, or a separator when the name is empty. What it runs is the
+// command table's business.
 struct Item {
     const char* name;
     const char* caption;
-    Slot slot;
 };
 
-constexpr Item Separator{"", "", nullptr};
+constexpr Item Separator{"", ""};
 
-QAction* addItem(QWidget* menu, MainWindow* form, const Item& item) {
+QAction* addItem(QWidget* menu, const Item& item) {
     auto* action = new QAction(item.caption, menu);
-    if (!item.slot) {
+    if (!*item.name)
         action->setSeparator(true);
-    } else {
+    else
         action->setObjectName(item.name);
-        QObject::connect(action, &QAction::triggered, form, item.slot);
-    }
     menu->addAction(action);
     return action;
 }
 
-QMenu* addMenu(QMenuBar* bar, MainWindow* form, const char* name, const char* caption,
-               std::initializer_list<Item> items) {
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption, std::initializer_list<Item> items) {
     QMenu* menu = bar->addMenu(caption);
     menu->setObjectName(name);
-    for (const Item& item : items) addItem(menu, form, item);
+    for (const Item& item : items) addItem(menu, item);
     return menu;
 }
 
@@ -47,31 +45,31 @@ QMenu* addMenu(QMenuBar* bar, MainWindow* form, const char* name, const char* ca
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    addMenu(bar, this, "File1", "&File",
-            {{"FileOpenItem", "&Open Image", &MainWindow::FileOpen},
-             {"OpenGOBGOO1", "Open Mat from container", &MainWindow::OpenGOBGOO1Click},
-             {"FileSaveItem", "&Save Image As", &MainWindow::FileSaveAs},
+    addMenu(bar, "File1", "&File",
+            {{"FileOpenItem", "&Open Image"},
+             {"OpenGOBGOO1", "Open Mat from container"},
+             {"FileSaveItem", "&Save Image As"},
              Separator,
-             {"LoadColorMapCMP1", "Open Color Map (CMP)", &MainWindow::LoadCMP1Click},
-             {"SaveCMPas1", "Save CMP As", &MainWindow::SaveCMPas1Click},
+             {"LoadColorMapCMP1", "Open Color Map (CMP)"},
+             {"SaveCMPas1", "Save CMP As"},
              Separator,
-             {"BatchConvertBMPs1", "Batch Convert BMP->MAT", &MainWindow::BatchConvertBMPs1Click},
+             {"BatchConvertBMPs1", "Batch Convert BMP->MAT"},
              Separator,
-             {"CloseImage1", "Close Image", &MainWindow::CloseImage1Click},
+             {"CloseImage1", "Close Image"},
              Separator,
-             {"FileExitItem", "E&xit", &MainWindow::FileExit}});
-    addMenu(bar, this, "Edit1", "&Edit",
-            {{"Copy1", "&Copy", &MainWindow::Copy1Click},
-             {"Paste1", "&Paste", &MainWindow::Paste1Click},
+             {"FileExitItem", "E&xit"}});
+    addMenu(bar, "Edit1", "&Edit",
+            {{"Copy1", "&Copy"},
+             {"Paste1", "&Paste"},
              Separator,
-             {"ClearClipBoard1", "Clear ClipBoard", &MainWindow::ClearClipBoard1Click}});
-    addItem(bar, this, {"Options1", "&Options", &MainWindow::Options1Click});
-    QMenu* tools = addMenu(bar, this, "Tools1", "&Tools",
-                           {{"AddCell1", "Add Cell", &MainWindow::N5Click},
-                            {"ViewTiled1", "View Tiled", &MainWindow::ViewTiled1Click},
-                            {"SaveAlphaChannel1", "Save Alpha Channel", &MainWindow::SaveAlphaChannel1Click},
-                            {"ViewasTransparent1", "View as Transparent", &MainWindow::ViewasTransparent1Click}});
-    addMenu(bar, this, "Help1", "&Help", {{"HelpAboutItem", "&About...", &MainWindow::HelpAbout}});
+             {"ClearClipBoard1", "Clear ClipBoard"}});
+    addItem(bar, {"Options1", "&Options"});
+    QMenu* tools = addMenu(bar, "Tools1", "&Tools",
+                           {{"AddCell1", "Add Cell"},
+                            {"ViewTiled1", "View Tiled"},
+                            {"SaveAlphaChannel1", "Save Alpha Channel"},
+                            {"ViewasTransparent1", "View as Transparent"}});
+    addMenu(bar, "Help1", "&Help", {{"HelpAboutItem", "&About..."}});
     AddCell1 = tools->findChild<QAction*>("AddCell1");
     SaveAlphaChannel1 = tools->findChild<QAction*>("SaveAlphaChannel1");
     ViewasTransparent1 = tools->findChild<QAction*>("ViewasTransparent1");
@@ -82,14 +80,14 @@ void MainWindow::buildMenus() {
 void MainWindow::buildPopupMenus() {
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName("PopupMenu");
-    for (const Item& item : {Item{"Copy2", "Copy", &MainWindow::Copy1Click},
-                             Item{"Paste2", "Paste", &MainWindow::Paste1Click},
+    for (const Item& item : {Item{"Copy2", "Copy"},
+                             Item{"Paste2", "Paste"},
                              Separator,
-                             Item{"BackGroundColor1", "BackGround Color", &MainWindow::BackGroundColor1Click},
+                             Item{"BackGroundColor1", "BackGround Color"},
                              Separator,
-                             Item{"N5", "Add Cell", &MainWindow::N5Click},
-                             Item{"ViewTiled2", "View Tiled", &MainWindow::ViewTiled1Click}})
-        addItem(PopupMenu, this, item);
+                             Item{"N5", "Add Cell"},
+                             Item{"ViewTiled2", "View Tiled"}})
+        addItem(PopupMenu, item);
     Paste2 = PopupMenu->findChild<QAction*>("Paste2");
     N5 = PopupMenu->findChild<QAction*>("N5");
     connect(Image1, &QWidget::customContextMenuRequested, this,
@@ -97,7 +95,7 @@ void MainWindow::buildPopupMenus() {
 
     gridMenu = new QMenu(this);
     gridMenu->setObjectName("PopupMenu2");
-    addItem(gridMenu, this, {"LoadCMP1", "Load CMP", &MainWindow::LoadCMP1Click});
+    addItem(gridMenu, {"LoadCMP1", "Load CMP"});
     connect(gridPalette, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { gridMenu->popup(gridPalette->mapToGlobal(at)); });
     // Add Cell is enabled once a picture that can take more cels is open.
@@ -117,11 +115,10 @@ void MainWindow::buildToolBar() {
         const char* name;
         const char* hint;
         ToolPicture picture;
-        Slot slot;
-    } buttons[] = {{"SpeedButton1", "Open a MAT or BMP", ToolPicture::Open, &MainWindow::FileOpen},
-                   {"SpeedButton2", "Save Image As", ToolPicture::Save, &MainWindow::FileSaveAs},
-                   {"SpeedButton4", "Batch Convert BMP's", ToolPicture::Batch, &MainWindow::BatchConvertBMPs1Click},
-                   {"SpeedButton3", "About Celforge", ToolPicture::About, &MainWindow::HelpAbout}};
+    } buttons[] = {{"SpeedButton1", "Open a MAT or BMP", ToolPicture::Open},
+                   {"SpeedButton2", "Save Image As", ToolPicture::Save},
+                   {"SpeedButton4", "Batch Convert BMP's", ToolPicture::Batch},
+                   {"SpeedButton3", "About Celforge", ToolPicture::About}};
     for (const auto& b : buttons) {
         auto* button = new QToolButton(bar);
         button->setObjectName(b.name);
@@ -131,37 +128,35 @@ void MainWindow::buildToolBar() {
         button->setFixedSize(32, 32);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, b.slot);
         bar->addWidget(button);
     }
 }
 
-void MainWindow::FileOpen() { run(handlers_.FileOpen); }
-void MainWindow::OpenGOBGOO1Click() { run(handlers_.OpenGOBGOO1Click); }
-void MainWindow::FileSaveAs() { run(handlers_.FileSaveAs); }
-void MainWindow::LoadCMP1Click() { run(handlers_.LoadCMP1Click); }
-void MainWindow::SaveCMPas1Click() { run(handlers_.SaveCMPas1Click); }
-void MainWindow::BatchConvertBMPs1Click() { run(handlers_.BatchConvertBMPs1Click); }
-void MainWindow::CloseImage1Click() { run(handlers_.CloseImage1Click); }
-void MainWindow::Copy1Click() { run(handlers_.Copy1Click); }
-void MainWindow::Paste1Click() { run(handlers_.Paste1Click); }
-void MainWindow::ClearClipBoard1Click() { run(handlers_.ClearClipBoard1Click); }
-void MainWindow::Options1Click() { run(handlers_.Options1Click); }
-void MainWindow::N5Click() { run(handlers_.N5Click); }
-void MainWindow::ViewTiled1Click() { run(handlers_.ViewTiled1Click); }
-void MainWindow::SaveAlphaChannel1Click() { run(handlers_.SaveAlphaChannel1Click); }
-void MainWindow::ViewasTransparent1Click() { run(handlers_.ViewasTransparent1Click); }
-void MainWindow::HelpAbout() { run(handlers_.HelpAbout); }
-void MainWindow::BackGroundColor1Click() { run(handlers_.BackGroundColor1Click); }
-void MainWindow::ComboBox1Change() { run(handlers_.ComboBox1Change); }
-
-void MainWindow::FileExit() {
-    if (handlers_.FileExit) return run(handlers_.FileExit);
-    close();
-}
-
-void MainWindow::TrackBar1Change(int position) {
-    if (handlers_.TrackBar1Change) run([&] { handlers_.TrackBar1Change(position); });
+// Every control and key the table names runs its command; a key goes on the first menu item
+// bound to the command, so the menu shows it.
+void MainWindow::bindCommands() {
+    for (const MainCommand& command : MainCommands) {
+        QAction* keyHolder = nullptr;
+        for (const char* name : command.controls) {
+            if (!name) continue;
+            if (auto* action = findChild<QAction*>(name)) {
+                connect(action, &QAction::triggered, this, [this, &command] { runCommand(command); });
+                if (!keyHolder) keyHolder = action;
+            } else if (auto* button = findChild<QAbstractButton*>(name)) {
+                connect(button, &QAbstractButton::clicked, this, [this, &command] { runCommand(command); });
+            }
+        }
+        QList<QKeySequence> keys;
+        for (const char* key : command.keys)
+            if (key) keys << QKeySequence(QString::fromLatin1(key));
+        if (keys.isEmpty()) continue;
+        if (!keyHolder) {
+            keyHolder = new QAction(this);
+            connect(keyHolder, &QAction::triggered, this, [this, &command] { runCommand(command); });
+            addAction(keyHolder);
+        }
+        keyHolder->setShortcuts(keys);
+    }
 }
 
 }  // namespace celforge::ui

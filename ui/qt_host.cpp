@@ -101,8 +101,14 @@ void QtHost::showWindow(Window which) {
     shown->activateWindow();
 }
 
+// The main window closes rather than hides: closing it ends the program, as Exit must.
 void QtHost::hideWindow(Window which) {
-    if (QWidget* hidden = window(which)) hidden->hide();
+    QWidget* hidden = window(which);
+    if (!hidden) return;
+    if (which == Window::Main)
+        hidden->close();
+    else
+        hidden->hide();
 }
 
 bool QtHost::runModal(Window which) {

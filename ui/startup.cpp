@@ -97,40 +97,26 @@ void Program::bindWindows() {
     host.setBatchForm(batchWindow);
     tiledView->setSource(mainWindow);
     mainWindow->onError = [this](const std::string& text) { reportError(text); };
-    mainWindow->setHandlers(mainHandlers());
+    mainWindow->setEvents(mainEvents());
 }
 
-MainHandlers Program::mainHandlers() {
-    MainHandlers handlers;
-    celforge::MainForm& c = *commands;
-    handlers.FileOpen = [&c] { c.FileOpen(); };
-    handlers.OpenGOBGOO1Click = [&c] { c.OpenGOBGOO1Click(); };
-    handlers.FileSaveAs = [&c] { c.FileSaveAs(); };
-    handlers.LoadCMP1Click = [&c] { c.LoadCMP1Click(); };
-    handlers.SaveCMPas1Click = [&c] { c.SaveCMPas1Click(); };
-    handlers.BatchConvertBMPs1Click = [&c] { c.BatchConvertBMPs1Click(); };
-    handlers.CloseImage1Click = [&c] { c.CloseImage1Click(); };
-    handlers.FileExit = [this] { mainWindow->close(); };
-    handlers.Copy1Click = [&c] { c.Copy1Click(); };
-    handlers.Paste1Click = [&c] { c.Paste1Click(); };
-    handlers.ClearClipBoard1Click = [&c] { c.ClearClipBoard1Click(); };
-    handlers.Options1Click = [&c] { c.Options1Click(); };
-    handlers.N5Click = [&c] { c.N5Click(); };
-    handlers.ViewTiled1Click = [&c] { c.ViewTiled1Click(); };
-    handlers.SaveAlphaChannel1Click = [&c] { c.SaveAlphaChannel1Click(); };
-    handlers.ViewasTransparent1Click = [&c] { c.ViewasTransparent1Click(); };
-    handlers.HelpAbout = [&c] { c.HelpAbout(); };
-    handlers.BackGroundColor1Click = [&c] { c.BackGroundColor1Click(); };
-    handlers.ComboBox1Change = [this, &c] {
+MainWindow::Events Program::mainEvents() {
+    MainWindow::Events events;
+    events.command = [this](const MainCommand& command) { ((*commands).*command.run)(); };
+    events.colourMapChosen = [this] {
         workspace.ComboBox1.text = mainWindow->ComboBox1->currentText().toStdString();
         workspace.ComboBox1.itemIndex = mainWindow->ComboBox1->currentIndex();
-        c.ComboBox1Change();
+        commands->ComboBox1Change();
     };
-    // The options window refreshes its box as the logic toggles it.
-    handlers.toggleTransparency = [this] { optionsWindow->toggleTransparency(); };
-    handlers.TrackBar1Change = [this](int position) { workspace.TrackBar1.setPosition(position); };
-    handlers.Image1MouseMove = [&c](int x, int y) { c.Image1MouseMove(x, y); };
-    return handlers;
+    events.sliderMoved = [this](int position) { workspace.TrackBar1.setPosition(position); };
+    events.pointerMoved = [this](int x, int y) { commands->Image1MouseMove(x, y); };
+    // The key may tick or clear the transparency box: the options window shows it at once.
+    events.keyDown = [this](int virtualKey) {
+        const bool taken = commands->FormShortCut(virtualKey);
+        if (taken) optionsWindow->refresh();
+        return taken;
+    };
+    return events;
 }
 
 }  // namespace celforge::ui

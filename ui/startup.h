@@ -10,13 +10,12 @@
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
 #include "ui/container_view.h"
-#include "ui/main_handlers.h"
+#include "ui/main_window.h"
 #include "ui/qsettings_store.h"
 #include "ui/qt_host.h"
 
 namespace celforge::ui {
 
-class MainWindow;
 class TiledView;
 class BatchWindow;
 class OptionsWindow;
@@ -50,7 +49,7 @@ public:
     std::unique_ptr<MachineRegistry> machineRegistry;
 
 private:
-    MainHandlers mainHandlers();
+    MainWindow::Events mainEvents();
     celforge::OptionsForm::Hooks optionsHooks();
     void reportError(const std::string& text);
     void createSecondaryWindows(const std::function<void(QWidget*)>& created);

@@ -17,17 +17,19 @@ using namespace celforge::ui;
 
 namespace {
 
-// Every handler records its name when it runs.
+// Every command and event records its handler's name when it runs; the key handler takes T.
 struct Recorder {
     QStringList calls;
-    MainHandlers handlers() {
-        MainHandlers table;
-        for (const NamedCommand& command : MainCommandList) {
-            const QString name = command.name;
-            table.*command.member = [this, name] { calls << name; };
-        }
-        table.toggleTransparency = [this] { calls << "toggleTransparency"; };
-        return table;
+    MainWindow::Events handlers() {
+        MainWindow::Events events;
+        events.command = [this](const MainCommand& command) { calls << command.handler; };
+        events.colourMapChosen = [this] { calls << "ComboBox1Change"; };
+        events.keyDown = [this](int key) {
+            if (key != Qt::Key_T) return false;
+            calls << "FormShortCut";
+            return true;
+        };
+        return events;
     }
 };
 
@@ -116,7 +118,7 @@ private slots:
         QCOMPARE(options->objectName(), QString("Options1"));
         QVERIFY(options->menu() == nullptr);
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         options->trigger();
         QCOMPARE(recorder.calls, QStringList{"Options1Click"});
     }
@@ -124,7 +126,7 @@ private slots:
     void everyMenuItemRunsItsHandler() {
         MainWindow form;
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         for (const auto& [caption, entries] : Menus) {
             QAction* item = barItem(form, caption);
             QVERIFY2(item && item->menu(), qPrintable(caption));
@@ -138,7 +140,7 @@ private slots:
     void toolBarButtonsRunTheirCommands() {
         MainWindow form;
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         const QList<QPair<QString, QString>> buttons = {{"SpeedButton1", "FileOpen"},
                                                         {"SpeedButton2", "FileSaveAs"},
                                                         {"SpeedButton4", "BatchConvertBMPs1Click"},
@@ -155,18 +157,11 @@ private slots:
         }
     }
 
-    void exitClosesTheWindowWithoutAHandler() {
-        MainWindow form;
-        form.show();
-        form.findChild<QAction*>("FileExitItem")->trigger();
-        QVERIFY(!form.isVisible());
-    }
-
     void handlerErrorIsReportedAndTheWindowGoesOn() {
         MainWindow form;
-        MainHandlers handlers;
-        handlers.Copy1Click = [] { throw std::runtime_error("Unsupported clipboard format"); };
-        form.setHandlers(handlers);
+        MainWindow::Events events;
+        events.command = [](const MainCommand&) { throw std::runtime_error("Unsupported clipboard format"); };
+        form.setEvents(events);
         std::string reported;
         form.onError = [&](const std::string& text) { reported = text; };
         form.findChild<QAction*>("Copy1")->trigger();
@@ -184,7 +179,7 @@ private slots:
         QFETCH(int, modifiers);
         MainWindow form;
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -192,14 +187,14 @@ private slots:
         QLineEdit* edit = form.ComboBox1->lineEdit();
         QVERIFY(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(recorder.calls, QStringList{"toggleTransparency"});
+        QCOMPARE(recorder.calls, QStringList{"FormShortCut"});
         QCOMPARE(form.ComboBox1->currentText(), QString("None"));
         QVERIFY(!form.findChild<QMenu*>("Tools1")->isVisible());
         // Other keys pass on unchanged.
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_X);
         QCOMPARE(form.ComboBox1->currentText(), QString("Nonex"));
-        QCOMPARE(recorder.calls, (QStringList{"toggleTransparency", "ComboBox1Change"}));
+        QCOMPARE(recorder.calls, (QStringList{"FormShortCut", "ComboBox1Change"}));
     }
 
     void gridShowsTheActivePaletteAtPaintTime() {
@@ -230,9 +225,9 @@ private slots:
         form.setDisplayedPicture(&picture);
         QCOMPARE(form.Image1->size(), QSize(40, 30));
         QList<QPoint> reported;
-        MainHandlers handlers;
-        handlers.Image1MouseMove = [&](int x, int y) { reported << QPoint(x, y); };
-        form.setHandlers(handlers);
+        MainWindow::Events events;
+        events.pointerMoved = [&](int x, int y) { reported << QPoint(x, y); };
+        form.setEvents(events);
         for (QPoint at : {QPoint(0, 0), QPoint(12, 20), QPoint(39, 29)}) {
             QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(form.Image1->mapToGlobal(at)), Qt::NoButton,
                               Qt::NoButton, Qt::NoModifier);

@@ -1,4 +1,5 @@
 // Start-up: the six windows in their order, the main window's first state, the T key end to end.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,19 +149,31 @@ private slots:
 
     void viewTiledShowsOnlyWithAPicture() {
         Program program;
-        program.mainWindow->ViewTiled1Click();
+        program.mainWindow->findChild<QAction*>("ViewTiled1")->trigger();
         QVERIFY(!program.tiledView->isVisible());
         program.workspace.Image1 = celforge::Picture(4, 4, celforge::PixelFormat::Bgr24);
-        program.mainWindow->ViewTiled1Click();
+        program.mainWindow->findChild<QAction*>("ViewTiled1")->trigger();
         QVERIFY(program.tiledView->isVisible());
     }
 
+    void closingTheMainWindowEndsTheProgramWithOthersOpen_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("close box") << false;
+        QTest::newRow("File > Exit") << true;
+    }
+    // Exit runs the forms layer's FileExit, which closes the main window like its close box.
     void closingTheMainWindowEndsTheProgramWithOthersOpen() {
+        QFETCH(bool, byExit);
         Program program;
         program.batchWindow->show();
         program.tiledView->show();
         bool timedOut = false;
-        QTimer::singleShot(0, program.mainWindow, [&] { program.mainWindow->close(); });
+        QTimer::singleShot(0, program.mainWindow, [&] {
+            if (byExit)
+                program.mainWindow->findChild<QAction*>("FileExitItem")->trigger();
+            else
+                program.mainWindow->close();
+        });
         QTimer::singleShot(5000, qApp, [&] {
             timedOut = true;
             QApplication::quit();

@@ -1,6 +1,7 @@
 // The main window as a view of the Workspace: each field shown by its control, user events
 // passed back to the workspace.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "ui/main_window.h"
 #include "ui/tiled_view.h"
 #include "ui/picture_view.h"
+#include "ui/options_window.h"
 #include "ui/startup.h"
 
 using namespace celforge;
@@ -162,9 +164,14 @@ private slots:
 
     void transparencyToggleReachesTheWorkspaceStatus() {
         Program program;
-        program.mainWindow->FormShortCut(Qt::Key_T);
+        // The window's key handler runs the forms layer's FormShortCut, and the options window
+        // shows the box it ticked.
+        QVERIFY(program.mainWindow->keyDown(Qt::Key_T));
         QCOMPARE(program.workspace.StatusBar1[2], std::string("Trans. ON"));
         QCOMPARE(program.mainWindow->statusText(2), QString("Trans. ON"));
+        QVERIFY(program.optionsWindow->CheckBox3->isChecked());
+        QVERIFY(!program.mainWindow->keyDown(Qt::Key_S));
+        QVERIFY(program.optionsWindow->CheckBox3->isChecked());
     }
 };
 
