@@ -7,17 +7,18 @@
 
 namespace celforge::cli {
 
-// What the command line can read: ".BMP", ".JPG" and ".JPEG" in any letter case.
-enum class InputKind { Bmp, Jpeg, Unsupported };
-inline constexpr const char* UnsupportedInput = "unsupported input type (expected .bmp, .jpg or .jpeg)";
+// What the command line can read: ".BMP", ".JPG", ".JPEG" and ".PNG" in any letter case.
+enum class InputKind { Bmp, Jpeg, Png, Unsupported };
+inline constexpr const char* UnsupportedInput = "unsupported input type (expected .bmp, .jpg, .jpeg or .png)";
 InputKind inputKind(const std::string& path);
 
-// The picture of a BMP or JPEG file; raises Error for any other extension or a file that fails.
+// The picture of a BMP, JPEG or PNG file; raises Error for any other extension or a file that fails.
 Picture loadInputPicture(const std::string& path);
 
 // One line describing a file: kind, size and the file's own bits per pixel, as
-// "BMP 127x64 8-bit". Only the headers are decoded, and checked against the file: a file cut
-// short (rows or runs missing, no JPEG end marker) raises its Error without costing a picture.
+// "BMP 127x64 8-bit" (a PNG's bits are those of all its channels). Of a BMP or JPEG only the
+// headers are decoded, checked against the file: one cut short (rows or runs missing, no JPEG
+// end marker) raises its Error without costing a picture. A PNG is decoded whole.
 std::string describePictureFile(const std::string& path);
 
 }  // namespace celforge::cli
