@@ -1,6 +1,8 @@
-// celforge-cli gob export on containers of 1,000 and 8,000 small MAT entries: the time per entry
-// must stay flat as the directory grows (the export reads the directory once, and each colour
-// map once). Each iteration runs the built program, as a user would.
+// celforge-cli gob export on containers of 1,000, 8,000 and 20,000 small MAT entries: the time per
+// entry must stay flat as the directory grows (the export reads the directory once, and each
+// colour map once), and the files must reach the disk without a flush each (one flush of the
+// file system at the end). Each iteration runs the built program, as a user would; CELFORGE_CLI
+// names another build of it, so that two builds are timed on the same containers.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,11 +78,10 @@ std::string cliPath() {
     return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "celforge-cli").string();
 }
 
-// Memory-backed by default: every saved file is flushed to its disk, and on a shared disk that
-// wait would measure the disk rather than the export. CELFORGE_BENCH_DIR chooses another place.
+// On a disk by default (the temporary folder), since flushing files to a disk is part of what an
+// export costs; a memory-backed folder would hide it. CELFORGE_BENCH_DIR chooses another place.
 fs::path workFolder() {
     if (const char* given = std::getenv("CELFORGE_BENCH_DIR")) return given;
-    if (fs::is_directory("/dev/shm")) return "/dev/shm";
     return fs::temp_directory_path();
 }
 
@@ -109,6 +110,6 @@ void GobExport(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(GobExport)->Arg(1000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GobExport)->Arg(1000)->Arg(8000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -16,6 +16,8 @@
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
 #include "core/format/batch_convert.h"
+#include "core/format/output_names.h"
+#include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/forms/host.h"
 #include "core/system/paths.h"
@@ -41,8 +43,10 @@ struct Outcome {
 // in input order reports it and every finished file after it, so lines keep the input's order.
 class Conversions {
 public:
-    Conversions(const std::vector<std::string>& bitmaps, const Options& options)
+    // refusals[i], when not empty, is why file i is not converted.
+    Conversions(const std::vector<std::string>& bitmaps, std::vector<std::string> refusals, const Options& options)
         : bitmaps_(bitmaps),
+          refusals_(std::move(refusals)),
           options_(options),
           outcomes_(bitmaps.size()),
           bar_(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0) {}
@@ -50,10 +54,12 @@ public:
     void work() {
         NullHost host;  // debug mode's count would come out of order; its levels are still saved
         for (std::size_t i = next_++; i < bitmaps_.size(); i = next_++) {
-            Outcome outcome{true, false, {}};
+            Outcome outcome{true, false, refusals_[i]};
             try {
-                outcome.text = convertbmptomat(bitmaps_[i], options_, host);
-                outcome.saved = true;
+                if (outcome.text.empty()) {
+                    outcome.text = convertbmptomat(bitmaps_[i], options_, host);
+                    outcome.saved = true;
+                }
             } catch (const std::exception& e) {
                 outcome.text = e.what();
             }
@@ -63,7 +69,7 @@ public:
         }
     }
 
-    bool allSaved() const { return allSaved_; }
+    int failures() const { return failures_; }
 
 private:
     void reportFinished() {
@@ -71,22 +77,23 @@ private:
             const Outcome& outcome = outcomes_[reported_];
             bar_.clear();
             if (outcome.saved) {
-                std::cout << "Saved " << outcome.text << '\n';
+                std::cout << "Saved " << printable(outcome.text) << '\n';
             } else {
                 reportFailure(bitmaps_[reported_], outcome.text);
-                allSaved_ = false;
+                ++failures_;
             }
             bar_.update(static_cast<int>(reported_ + 1));
         }
     }
 
     const std::vector<std::string>& bitmaps_;
+    const std::vector<std::string> refusals_;
     const Options& options_;
     std::vector<Outcome> outcomes_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
     std::size_t reported_ = 0;
-    bool allSaved_ = true;
+    int failures_ = 0;
     ProgressBar bar_;
 };
 
@@ -108,6 +115,18 @@ std::optional<Options> batchOptions(const MatOutputFlags& flags) {
     return options;
 }
 
+// Inputs whose MAT another input of the run writes already (x.bmp and x.BMP both give x.mat):
+// the first is converted, the others refused, so which one survives is never left to chance.
+std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& bitmaps) {
+    std::vector<std::string> outputs;
+    for (const std::string& path : bitmaps) outputs.push_back(changeextgt(path, ".mat"));
+    const auto earlier = earlierSameOutput(outputs);
+    std::vector<std::string> refusals(bitmaps.size());
+    for (std::size_t i = 0; i < bitmaps.size(); ++i)
+        if (earlier[i]) refusals[i] = "not converted: " + outputs[i] + " is written from " + bitmaps[*earlier[i]];
+    return refusals;
+}
+
 int runBatch(const BatchRequest& request) {
     const std::optional<Options> options = batchOptions(request.mat);
     if (!options) return ExitUsage;
@@ -121,18 +140,28 @@ int runBatch(const BatchRequest& request) {
     const int workers = workerCount(request.jobs, bitmaps.size(), cores);
     // Files run side by side, so each one's resampling keeps to its share of the cores.
     setresamplethreads(std::max(1, cores / workers));
-    bool allSaved = true;
+    int failures = 0;
+    DeferredFlush flush;
     {
-        Conversions conversions(bitmaps, *options);
+        Conversions conversions(bitmaps, sameOutputRefusals(bitmaps), *options);
         std::vector<std::jthread> helpers;
         for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
         conversions.work();
         helpers.clear();
-        allSaved = conversions.allSaved();
+        failures = conversions.failures();
+    }
+    try {
+        flush.finish();
+    } catch (const Error& e) {
+        std::cout.flush();
+        std::cerr << "The MAT files could not be written out: " << e.what() << '\n';
+        return ExitFailure;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::cout << "-Done- " << elapsed.count() << " mS" << std::endl;
-    return allSaved ? 0 : ExitFailure;
+    if (failures == 0) return 0;
+    std::cerr << failures << " of " << bitmaps.size() << " BMP file(s) not converted\n";
+    return ExitFailure;
 }
 
 const Registrar batch("batch", "Writes each BMP as a MAT beside it (NAME.bmp -> NAME.mat)", [](CLI::App& command) {

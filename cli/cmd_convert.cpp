@@ -48,7 +48,12 @@ int convertContainerEntry(const std::string& input, const ConvertRequest& reques
         if (!request.colourMap.given()) readgobcmp(container, choosecmp(entry, container));
         Picture picture = readgobmat(container, entry);
         if (picture.empty()) throw Error("no entry named " + entry);
-        savebmp(picture, request.output);
+        try {
+            savebmp(picture, request.output);
+        } catch (const Error& e) {
+            reportFailure(request.output, std::string(e.what()) + " (entry " + entry + ")");
+            return ExitFailure;
+        }
     } catch (const Error& e) {
         reportFailure(input, e.what());
         return ExitFailure;

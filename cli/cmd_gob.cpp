@@ -29,7 +29,7 @@ int listEntries(const std::string& container, const std::optional<std::string>& 
     try {
         readgobdir(container, GobMagicError, [&](const GobEntry& entry) {
             if (!extension || matchesExtension(entry, wanted))
-                std::cout << entry.dataOffset << '\t' << entry.dataSize << '\t' << entry.name << '\n';
+                std::cout << entry.dataOffset << '\t' << entry.dataSize << '\t' << printable(entry.name) << '\n';
             return Visit::Continue;
         });
     } catch (const Error& e) {
@@ -58,7 +58,13 @@ int extractEntry(const std::string& container, const std::string& name, const st
             reportFailure(container, "no entry stored as " + name);
             return ExitFailure;
         }
-        writeFileAtomic(output, entryBytes(file, *entry));
+        const std::vector<std::uint8_t> bytes = entryBytes(file, *entry);
+        try {
+            writeFileAtomic(output, bytes);
+        } catch (const Error& e) {
+            reportFailure(output, std::string(e.what()) + " (entry " + name + ")");
+            return ExitFailure;
+        }
     } catch (const Error& e) {
         reportFailure(container, e.what());
         return ExitFailure;
@@ -71,7 +77,7 @@ class ExportHost : public NullHost {
 public:
     void batchAppendLine(const std::string& line) override {
         if (bar_) bar_->clear();
-        std::cout << line << '\n';
+        std::cout << printable(line) << '\n';
     }
     void batchSetProgressMax(int max) override { bar_.emplace(std::cerr, max, ::isatty(STDERR_FILENO) != 0); }
     void batchSetProgressPosition(int position) override {
@@ -91,12 +97,17 @@ int exportMats(const std::string& container, const std::optional<std::string>& f
         request.folder = folder ? *folder : exportFolder(container);
         request.count = static_cast<int>(mats.entries.size());
         request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
-        exportgobmats(host, request);
+        const GobExportSummary summary = exportgobmats(host, request);
+        if (summary.skipped == 0) return 0;
+        reportFailure(container, std::to_string(summary.skipped) + " of " + std::to_string(request.count) +
+                                     " MAT entries skipped, " + std::to_string(summary.saved) + " saved");
+        return ExitFailure;
+    } catch (const OutputError& e) {
+        reportFailure(e.output(), std::string(e.what()) + " (entry " + e.entry() + ")");
     } catch (const Error& e) {
         reportFailure(container, e.what());
-        return ExitFailure;
     }
-    return 0;
+    return ExitFailure;
 }
 
 struct GobArgs {

@@ -33,6 +33,16 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return width >= 1 && height >= 1;
 }
 
+const CLI::Validator& SizeText() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            int width = 0, height = 0;
+            return parseSize(text, width, height) ? std::string() : "--size wants WIDTHxHEIGHT, both at least 1: " + text;
+        },
+        "WxH");
+    return check;
+}
+
 int runResample(const ResampleArgs& args) {
     int width = 0, height = 0;
     if (!parseSize(args.size, width, height)) {
@@ -49,9 +59,9 @@ int runResample(const ResampleArgs& args) {
     std::string failing = args.input;
     try {
         Picture source = loadPictureFile(args.input);
+        failing = args.output;  // from here on, what fails is the picture to write
         Picture result(width, height, PixelFormat::Bgr24);
         resamplebitmap(source, result, filtertable[index].kernel, filtertable[index].support);
-        failing = args.output;
         savebmp(result, args.output);
     } catch (const Error& e) {
         reportFailure(failing, e.what());
@@ -87,9 +97,10 @@ const Registrar resampleCommand{
         auto args = std::make_shared<ResampleArgs>();
         command.add_option("input", args->input, "IN.bmp or IN.jpg")->required();
         command.add_option("-o,--output", args->output, "OUT.bmp")->required();
-        command.add_option("--size", args->size, "WIDTHxHEIGHT")->required();
+        command.add_option("--size", args->size, "WIDTHxHEIGHT")->required()->check(SizeText());
         command.add_option("--filter", args->filter,
-                           "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)");
+                           "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)")
+            ->check(FilterName());
         command.add_option("--threads", args->threads, "Threads for large pictures (default: every core)")
             ->check(CLI::Range(0, 8));
         return std::function<int()>([args] { return runResample(*args); });

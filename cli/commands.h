@@ -30,7 +30,16 @@ struct Registrar {
 };
 
 // Prints "FILE: message" on standard error, as every per-file failure is reported, after what
-// standard output holds so far.
+// standard output holds so far. Control characters in either are printed escaped.
 void reportFailure(const std::string& file, const std::string& message);
+
+// The text with its control characters (a newline in a container's entry name...) written as
+// \xNN, so that one printed name stays on one line and cannot move the terminal's cursor.
+std::string printable(const std::string& text);
+
+// Option values checked when the command line is parsed, so a malformed value is a usage error
+// (status 2) whether or not the run would use it: a strict decimal integer, a filter's name.
+const CLI::Validator& IntegerText();
+const CLI::Validator& FilterName();
 
 }  // namespace celforge::cli

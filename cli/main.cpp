@@ -3,6 +3,9 @@
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/interrupts.h"
+#include "core/format/resample.h"
+#include "core/system/errors.h"
 
 namespace celforge::cli {
 
@@ -13,7 +16,48 @@ std::vector<Registration>& registry() {
 
 void reportFailure(const std::string& file, const std::string& message) {
     std::cout.flush();  // the lines printed before it come first
-    std::cerr << file << ": " << message << "\n";
+    std::cerr << printable(file) << ": " << printable(message) << "\n";
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        static const char hex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += hex[byte >> 4];
+        out += hex[byte & 15];
+    }
+    return out;
+}
+
+const CLI::Validator& IntegerText() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            try {
+                parseInteger(text);
+            } catch (const Error& e) {
+                return e.what();
+            }
+            return {};
+        },
+        "INT");
+    return check;
+}
+
+const CLI::Validator& FilterName() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            if (filterindex(text) >= 0) return {};
+            return "Unknown filter " + text + " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)";
+        },
+        "FILTER");
+    return check;
 }
 
 }  // namespace celforge::cli
@@ -38,6 +82,7 @@ int main(int argc, char** argv) {
         app.exit(e);
         return ExitUsage;
     }
+    removeTemporaryFilesOnInterrupt();
     for (auto& [sub, run] : runners)
         if (sub->parsed()) return run();
     return ExitUsage;

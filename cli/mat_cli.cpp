@@ -70,7 +70,13 @@ int matConvert(const std::string& path, const std::string& output, int cel) {
         Workspace ws;
         load(ws, path);
         if (ws.Image1.empty()) throw Error("no picture could be read from this MAT file");
-        savebmp(celPicture(ws, cel), output);
+        const Picture picture = celPicture(ws, cel);
+        try {
+            savebmp(picture, output);
+        } catch (const Error& e) {
+            reportFailure(output, e.what());
+            return ExitFailure;
+        }
     } catch (const Error& e) {
         reportFailure(path, e.what());
         return ExitFailure;

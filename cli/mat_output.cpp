@@ -22,14 +22,16 @@ public:
 }  // namespace
 
 void addColourKeyOptions(CLI::App& command, Options& options) {
-    command.add_option("--tolerance", options.Edit4, "Added to each channel of the transparent colour (default 0)");
+    command.add_option("--tolerance", options.Edit4, "Added to each channel of the transparent colour (default 0)")
+        ->check(IntegerText());
     command.add_option_function<std::vector<std::string>>(
                "--key", [&options](const std::vector<std::string>& rgb) {
                    options.Edit1 = rgb[0], options.Edit2 = rgb[1], options.Edit3 = rgb[2];
                },
                "Transparent colour R,G,B (default 0,0,0)")
         ->delimiter(',')
-        ->expected(3);
+        ->expected(3)
+        ->check(IntegerText());
 }
 
 void addMatOptions(CLI::App& command, MatOutputFlags& flags) {
@@ -38,7 +40,8 @@ void addMatOptions(CLI::App& command, MatOutputFlags& flags) {
         ->check(CLI::Range(1, 4));
     command.add_flag("--no-mips", flags.noMips, "No mip levels");
     command.add_flag("--no-resize", flags.noResize, "Keep the pictures' sizes instead of fitting powers of two");
-    command.add_option("--filter", flags.filter, "Kernel of the power-of-two fit (default mitchell)");
+    command.add_option("--filter", flags.filter, "Kernel of the power-of-two fit (default mitchell)")
+        ->check(FilterName());
     addColourKeyOptions(command, flags.options);
     command.add_flag("--debug", flags.options.debugbox, "Save each mip level as a BMP and report the count");
 }

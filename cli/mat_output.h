@@ -11,8 +11,8 @@
 
 namespace celforge::cli {
 
-// --tolerance N and --key R,G,B into the transparent-colour and tolerance boxes (checked as
-// integers when they are used).
+// --tolerance N and --key R,G,B into the transparent-colour and tolerance boxes, each value a
+// strict decimal integer (a usage error otherwise, whether or not transparency is on).
 void addColourKeyOptions(CLI::App& command, Options& options);
 
 struct MatOutputFlags {

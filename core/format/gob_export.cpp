@@ -12,6 +12,8 @@
 #include "core/system/errors.h"
 #include "core/forms/host.h"
 #include "core/format/mat_read.h"
+#include "core/format/output_names.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -50,7 +52,13 @@ std::optional<std::string> exportFileName(const std::string& storedName) {
 }
 
 std::string exportFolder(const std::string& containerPath) {
-    return folderPart(containerPath) + filenamegt(changeextgt(containerPath, ""));
+    return folderPart(containerPath) + exportFolderName(filenamegt(changeextgt(containerPath, "")));
+}
+
+std::string exportFolderName(const std::string& stem) {
+    if (stem.find_first_not_of(". ") != std::string::npos) return stem;
+    // "...gob", ".gob", "..gob": the stem would name the parent folder or the container's own.
+    return "export";
 }
 
 namespace {
@@ -110,13 +118,24 @@ public:
         const std::optional<std::string> fileName = exportFileName(storedName);
         if (!entry || !fileName) {
             host_.batchAppendLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
+            ++summary_.skipped;
             return;
         }
         Picture texture = readTexture(*entry);
-        const std::string path = joinPath(request_.folder, *fileName);
-        savebmp(texture, path);
+        const std::string name = names_.claim(*fileName);
+        if (name != *fileName)
+            host_.batchAppendLine("Renamed " + storedName + " to " + name + ": " + *fileName + " is taken");
+        const std::string path = joinPath(request_.folder, name);
+        try {
+            savebmp(texture, path);
+        } catch (const Error& e) {
+            throw OutputError(e.what(), path, storedName);
+        }
+        ++summary_.saved;
         host_.batchAppendLine("Saved " + path + " cmp:" + cmp);
     }
+
+    const GobExportSummary& summary() const { return summary_; }
 
 private:
     const DirectoryIndex& directory() {
@@ -147,12 +166,15 @@ private:
     const GobExportRequest& request_;
     std::optional<DirectoryIndex> directory_;
     std::map<std::string, std::optional<Palette768>> palettes_;
+    ExportNames names_;
+    GobExportSummary summary_;
 };
 
 }  // namespace
 
-void exportgobmats(Host& host, const GobExportRequest& request) {
+GobExportSummary exportgobmats(Host& host, const GobExportRequest& request) {
     host.setBusyCursor(true);
+    DeferredFlush flush;
     // A folder that exists already, or cannot be made, shows at the first save.
     std::error_code ignored;
     std::filesystem::create_directory(request.folder, ignored);
@@ -166,8 +188,10 @@ void exportgobmats(Host& host, const GobExportRequest& request) {
         exporter.exportItem(*storedName);
         host.processEvents();
     }
+    flush.finish();
     host.batchAppendLine("-Done-");
     host.setBusyCursor(false);
+    return exporter.summary();
 }
 
 }  // namespace celforge

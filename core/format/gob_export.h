@@ -17,8 +17,11 @@ class Host;
 std::optional<std::string> exportFileName(const std::string& storedName);
 
 // The folder beside the container named after it: C:\Games\Resource\res2.gob gives
-// C:\Games\Resource\res2.
+// C:\Games\Resource\res2. A name that would leave only dots and blanks (".gob", "..gob",
+// "...gob": the container's own folder or its parent) gives the folder "export" beside it.
 std::string exportFolder(const std::string& containerPath);
+// The folder's name for a container's name without its extension.
+std::string exportFolderName(const std::string& stem);
 
 struct GobExportRequest {
     std::string container;
@@ -31,10 +34,17 @@ struct GobExportRequest {
     std::function<void()> paletteChanged;
 };
 
+struct GobExportSummary {
+    int saved = 0;
+    int skipped = 0;  // no safe file name, or not in the container
+};
+
 // Writes one BMP per item into the folder, in the texture's own pixel format, logging
 // "Saved <path> cmp:<colour map>" for each and "-Done-" at the end through the host's batch
-// output window, and letting the host process events once per item. An error ends the run
-// (the files written so far remain, no "-Done-").
-void exportgobmats(Host& host, const GobExportRequest& request);
+// output window, and letting the host process events once per item. Two entries whose file
+// names meet keep both: the later is numbered ("wall~2.BMP") with a "Renamed" line. New files
+// are flushed together before "-Done-". An error ends the run (the files written so far remain,
+// no "-Done-"); a failed write raises OutputError naming the file and the entry.
+GobExportSummary exportgobmats(Host& host, const GobExportRequest& request);
 
 }  // namespace celforge

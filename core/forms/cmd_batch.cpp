@@ -1,7 +1,9 @@
 // Batch Convert BMP->MAT: many bitmaps, each written as a MAT beside it, with a log in the
 // batch output window.
 #include "core/format/batch_convert.h"
+#include "core/format/output_names.h"
 #include "core/forms/main_form.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -10,6 +12,19 @@ namespace {
 
 constexpr const char* BatchTitle = "Multi-Select BMP's to convert(Use CTRL + A to select all)";
 constexpr const char* BatchFilter = "Windows BMP |*.BMP";
+
+// For each path, why it is not converted: another selected bitmap writes its MAT already
+// (x.bmp and x.BMP both give x.mat), so the first is converted and the later ones are not.
+std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& paths) {
+    std::vector<std::string> outputs;
+    for (const std::string& path : paths) outputs.push_back(upperExtension(path) == ".BMP" ? changeextgt(path, ".mat") : "");
+    std::vector<std::optional<std::size_t>> earlier = earlierSameOutput(outputs);
+    std::vector<std::string> refusals(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (earlier[i] && !outputs[i].empty())
+            refusals[i] = "Not converted " + paths[i] + ": " + outputs[i] + " is written from " + paths[*earlier[i]];
+    return refusals;
+}
 
 }  // namespace
 
@@ -29,15 +44,22 @@ void MainForm::BatchConvertBMPs1Click() {
     host.batchAppendLine(std::to_string(count) + " File(s) selected to convert");
     host.batchSetProgressMax(count);
     const std::uint64_t start = host.tickCount();
+    const std::vector<std::string> refusals = sameOutputRefusals(paths);
+    DeferredFlush flush;
     for (int i = 0; i < count; ++i) {
         const std::string& path = paths[static_cast<std::size_t>(i)];
         if (upperExtension(path) != ".BMP") continue;
         host.batchSetProgressPosition(i);
         host.processEvents();
+        if (!refusals[static_cast<std::size_t>(i)].empty()) {
+            host.batchAppendLine(refusals[static_cast<std::size_t>(i)]);
+            continue;
+        }
         // The options are read for each file: a change made between files applies to the rest.
         const std::string output = convertbmptomat(path, OptionsForm1.options(), host);
         host.batchAppendLine("Saved " + output);
     }
+    flush.finish();
     const std::uint64_t end = host.tickCount();
     host.batchAppendLine("-Done- " + std::to_string(end - start) + " mS");
     host.setBusyCursor(false);

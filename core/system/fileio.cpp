@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 
 #include "core/system/errors.h"
+#include "core/system/inflight_files.h"
 
 namespace celforge {
 
@@ -47,15 +52,21 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 void InputFile::open(const std::string& path) {
     close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a pipe for reading waits for a writer; without blocking it returns at once, and
+    // the check below refuses it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throwOpenError(errno, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw Error(msg::AccessDenied);
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error(msg::notARegularFile(path));
+    }
     fd_ = fd;
-    size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    size_ = static_cast<std::uint64_t>(st.st_size);
     pos_ = 0;
 }
 
@@ -102,7 +113,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
 bool fileExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool folderExists(const std::string& path) {
@@ -141,46 +152,190 @@ void writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes) 
 
 }  // namespace
 
-void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (isSpecialFile(path)) return writeInPlace(path, bytes);
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    const std::string folder = folderOf(path);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".celforge-%016llx.tmp", static_cast<unsigned long long>(rng()));
-        temp = folder + "/" + suffix;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw Error(msg::cannotCreate(path));
+namespace {
 
-    auto fail = [&](const std::string& text) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw Error(text);
-    };
+// Saves made while a DeferredFlush lives: how many live, and one folder for each file system
+// that received new files unflushed.
+std::atomic<int> deferring{0};
+std::mutex deferredMutex;
+std::map<dev_t, std::string> deferredFolders;
+
+// What the target is before it is replaced.
+struct Target {
+    bool exists = false;      // a regular file
+    struct stat status {};
+};
+
+Target inspectTarget(const std::string& path) {
+    Target t;
+    t.exists = ::lstat(path.c_str(), &t.status) == 0 && S_ISREG(t.status.st_mode);
+    // Renaming needs only the folder's permission; a file its owner made read-only is refused
+    // as opening it for writing would be.
+    if (t.exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw Error(msg::accessDeniedTo(path));
+    return t;
+}
+
+// The new file takes the old one's owner (when the user may give it) and permission bits.
+void carryOver(int fd, const Target& target) {
+    if (!target.exists) return;
+    if (::fchown(fd, target.status.st_uid, target.status.st_gid) != 0) {
+        // Only the owner of the process can own the new file: its group may still be kept.
+        (void)!::fchown(fd, static_cast<uid_t>(-1), target.status.st_gid);
+    }
+    (void)!::fchmod(fd, target.status.st_mode & 07777);
+}
+
+std::string randomTempName(const std::string& folder) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".celforge-%016llx.tmp", static_cast<unsigned long long>(rng()));
+    return folder + "/" + suffix;
+}
+
+// The file being written: unnamed (Linux's O_TMPFILE, gone with the process however it ends)
+// or, where the file system refuses that, named in the target's folder and registered so that
+// the command line's signal handler removes it.
+class TempFile {
+public:
+    explicit TempFile(const std::string& folder) {
+#if defined(O_TMPFILE)
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+#endif
+        for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+            name_ = randomTempName(folder);
+            tracked_.emplace(name_);
+            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0) tracked_.reset();
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) name_.clear();
+    }
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!name_.empty()) ::unlink(name_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Gives the file the target's name: linked straight to it when the target is new, else
+    // named beside it and renamed over it. False when that failed.
+    bool publish(const std::string& path, bool replacing) {
+        if (name_.empty() && !linkUnnamed(path, replacing)) return false;
+        if (!name_.empty() && ::rename(name_.c_str(), path.c_str()) != 0) return false;
+        name_.clear();
+        tracked_.reset();
+        return true;
+    }
+
+    // Closes the descriptor; false when the last writes failed there.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    bool linkUnnamed(const std::string& path, bool replacing) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        if (!replacing && ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (!replacing && errno != EEXIST) return false;
+        const std::string temp = randomTempName(folderOf(path));
+        tracked_.emplace(temp);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            tracked_.reset();
+            return false;
+        }
+        name_ = temp;
+        return true;
+    }
+
+    int fd_ = -1;
+    std::string name_;  // empty while the file has no name
+    std::optional<TrackedPath> tracked_;
+};
+
+void writeAll(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) fail(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
+        if (put <= 0) throw Error(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
         done += static_cast<std::size_t>(put);
     }
+}
+
+// A file that replaces another is flushed before its rename, so the old one survives any crash.
+// A new file is flushed at once, or with the others of its run at the end of a DeferredFlush.
+void flush(int fd, bool replacing, const std::string& folder) {
+#if defined(__linux__)
+    if (!replacing && deferring.load() > 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            std::lock_guard lock(deferredMutex);
+            deferredFolders.try_emplace(st.st_dev, folder);
+            return;
+        }
+    }
+#else
+    (void)replacing;
+    (void)folder;
+#endif
     // Content the disk could not take must never be renamed over the old file. EINVAL only says
     // that the file system does not synchronise.
-    if (::fsync(fd) != 0 && errno != EINVAL) fail(isNoRoom(errno) ? msg::DiskFull : msg::AccessDenied);
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        throw Error(msg::DiskFull);
+    if (::fsync(fd) != 0 && errno != EINVAL) throw Error(isNoRoom(errno) ? msg::DiskFull : msg::AccessDenied);
+}
+
+}  // namespace
+
+void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (isSpecialFile(path)) return writeInPlace(path, bytes);
+    const Target target = inspectTarget(path);
+    const std::string folder = folderOf(path);
+    TempFile temp(folder);
+    if (!temp.opened()) throw Error(msg::cannotCreate(path));
+    writeAll(temp.fd(), bytes);
+    carryOver(temp.fd(), target);
+    flush(temp.fd(), target.exists, folder);
+    if (!temp.publish(path, target.exists)) throw Error(msg::cannotCreate(path));
+    if (!temp.close()) throw Error(msg::DiskFull);
+}
+
+DeferredFlush::DeferredFlush() { ++deferring; }
+
+DeferredFlush::~DeferredFlush() {
+    try {
+        finish();
+    } catch (const Error&) {
+        // A run that ends by an error reports that error; the flush is only tidiness then.
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        (void)err;
-        throw Error(msg::cannotCreate(path));
+}
+
+void DeferredFlush::finish() {
+    if (finished_) return;
+    finished_ = true;
+    --deferring;
+    std::map<dev_t, std::string> folders;
+    {
+        std::lock_guard lock(deferredMutex);
+        if (deferring.load() == 0) folders.swap(deferredFolders);
+        else folders = deferredFolders;
     }
+#if defined(__linux__)
+    for (const auto& [device, folder] : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const int done = ::syncfs(fd);
+        const int err = errno;
+        ::close(fd);
+        if (done != 0) throw Error(isNoRoom(err) ? msg::DiskFull : msg::AccessDenied);
+    }
+#endif
 }
 
 }  // namespace celforge

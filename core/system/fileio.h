@@ -41,16 +41,36 @@ private:
 // The whole file. Raises the file errors above.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
-bool fileExists(const std::string& path);    // a regular file (a folder does not count)
+bool fileExists(const std::string& path);    // a regular file (a folder, pipe or device does not count)
 bool folderExists(const std::string& path);
 
-// Writes the bytes as the whole new content of path: temporary file in the same folder,
-// flushed, then renamed over path (a symbolic link at path is replaced, never followed).
-// On any failure the temporary file is removed, path keeps its old content, and the error
-// carries the user's text: "Cannot create file <path>", "Disk full", "File access denied".
+// Writes the bytes as the whole new content of path: a temporary file in the same folder (on
+// Linux an unnamed one, which a killed process cannot leave behind), then given the name (a
+// symbolic link at path is replaced, never followed). A file that replaces another takes its
+// permission bits (and owner, when allowed) and is flushed before its rename; an existing file
+// the user may not write is refused with "File access denied: <path>". On any failure path
+// keeps its old content, no temporary file remains, and the error carries the user's text:
+// "Cannot create file <path>", "Disk full", "File access denied".
 void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
 inline void writeFileAtomic(const std::string& path, const std::string& text) {
     writeFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
+
+// A run that writes many files (an export, a batch): while one lives, new files are not flushed
+// one by one; finish() flushes the file systems they went to at once (syncfs), before the run
+// reports its end. Files that replace others are still flushed each before its rename. Without
+// syncfs (outside Linux) every file is flushed on its own.
+class DeferredFlush {
+public:
+    DeferredFlush();
+    ~DeferredFlush();  // finishes, ignoring a failed flush (the run already failed otherwise)
+    DeferredFlush(const DeferredFlush&) = delete;
+    DeferredFlush& operator=(const DeferredFlush&) = delete;
+    // Raises "Disk full" or "File access denied" when the data could not be written out.
+    void finish();
+
+private:
+    bool finished_ = false;
+};
 
 }  // namespace celforge

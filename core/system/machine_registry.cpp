@@ -6,6 +6,7 @@
 #include <cctype>
 #include <vector>
 
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -104,7 +105,9 @@ WineRegistry::WineRegistry(std::string prefix) : prefix_(std::move(prefix)) {}
 void WineRegistry::load() const {
     if (loaded_) return;
     loaded_ = true;
-    std::ifstream in(prefix_ + "/system.reg", std::ios::binary);
+    const std::string path = prefix_ + "/system.reg";
+    if (!fileExists(path)) return;  // nor a pipe, whose reading could wait forever
+    std::ifstream in(path, std::ios::binary);
     std::string line;
     Values* current = nullptr;
     while (std::getline(in, line)) {

@@ -71,6 +71,6 @@ TEST(CliAlpha, WritesTheMaskWithTheKeyAndTolerance) {
     EXPECT_EQ(mask.pixel(1, 0), (Rgb{0, 0, 0}));
     EXPECT_EQ(mask.pixel(2, 0), (Rgb{255, 255, 255}));
     auto bad = runCli({"alpha", dir.file("in.bmp"), "-o", dir.file("m2.bmp"), "--tolerance", "x"});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, dir.file("in.bmp") + ": 'x' is not a valid integer value\n");
+    EXPECT_EQ(bad.status, 2);  // a malformed value is a usage error
+    EXPECT_NE(bad.err.find("'x' is not a valid integer value"), std::string::npos) << bad.err;
 }

@@ -125,3 +125,16 @@ TEST_F(Batch, CancellingDoesNothing) {
     EXPECT_TRUE(host.batchLog.empty());
     EXPECT_TRUE(host.cursorChanges.empty());
 }
+
+// Two selected bitmaps that give one MAT: the first is converted, the later one is logged as not
+// converted, and the run goes on.
+TEST_F(Batch, BitmapsGivingOneMatConvertTheFirstOnly) {
+    const std::string lower = bitmap("x.bmp", 8, 8, 1), upper = bitmap("x.BMP", 4, 4, 2), y = bitmap("y.bmp", 8, 8, 3);
+    host.ticks({0, 5});
+    convert({lower, upper, y});
+    EXPECT_EQ(host.batchLog,
+              (std::vector<std::string>{"3 File(s) selected to convert", "Saved " + dir.file("x.mat"),
+                                        "Not converted " + upper + ": " + dir.file("x.mat") + " is written from " + lower,
+                                        "Saved " + dir.file("y.mat"), "-Done- 5 mS"}));
+    EXPECT_EQ(firstTextureOf(dir.file("x.mat")).Width, 8);
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
+#include "core/system/inflight_files.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -64,4 +66,53 @@ TEST(FileIo, FailedWritesKeepTheOldTargetAndReportTheUsersText) {
               "Cannot create file " + dir.file("folder"));
     EXPECT_TRUE(fs::is_directory(dir.file("folder")));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// Opening a pipe for reading waits for a writer: an input that is not a regular file is refused
+// at once, with its name. The test holds the pipe's other end open itself, so that the old
+// blocking open would at least return and the test would fail instead of hanging.
+TEST(FileIo, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+    test::TempDir dir;
+    const std::string pipe = dir.file("res2.gob");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int holder = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    EXPECT_EQ(errorOf([&] { InputFile f(pipe); }), "Not a regular file: " + pipe);
+    EXPECT_EQ(errorOf([&] { readWholeFile(pipe); }), "Not a regular file: " + pipe);
+    EXPECT_FALSE(fileExists(pipe));
+    ::close(holder);
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(errorOf([&] { readWholeFile("/dev/zero"); }), "Not a regular file: /dev/zero");
+    }
+}
+
+// The registry of named temporary files removes what is registered, and only that.
+TEST(FileIo, TheInFlightRegistryRemovesTheRegisteredFilesOnly) {
+    test::TempDir dir;
+    for (const char* name : {"a.tmp", "b.tmp", "c.tmp"}) test::writeBytes(dir.file(name), {1});
+    const int a = InFlightFiles::track(dir.file("a.tmp"));
+    const int b = InFlightFiles::track(dir.file("b.tmp"));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    InFlightFiles::untrack(b);
+    InFlightFiles::removeAll();
+    InFlightFiles::untrack(a);
+    EXPECT_FALSE(fs::exists(dir.file("a.tmp")));
+    EXPECT_TRUE(fs::exists(dir.file("b.tmp")));
+    EXPECT_TRUE(fs::exists(dir.file("c.tmp")));
+}
+
+// New files of a run are flushed together at its end; they are complete and in place at once.
+TEST(FileIo, ADeferredFlushLeavesEveryFileInPlace) {
+    test::TempDir dir;
+    {
+        DeferredFlush flush;
+        writeFileAtomic(dir.file("one"), std::string("first"));
+        writeFileAtomic(dir.file("one"), std::string("replaced"));
+        writeFileAtomic(dir.file("two"), std::string("second"));
+        flush.finish();
+    }
+    EXPECT_EQ(readWholeFile(dir.file("one")).size(), 8u);
+    EXPECT_EQ(readWholeFile(dir.file("two")).size(), 6u);
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
 }

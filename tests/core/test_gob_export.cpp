@@ -10,6 +10,7 @@
 #include "core/format/bmp.h"
 #include "core/format/container.h"
 #include "core/format/gob_export.h"
+#include "core/format/output_names.h"
 #include "core/format/mat_read.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"
@@ -93,6 +94,40 @@ TEST(ExportFolder, IsTheContainersNameBesideIt) {
     EXPECT_EQ(exportFolder("res2.gob"), "res2");
 }
 
+// Names of only dots and blanks would make the folder the container's own or its parent.
+TEST(ExportFolder, NeverTheContainersOwnFolderOrItsParent) {
+    struct Case { const char* container; const char* folder; };
+    const Case cases[] = {
+        {"/games/...gob", "/games/export"},
+        {"/games/.gob", "/games/export"},
+        {"/games/..gob", "/games/export"},
+        {"C:\\Games\\. .GOO", "C:\\Games\\export"},
+        {"/games/.hidden.gob", "/games/.hidden"},
+        {"/games/a..gob", "/games/a."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(exportFolder(c.container), c.folder) << c.container;
+}
+
+// The first claim of a name keeps it; later claims of the same name, in any letter case, are
+// numbered before the extension, skipping numbers already taken.
+TEST(ExportNames, NumbersTheLaterClaimsOfOneName) {
+    ExportNames names;
+    EXPECT_EQ(names.claim("wall.BMP"), "wall.BMP");
+    EXPECT_EQ(names.claim("wall.BMP"), "wall~2.BMP");
+    EXPECT_EQ(names.claim("WALL.BMP"), "WALL~3.BMP");
+    EXPECT_EQ(names.claim("wall~4.BMP"), "wall~4.BMP");
+    EXPECT_EQ(names.claim("wall.BMP"), "wall~5.BMP");
+    EXPECT_EQ(names.claim("door"), "door");
+    EXPECT_EQ(names.claim("door"), "door~2");
+    EXPECT_EQ(numberedFileName("a.b.BMP", 2), "a.b~2.BMP");
+}
+
+TEST(EarlierSameOutput, FindsTheFirstInputWritingEachFile) {
+    const auto earlier = earlierSameOutput({"/t/x.mat", "/t/y.mat", "/t/./x.mat", "/t/X.mat", "/u/../t/y.mat"});
+    const std::vector<std::optional<std::size_t>> expected = {std::nullopt, std::nullopt, 0, std::nullopt, 1};
+    EXPECT_EQ(earlier, expected);
+}
+
 TEST(Button2Click, WritesEachMatInItsOwnFormatAndLogsItInListOrder) {
     const GobBuilder gob = GobBuilder()
                                .add("misc\\cmp\\01narsh.cmp", cmpBytes(seededPalette(2)))
@@ -107,14 +142,16 @@ TEST(Button2Click, WritesEachMatInItsOwnFormatAndLogsItInListOrder) {
               (std::vector<std::string>{"earlier line", "Saved " + shown.out("01Wall.BMP") + " cmp:01narsh.cmp",
                                         "Saved " + shown.out("Floor.BMP") + " cmp:dflt.cmp",
                                         "Saved " + shown.out("flat.BMP") + " cmp:dflt.cmp",
-                                        "Saved " + shown.out("Floor.BMP") + " cmp:dflt.cmp", "-Done-"}));
+                                        "Renamed other\\Floor.mat to Floor~2.BMP: Floor.BMP is taken",
+                                        "Saved " + shown.out("Floor~2.BMP") + " cmp:dflt.cmp", "-Done-"}));
     const Picture wall = loadbmp(shown.out("01Wall.BMP"));
     EXPECT_EQ(wall.format(), PixelFormat::Pal8);
     EXPECT_EQ(wall.pixel(0, 0), paletteColour(seededPalette(2), pattern8(4, 2, 3)[0]));
     EXPECT_EQ(readbmpheader(readBytes(shown.out("flat.BMP"))).bitCount, 24);
-    const Picture floor = loadbmp(shown.out("Floor.BMP"));  // the later entry replaced the earlier
+    const Picture floor = loadbmp(shown.out("Floor.BMP"));  // the first entry of that name
     EXPECT_EQ(floor.format(), PixelFormat::Rgb565);
-    EXPECT_EQ(floor.width(), 5);
+    EXPECT_EQ(floor.width(), 2);
+    EXPECT_EQ(loadbmp(shown.out("Floor~2.BMP")).width(), 5);  // the later one, kept beside it
     EXPECT_EQ(shown.rig.host.batchProgressMax, 4);
     EXPECT_EQ(shown.rig.host.batchProgressPositions, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(shown.rig.host.processEventsCalls, 4);

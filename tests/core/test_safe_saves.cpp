@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -83,25 +84,6 @@ void dropRootPrivileges() {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) throw std::runtime_error("cannot become nobody");
 }
 
-// Waits until a file other than the target holds bytes (the writer's temporary file), then kills
-// the writer; returns its wait status. A writer that ends first is only reaped.
-int killOnceATemporaryFileFills(pid_t pid, const fs::path& folder, const std::string& target) {
-    int status = 0;
-    for (int polls = 0; polls < 300000; ++polls) {
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().string() != target && e.is_regular_file() && e.file_size() > 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return status;
-            }
-        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return status;
-}
-
 }  // namespace
 
 TEST(SafeSaves, WritingToAFullDeviceFailsWithDiskFull) {
@@ -122,6 +104,7 @@ TEST(SafeSaves, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldTarget) {
     const std::string target = (folder / "texture.mat").string();
     const auto old = pattern(5000, 9);
     test::writeBytes(target, old);
+    fs::permissions(target, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -156,11 +139,10 @@ TEST(SafeSaves, AWriteStoppedHalfWayLeavesNoTemporaryFileAndTheOldTarget) {
     EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"big.bmp"});
 }
 
-// The writer is killed (SIGKILL, no clean-up possible) while its temporary file is being filled:
-// a 4096 x 4096 texture, 32 MiB of MAT. The old target must keep every byte; only the unfinished
-// temporary file may stay behind. A run in which the writer finished before the kill proves
-// nothing, so it is tried again.
-TEST(SafeSaves, AWriterKilledWhileWritingAMatLeavesTheOldTargetIntact) {
+// The writer is killed, by SIGKILL (no clean-up possible) or SIGTERM, at moments spread over
+// the time a 4096 x 4096 texture (32 MiB of MAT) takes to write. The old target must keep every
+// byte or be wholly replaced, and no temporary file may stay behind in any case.
+TEST(SafeSaves, AWriterKilledAtAnyMomentLeavesNoTemporaryFileAndTheOldTargetIntact) {
     test::TempDir dir;
     const std::string target = dir.file("cels.mat");
     const auto old = pattern(4096, 6);
@@ -170,32 +152,83 @@ TEST(SafeSaves, AWriterKilledWhileWritingAMatLeavesTheOldTargetIntact) {
     for (int y = 0; y < picture.height(); y += 64) picture.fill(0, y, 4096, 32, {200, static_cast<std::uint8_t>(y), 40});
     test::ScriptedHost host;
     const std::string reference = dir.file("reference.mat");
+    const auto started = std::chrono::steady_clock::now();
     writemat(picture, reference, options, host);
+    const auto took = std::chrono::steady_clock::now() - started;
     const auto complete = test::readBytes(reference);
     fs::remove(reference);
 
-    bool killedHalfWay = false;
-    for (int attempt = 0; attempt < 5 && !killedHalfWay; ++attempt) {
-        test::writeBytes(target, old);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                writemat(picture, target, options, host);
-            } catch (...) {
-                _exit(2);
+    int killedHalfWay = 0;
+    for (int signal : {SIGKILL, SIGTERM}) {
+        for (int moment = 0; moment < 8; ++moment) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " at " + std::to_string(moment) + "/8");
+            test::writeBytes(target, old);
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                try {
+                    writemat(picture, target, options, host);
+                } catch (...) {
+                    _exit(2);
+                }
+                _exit(0);
             }
-            _exit(0);
+            std::this_thread::sleep_for(took * moment / 8);
+            ::kill(pid, signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            const auto now = test::readBytes(target);
+            if (now == old) {
+                killedHalfWay += WIFSIGNALED(status);
+            } else {
+                ASSERT_EQ(now.size(), complete.size()) << "the target holds part of the new content";
+                ASSERT_TRUE(now == complete) << "the target holds a mixture of old and new content";
+            }
+            EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"cels.mat"});
         }
-        const int status = killOnceATemporaryFileFills(pid, dir.path(), target);
-        const auto now = test::readBytes(target);
-        if (now == old) {
-            killedHalfWay = WIFSIGNALED(status);
-        } else {
-            ASSERT_EQ(now.size(), complete.size()) << "the target holds part of the new content";
-            ASSERT_TRUE(now == complete) << "the target holds a mixture of old and new content";
-        }
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().string() != target) fs::remove(e.path());
     }
-    EXPECT_TRUE(killedHalfWay) << "the writer finished every time before it could be killed";
+    EXPECT_GT(killedHalfWay, 0) << "the writer finished every time before it could be killed";
+}
+
+// A replaced file keeps its permission bits: a private file stays private, an executable one
+// executable; a new file takes the usual bits of the user's file-creation mask.
+TEST(SafeSaves, AReplacedFileKeepsItsPermissionBits) {
+    test::TempDir dir;
+    for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                           fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write}) {
+        const std::string target = dir.file("texture.mat");
+        test::writeBytes(target, pattern(100, 1));
+        fs::permissions(target, mode);
+        writeFileAtomic(target, pattern(200, 2));
+        EXPECT_EQ(fs::status(target).permissions(), mode) << std::oct << static_cast<int>(mode);
+        EXPECT_EQ(test::readBytes(target), pattern(200, 2));
+        fs::remove(target);
+    }
+    const mode_t mask = ::umask(022);
+    const std::string fresh = dir.file("fresh.mat");
+    writeFileAtomic(fresh, pattern(10, 3));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+}
+
+// A user who may create files in a folder could rename over a read-only file there; the save
+// refuses, as opening that file for writing would, and names it.
+TEST(SafeSaves, AFileTheUserMayNotWriteIsRefusedWithItsName) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directory(folder);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::all);
+    const std::string target = (folder / "texture.mat").string();
+    const auto old = pattern(300, 7);
+    test::writeBytes(target, old);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    auto outcome = inChild(dropRootPrivileges, [&] { writeFileAtomic(target, pattern(800, 8)); });
+    if (outcome.errorText == "cannot become nobody") GTEST_SKIP() << "running as root without setuid";
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.errorText, "File access denied: " + target);
+    EXPECT_EQ(test::readBytes(target), old);
+    EXPECT_EQ(entriesIn(folder), std::vector<std::string>{"texture.mat"});
 }
