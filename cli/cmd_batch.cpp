@@ -17,7 +17,7 @@
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
 #include "core/format/batch_convert.h"
-#include "core/format/bmp.h"
+#include "core/format/picture_file.h"
 #include "core/system/errors.h"
 #include "core/forms/host.h"
 #include "core/system/paths.h"
@@ -123,7 +123,7 @@ Converter converterFor(const BatchRequest& request, const Options& options, std:
         };
     const IndexedMatSettings settings = indexedSettings(options, request.indexed);
     return [options, settings, map](const std::string& path) {
-        Picture picture = loadbmp(path);
+        Picture picture = loadPictureFile(path);
         if (options.CheckBox2) picture = fitpow2(std::move(picture), options);
         const std::string output = changeextgt(path, ".mat");
         writeIndexedMat(output, {picture}, {map->colours, map->light ? &*map->light : nullptr}, settings);
@@ -145,7 +145,7 @@ int runBatch(const BatchRequest& request) {
     }
     std::vector<std::string> bitmaps;
     for (const std::string& path : request.inputs)
-        if (upperExtension(path) == ".BMP") bitmaps.push_back(path);
+        if (isPictureFile(path)) bitmaps.push_back(path);
 
     const auto start = std::chrono::steady_clock::now();
     std::cout << request.inputs.size() << " File(s) selected to convert\n";
@@ -167,9 +167,9 @@ int runBatch(const BatchRequest& request) {
     return allSaved ? 0 : ExitFailure;
 }
 
-const Registrar batch("batch", "Writes each BMP as a MAT beside it (NAME.bmp -> NAME.mat)", [](CLI::App& command) {
+const Registrar batch("batch", "Writes each BMP, JPEG or PNG as a MAT beside it (NAME.png -> NAME.mat)", [](CLI::App& command) {
     auto request = std::make_shared<BatchRequest>();
-    command.add_option("BMP", request->inputs, "BMP files to convert; other names are skipped")->required();
+    command.add_option("PICTURE", request->inputs, "BMP, JPEG (.jpg) or PNG files to convert; other names are skipped")->required();
     command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
     addMatOptions(command, request->mat);
