@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/indexed_output.h"
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
 #include "core/format/batch_convert.h"
 #include "core/format/output_names.h"
+#include "core/format/picture_file.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/forms/host.h"
@@ -31,7 +33,12 @@ struct BatchRequest {
     std::vector<std::string> inputs;
     int jobs = 0;  // 0: one per core
     MatOutputFlags mat;
+    int depth = 16;  // 8: 8-bit MATs against the colour map of the indexed flags
+    IndexedFlags indexed;
 };
+
+// One file of the run: the BMP's path in, the MAT's path out.
+using Converter = std::function<std::string(const std::string&)>;
 
 struct Outcome {
     bool done = false;
@@ -44,20 +51,19 @@ struct Outcome {
 class Conversions {
 public:
     // refusals[i], when not empty, is why file i is not converted.
-    Conversions(const std::vector<std::string>& bitmaps, std::vector<std::string> refusals, const Options& options)
+    Conversions(const std::vector<std::string>& bitmaps, std::vector<std::string> refusals, Converter convert)
         : bitmaps_(bitmaps),
           refusals_(std::move(refusals)),
-          options_(options),
+          convert_(std::move(convert)),
           outcomes_(bitmaps.size()),
           bar_(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0) {}
 
     void work() {
-        NullHost host;  // debug mode's count would come out of order; its levels are still saved
         for (std::size_t i = next_++; i < bitmaps_.size(); i = next_++) {
             Outcome outcome{true, false, refusals_[i]};
             try {
                 if (outcome.text.empty()) {
-                    outcome.text = convertbmptomat(bitmaps_[i], options_, host);
+                    outcome.text = convert_(bitmaps_[i]);
                     outcome.saved = true;
                 }
             } catch (const std::exception& e) {
@@ -88,7 +94,7 @@ private:
 
     const std::vector<std::string>& bitmaps_;
     const std::vector<std::string> refusals_;
-    const Options& options_;
+    Converter convert_;
     std::vector<Outcome> outcomes_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
@@ -115,24 +121,50 @@ std::optional<Options> batchOptions(const MatOutputFlags& flags) {
     return options;
 }
 
+// The 16-bit writer of the batch window, or the 8-bit writer against the target colour map.
+Converter converterFor(const BatchRequest& request, const Options& options, std::shared_ptr<const LitColourMap> map) {
+    if (!map)
+        return [options](const std::string& path) {
+            NullHost host;  // debug mode's count would come out of order; its levels are still saved
+            return convertbmptomat(path, options, host);
+        };
+    const IndexedMatSettings settings = indexedSettings(options, request.indexed);
+    return [options, settings, map](const std::string& path) {
+        Picture picture = loadPictureFile(path);
+        if (options.CheckBox2) picture = fitpow2(std::move(picture), options);
+        const std::string output = changeextgt(path, ".mat");
+        writeIndexedMat(output, {picture}, {map->colours, map->light ? &*map->light : nullptr}, settings);
+        return output;
+    };
+}
+
 // Inputs whose MAT another input of the run writes already (x.bmp and x.BMP both give x.mat):
 // the first is converted, the others refused, so which one survives is never left to chance.
-std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& bitmaps) {
+std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& pictures) {
     std::vector<std::string> outputs;
-    for (const std::string& path : bitmaps) outputs.push_back(changeextgt(path, ".mat"));
+    for (const std::string& path : pictures) outputs.push_back(changeextgt(path, ".mat"));
     const auto earlier = earlierSameOutput(outputs);
-    std::vector<std::string> refusals(bitmaps.size());
-    for (std::size_t i = 0; i < bitmaps.size(); ++i)
-        if (earlier[i]) refusals[i] = "not converted: " + outputs[i] + " is written from " + bitmaps[*earlier[i]];
+    std::vector<std::string> refusals(pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        if (earlier[i]) refusals[i] = "not converted: " + outputs[i] + " is written from " + pictures[*earlier[i]];
     return refusals;
 }
 
 int runBatch(const BatchRequest& request) {
     const std::optional<Options> options = batchOptions(request.mat);
     if (!options) return ExitUsage;
+    std::shared_ptr<const LitColourMap> map;
+    if (request.depth == 8) {
+        try {
+            map = std::make_shared<const LitColourMap>(loadTargetColourMap(request.indexed));
+        } catch (const Error& e) {
+            reportFailure(targetColourMapSource(request.indexed), e.what());
+            return ExitFailure;
+        }
+    }
     std::vector<std::string> bitmaps;
     for (const std::string& path : request.inputs)
-        if (upperExtension(path) == ".BMP") bitmaps.push_back(path);
+        if (isPictureFile(path)) bitmaps.push_back(path);
 
     const auto start = std::chrono::steady_clock::now();
     std::cout << request.inputs.size() << " File(s) selected to convert\n";
@@ -143,7 +175,7 @@ int runBatch(const BatchRequest& request) {
     int failures = 0;
     DeferredFlush flush;
     {
-        Conversions conversions(bitmaps, sameOutputRefusals(bitmaps), *options);
+        Conversions conversions(bitmaps, sameOutputRefusals(bitmaps), converterFor(request, *options, map));
         std::vector<std::jthread> helpers;
         for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
         conversions.work();
@@ -160,16 +192,19 @@ int runBatch(const BatchRequest& request) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::cout << "-Done- " << elapsed.count() << " mS" << std::endl;
     if (failures == 0) return 0;
-    std::cerr << failures << " of " << bitmaps.size() << " BMP file(s) not converted\n";
+    std::cerr << failures << " of " << bitmaps.size() << " file(s) not converted\n";
     return ExitFailure;
 }
 
-const Registrar batch("batch", "Writes each BMP as a MAT beside it (NAME.bmp -> NAME.mat)", [](CLI::App& command) {
+const Registrar batch("batch", "Writes each BMP, JPEG or PNG as a MAT beside it (NAME.png -> NAME.mat)", [](CLI::App& command) {
     auto request = std::make_shared<BatchRequest>();
-    command.add_option("BMP", request->inputs, "BMP files to convert; other names are skipped")->required();
+    command.add_option("PICTURE", request->inputs, "BMP, JPEG (.jpg) or PNG files to convert; other names are skipped")->required();
     command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
     addMatOptions(command, request->mat);
+    command.add_option("--depth", request->depth, "16: 16-bit MATs (default); 8: 8-bit MATs against a colour map")
+        ->check(CLI::IsMember({16, 8}));
+    addIndexedOptions(command, request->indexed);
     return std::function<int()>([request] { return runBatch(*request); });
 });
 

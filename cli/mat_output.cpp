@@ -32,6 +32,10 @@ void addColourKeyOptions(CLI::App& command, Options& options) {
         ->delimiter(',')
         ->expected(3)
         ->check(IntegerText());
+    command.add_option_function<std::string>(
+               "--alpha", [&options](const std::string& rule) { options.keyOverAlpha = rule == "key"; },
+               "What makes a pixel of a picture with alpha transparent: its alpha (below 128, the default) or the colour key")
+        ->check(CLI::IsMember({"alpha", "key"}));
 }
 
 void addMatOptions(CLI::App& command, MatOutputFlags& flags) {

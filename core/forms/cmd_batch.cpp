@@ -1,7 +1,8 @@
-// Batch Convert BMP->MAT: many bitmaps, each written as a MAT beside it, with a log in the
-// batch output window.
+// Batch Convert BMP->MAT: many pictures (BMP, JPEG, PNG), each written as a MAT beside it, with a
+// log in the batch output window.
 #include "core/format/batch_convert.h"
 #include "core/format/output_names.h"
+#include "core/format/picture_file.h"
 #include "core/forms/main_form.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
@@ -11,13 +12,14 @@ namespace celforge {
 namespace {
 
 constexpr const char* BatchTitle = "Multi-Select BMP's to convert(Use CTRL + A to select all)";
-constexpr const char* BatchFilter = "Windows BMP |*.BMP";
+constexpr const char* BatchFilter =
+    "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG|PNG Image (*.png)|*.PNG";
 
 // For each path, why it is not converted: another selected bitmap writes its MAT already
 // (x.bmp and x.BMP both give x.mat), so the first is converted and the later ones are not.
 std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& paths) {
     std::vector<std::string> outputs;
-    for (const std::string& path : paths) outputs.push_back(upperExtension(path) == ".BMP" ? changeextgt(path, ".mat") : "");
+    for (const std::string& path : paths) outputs.push_back(isPictureFile(path) ? changeextgt(path, ".mat") : "");
     std::vector<std::optional<std::size_t>> earlier = earlierSameOutput(outputs);
     std::vector<std::string> refusals(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i)
@@ -48,7 +50,7 @@ void MainForm::BatchConvertBMPs1Click() {
     DeferredFlush flush;
     for (int i = 0; i < count; ++i) {
         const std::string& path = paths[static_cast<std::size_t>(i)];
-        if (upperExtension(path) != ".BMP") continue;
+        if (!isPictureFile(path)) continue;
         host.batchSetProgressPosition(i);
         host.processEvents();
         if (!refusals[static_cast<std::size_t>(i)].empty()) {

@@ -109,7 +109,7 @@ TEST_F(CliBatch, AFailedFileIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(lines[2], "Saved " + dir.file("c.mat"));
     expectDoneLine(lines[3]);
     EXPECT_EQ(linesOf(r.err), (std::vector<std::string>{bad + ": Not a valid BMP file", missing + ": File not found",
-                                                         "2 of 4 BMP file(s) not converted"}));
+                                                         "2 of 4 file(s) not converted"}));
 }
 
 TEST_F(CliBatch, BadOptionsAreUsageErrorsBeforeAnyFileIsWritten) {

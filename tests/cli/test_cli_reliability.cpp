@@ -105,7 +105,7 @@ TEST(CliReliability, ABatchWhoseInputsMeetInOneOutputWritesTheFirstOnly) {
     EXPECT_EQ(lines[1], "Saved " + dir.file("x.mat"));
     EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{
                                     upper + ": not converted: " + dir.file("x.mat") + " is written from " + lower,
-                                    "1 of 2 BMP file(s) not converted",
+                                    "1 of 2 file(s) not converted",
                                 }));
     const std::vector<std::uint8_t> mat = readBytes(dir.file("x.mat"));
     ASSERT_GT(mat.size(), 120u);
