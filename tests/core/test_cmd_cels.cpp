@@ -5,6 +5,8 @@
 #include "command_fixture.h"
 #include "core/format/jpeg.h"
 #include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/mat_open.h"
 #include "core/format/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
