@@ -20,12 +20,12 @@
 #include "core/forms/options.h"
 #include "core/format/picture.h"
 #include "core/forms/picture_dialog.h"
-#include "ui/Batch.h"
-#include "ui/Main.h"
-#include "ui/ViewtileUnit.h"
-#include "ui/about_unit.h"
+#include "ui/batch_window.h"
+#include "ui/main_window.h"
+#include "ui/tiled_view.h"
+#include "ui/about_box.h"
 #include "ui/open_picture_dialog.h"
-#include "ui/options.h"
+#include "ui/options_window.h"
 #include "ui/startup.h"
 
 using namespace celforge;
@@ -75,7 +75,7 @@ void showWorkspace(Program& program, const Picture& picture) {
     ws.Caption = "Celforge - /home/user/textures/brick.mat";
     ws.ComboBox1.items = {"(Jedi)dflt.cmp", "(Jedi)01narsh.cmp", "(MotS)dflt.cmp"};
     ws.notify(Change::All);
-    program.MainForm->Image1MouseMove(21, 21);
+    program.commands->Image1MouseMove(21, 21);
 }
 
 void setTransparent(Program& program, bool on) {
@@ -94,7 +94,7 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
     FileDialog settings;
     settings.filter = PictureDialogFilter;
     settings.fileName = mat.toStdString();
-    TOpenPictureDialog dialog;
+    OpenPictureDialog dialog;
     dialog.prepare(settings);
     dialog.resize(820, 440);
     dialog.show();
@@ -106,29 +106,29 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
 // The container view over a real container, its second MAT selected, then loaded.
 void saveContainer(Program& program, const QString& container, const QDir& dir, Rgb background) {
     program.commands->showContainer(container.toStdString());
-    auto* list = program.gobview->findChild<QListWidget*>("ListBox1");
+    auto* list = program.containerView->findChild<QListWidget*>("ListBox1");
     if (list->count() > 1) list->setCurrentRow(1);
-    save(program.gobview, dir, "gobview_container");
+    save(program.containerView, dir, "gobview_container");
     setTransparent(program, false);
     program.workspace.Panel1Colour = background;
     program.workspace.notify(Change::Viewing);
-    program.gobview->findChild<QPushButton*>("Button1")->click();
-    save(program.MainForm, dir, "main_loaded");
+    program.containerView->findChild<QPushButton*>("Button1")->click();
+    save(program.mainWindow, dir, "main_loaded");
 
     // Convert All on a copy, so the BMPs land in a scratch folder beside it.
     QTemporaryDir scratch;
     const QString copy = QDir(scratch.path()).filePath(QFileInfo(container).fileName());
     if (!QFile::copy(container, copy)) return;
     program.commands->showContainer(copy.toStdString());
-    program.BatchForm->clearLog();
-    program.gobview->findChild<QPushButton*>("Button2")->click();
-    save(program.BatchForm, dir, "BatchForm_export");
-    program.BatchForm->hide();
-    program.gobview->close();
+    program.batchWindow->clearLog();
+    program.containerView->findChild<QPushButton*>("Button2")->click();
+    save(program.batchWindow, dir, "BatchForm_export");
+    program.batchWindow->hide();
+    program.containerView->close();
 }
 
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
-    TMainForm& main = *program.MainForm;
+    MainWindow& main = *program.mainWindow;
     const Rgb background = program.workspace.Panel1Colour;
     save(&main, dir, "main");
     for (const char* name : {"File1", "Edit1", "Tools1", "Help1"}) saveMenu(main.findChild<QMenu*>(name), dir, name);
@@ -136,22 +136,22 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     saveMenu(main.gridMenu, dir, "PopupMenu2");
     setTransparent(program, false);
     save(&main, dir, "main_opaque");
-    save(program.ViewTiled, dir, "ViewTiled");
+    save(program.tiledView, dir, "ViewTiled");
     setTransparent(program, true);
     program.workspace.Panel1Colour = Rgb{240, 240, 0};
     program.workspace.notify(Change::Viewing);
-    program.ViewTiled->update();
-    save(program.ViewTiled, dir, "ViewTiled_transparent");
+    program.tiledView->update();
+    save(program.tiledView, dir, "ViewTiled_transparent");
     save(&main, dir, "main_transparent");
-    program.BatchForm->clearLog();
-    program.BatchForm->appendLine("2 File(s) selected to convert");
-    program.BatchForm->appendLine("Saved /home/user/textures/a.mat");
-    program.BatchForm->setProgressMax(2);
-    program.BatchForm->setProgressPosition(1);
-    save(program.BatchForm, dir, "BatchForm");
-    save(program.OptionsForm, dir, "OptionsForm");
-    save(program.AboutBox, dir, "AboutBox");
-    save(program.gobview, dir, "gobview");
+    program.batchWindow->clearLog();
+    program.batchWindow->appendLine("2 File(s) selected to convert");
+    program.batchWindow->appendLine("Saved /home/user/textures/a.mat");
+    program.batchWindow->setProgressMax(2);
+    program.batchWindow->setProgressPosition(1);
+    save(program.batchWindow, dir, "BatchForm");
+    save(program.optionsWindow, dir, "OptionsForm");
+    save(program.aboutBox, dir, "AboutBox");
+    save(program.containerView, dir, "gobview");
     savePictureDialog(picture, dir);
     if (!container.isEmpty()) saveContainer(program, container, dir, background);
 }

@@ -93,7 +93,7 @@ void PreviewWindow::paintEvent(QPaintEvent*) {
     p.drawImage(fitted(image_.size(), rect().adjusted(Border, Border, -Border, -Border), true), image_);
 }
 
-TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
+OpenPictureDialog::OpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("OpenPictureDialog1"));
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::HideNameFilterDetails, true);
@@ -101,11 +101,11 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptOpen);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(makePane(), 0, grid->columnCount(), grid->rowCount(), 1);
-    connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::selectionChanged);
+    connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::selectionChanged);
     opening();
 }
 
-QWidget* TOpenPictureDialog::makePane() {
+QWidget* OpenPictureDialog::makePane() {
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("PicturePanel"));
     pane->setMinimumWidth(200);
@@ -115,13 +115,13 @@ QWidget* TOpenPictureDialog::makePane() {
     previewButton_->setObjectName(QStringLiteral("PreviewButton"));
     previewButton_->setToolTip(QStringLiteral("Preview"));
     previewButton_->setIcon(previewGlyph());
-    connect(previewButton_, &QToolButton::clicked, this, &TOpenPictureDialog::showPreviewWindow);
+    connect(previewButton_, &QToolButton::clicked, this, &OpenPictureDialog::showPreviewWindow);
 
     paintPanel_ = new QFrame(pane);
     paintPanel_->setObjectName(QStringLiteral("PaintPanel"));
     paintPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     paintBox_ = new PaintBox(preview_, paintPanel_);
-    connect(paintBox_, &PaintBox::doubleClicked, this, &TOpenPictureDialog::showPreviewWindow);
+    connect(paintBox_, &PaintBox::doubleClicked, this, &OpenPictureDialog::showPreviewWindow);
     auto* panelLayout = new QVBoxLayout(paintPanel_);
     panelLayout->setContentsMargins(2, 2, 2, 2);
     panelLayout->addWidget(paintBox_);
@@ -136,31 +136,31 @@ QWidget* TOpenPictureDialog::makePane() {
     return pane;
 }
 
-void TOpenPictureDialog::opening() {
+void OpenPictureDialog::opening() {
     preview_.opening();
     paintBox_->pictureChanged();
     refreshPane();
 }
 
-void TOpenPictureDialog::selectionChanged(const QString& path) {
+void OpenPictureDialog::selectionChanged(const QString& path) {
     const unsigned before = preview_.pictureRevision();
     preview_.selectionChanged(path.toStdString());
     if (preview_.pictureRevision() != before) paintBox_->pictureChanged();
     refreshPane();
 }
 
-void TOpenPictureDialog::refreshPane() {
+void OpenPictureDialog::refreshPane() {
     pictureLabel_->setText(QString::fromStdString(preview_.caption()));
     previewButton_->setEnabled(preview_.previewEnabled());
     paintBox_->update();
 }
 
-void TOpenPictureDialog::showPreviewWindow() {
+void OpenPictureDialog::showPreviewWindow() {
     PreviewWindow window(toQImage(preview_.picture()), this);
     window.exec();
 }
 
-void TOpenPictureDialog::prepare(const FileDialog& dialog) {
+void OpenPictureDialog::prepare(const FileDialog& dialog) {
     setWindowTitle(dialog.title.empty() ? QStringLiteral("Open") : QString::fromStdString(dialog.title));
     const QStringList filters = qtNameFilters(dialog.filter);
     setNameFilters(filters);
@@ -174,7 +174,7 @@ void TOpenPictureDialog::prepare(const FileDialog& dialog) {
     opening();
 }
 
-bool TOpenPictureDialog::run(FileDialog& dialog) {
+bool OpenPictureDialog::run(FileDialog& dialog) {
     prepare(dialog);
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return false;
     dialog.fileName = selectedFiles().first().toStdString();

@@ -50,10 +50,10 @@ private:
     QImage image_;
 };
 
-class TOpenPictureDialog : public QFileDialog {
+class OpenPictureDialog : public QFileDialog {
     Q_OBJECT
 public:
-    explicit TOpenPictureDialog(QWidget* parent = nullptr);
+    explicit OpenPictureDialog(QWidget* parent = nullptr);
 
     // Takes the title, file types, folder and file name of `dialog` and starts with an empty pane.
     void prepare(const FileDialog& dialog);

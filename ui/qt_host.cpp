@@ -9,7 +9,7 @@
 #include <QMessageBox>
 
 #include "core/system/errors.h"
-#include "ui/Batch.h"
+#include "ui/batch_window.h"
 #include "ui/file_dialog.h"
 #include "ui/picture_image.h"
 
@@ -26,7 +26,7 @@ QWidget* QtHost::window(Window which) const {
 
 bool QtHost::runDialog(FileDialog& dialog) {
     if (dialog.kind == FileDialog::Kind::OpenPicture) {
-        TOpenPictureDialog picture(window(Window::Main));
+        OpenPictureDialog picture(window(Window::Main));
         return picture.run(dialog);
     }
     return runFileDialog(window(Window::Main), dialog);
@@ -101,8 +101,14 @@ void QtHost::showWindow(Window which) {
     shown->activateWindow();
 }
 
+// The main window closes rather than hides: closing it ends the program, as Exit must.
 void QtHost::hideWindow(Window which) {
-    if (QWidget* hidden = window(which)) hidden->hide();
+    QWidget* hidden = window(which);
+    if (!hidden) return;
+    if (which == Window::Main)
+        hidden->close();
+    else
+        hidden->hide();
 }
 
 bool QtHost::runModal(Window which) {

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace celforge::ui {
 
-class TBatchForm;
+class BatchWindow;
 
 class QtHost : public Host {
 public:
@@ -18,7 +18,7 @@ public:
 
     // The windows the host shows and hides; dialogs and messages open over the main window.
     void setWindow(Window which, QWidget* window);
-    void setBatchForm(TBatchForm* form) { batch_ = form; }
+    void setBatchForm(BatchWindow* form) { batch_ = form; }
 
     bool runDialog(FileDialog& dialog) override;
     std::optional<Rgb> chooseColour(Rgb initial) override;
@@ -44,7 +44,7 @@ private:
     QWidget* window(Window which) const;
 
     std::map<Window, QWidget*> windows_;
-    TBatchForm* batch_ = nullptr;
+    BatchWindow* batch_ = nullptr;
     QElapsedTimer ticks_;
     bool busy_ = false;
 };

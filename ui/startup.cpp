@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 
-#include "ui/Batch.h"
-#include "ui/Main.h"
-#include "ui/ViewtileUnit.h"
-#include "ui/about_unit.h"
-#include "ui/gobform.h"
+#include "ui/batch_window.h"
+#include "ui/main_window.h"
+#include "ui/tiled_view.h"
+#include "ui/about_box.h"
+#include "ui/container_view.h"
 #include "ui/machine_registry_qt.h"
-#include "ui/options.h"
+#include "ui/options_window.h"
 #include "ui/workspace_view.h"
 
 namespace celforge::ui {
@@ -27,45 +27,45 @@ W* secondary(W* window, QWidget* main) {
 }  // namespace
 
 Program::Program(const std::function<void(QWidget*)>& created) : optionsLogic(settings, optionsHooks()) {
-    MainForm = new TMainForm;
-    view_ = std::make_unique<WorkspaceView>(workspace, *MainForm);
+    mainWindow = new MainWindow;
+    view_ = std::make_unique<WorkspaceView>(workspace, *mainWindow);
     commands = std::make_unique<celforge::MainForm>(workspace, optionsLogic, host);
     gobviewLogic = std::make_unique<GobView>(workspace, host);
     commands->gobview = gobviewLogic.get();
     machineRegistry = platformMachineRegistry();
     // The main window's creation handler: find the games and list their colour maps.
     runEvent(host, [this] { commands->FormCreate(*machineRegistry, settings); });
-    MainForm->show();
-    if (created) created(MainForm);
+    mainWindow->show();
+    if (created) created(mainWindow);
     createSecondaryWindows(created);
     bindWindows();
 }
 
 Program::~Program() {
     view_.reset();
-    delete MainForm;
+    delete mainWindow;
 }
 
 void Program::createSecondaryWindows(const std::function<void(QWidget*)>& created) {
     auto step = [&](QWidget* window) {
         if (created) created(window);
     };
-    auto* containerView = secondary(new Tgobview(*gobviewLogic), MainForm);
-    containerView->onError = [this](const std::string& text) { reportError(text); };
-    step(gobview = containerView);
-    step(ViewTiled = secondary(new TViewTiled, MainForm));
+    auto* container = secondary(new ContainerView(*gobviewLogic), mainWindow);
+    container->onError = [this](const std::string& text) { reportError(text); };
+    step(containerView = container);
+    step(tiledView = secondary(new TiledView, mainWindow));
     QApplication::setApplicationDisplayName("Celforge");
-    step(BatchForm = secondary(new TBatchForm, MainForm));
-    OptionsForm = secondary(new TOptionsForm(optionsLogic), MainForm);
-    OptionsForm->onError = [this](const std::string& text) { reportError(text); };
+    step(batchWindow = secondary(new BatchWindow, mainWindow));
+    optionsWindow = secondary(new OptionsWindow(optionsLogic), mainWindow);
+    optionsWindow->onError = [this](const std::string& text) { reportError(text); };
     try {
         optionsLogic.FormCreate();
     } catch (const std::exception& error) {
         reportError(error.what());
     }
-    OptionsForm->refresh();
-    step(OptionsForm);
-    step(AboutBox = secondary(new TAboutBox, MainForm));
+    optionsWindow->refresh();
+    step(optionsWindow);
+    step(aboutBox = secondary(new AboutBox, mainWindow));
 }
 
 // The hooks may run only once the windows exist; they look the windows up when called.
@@ -76,8 +76,8 @@ celforge::OptionsForm::Hooks Program::optionsHooks() {
         workspace.notify(Change::Status);
     };
     hooks.repaintPicture = [this] { workspace.notify(Change::Picture); };
-    hooks.runModal = [this] { OptionsForm->exec(); };
-    hooks.hide = [this] { OptionsForm->hide(); };
+    hooks.runModal = [this] { optionsWindow->exec(); };
+    hooks.hide = [this] { optionsWindow->hide(); };
     return hooks;
 }
 
@@ -88,49 +88,35 @@ void Program::reportError(const std::string& text) {
 }
 
 void Program::bindWindows() {
-    host.setWindow(Window::Main, MainForm);
-    host.setWindow(Window::ContainerView, gobview);
-    host.setWindow(Window::TiledView, ViewTiled);
-    host.setWindow(Window::BatchOutput, BatchForm);
-    host.setWindow(Window::Options, OptionsForm);
-    host.setWindow(Window::About, AboutBox);
-    host.setBatchForm(BatchForm);
-    ViewTiled->setSource(MainForm);
-    MainForm->onError = [this](const std::string& text) { reportError(text); };
-    MainForm->setHandlers(mainHandlers());
+    host.setWindow(Window::Main, mainWindow);
+    host.setWindow(Window::ContainerView, containerView);
+    host.setWindow(Window::TiledView, tiledView);
+    host.setWindow(Window::BatchOutput, batchWindow);
+    host.setWindow(Window::Options, optionsWindow);
+    host.setWindow(Window::About, aboutBox);
+    host.setBatchForm(batchWindow);
+    tiledView->setSource(mainWindow);
+    mainWindow->onError = [this](const std::string& text) { reportError(text); };
+    mainWindow->setEvents(mainEvents());
 }
 
-MainHandlers Program::mainHandlers() {
-    MainHandlers handlers;
-    celforge::MainForm& c = *commands;
-    handlers.FileOpen = [&c] { c.FileOpen(); };
-    handlers.OpenGOBGOO1Click = [&c] { c.OpenGOBGOO1Click(); };
-    handlers.FileSaveAs = [&c] { c.FileSaveAs(); };
-    handlers.LoadCMP1Click = [&c] { c.LoadCMP1Click(); };
-    handlers.SaveCMPas1Click = [&c] { c.SaveCMPas1Click(); };
-    handlers.BatchConvertBMPs1Click = [&c] { c.BatchConvertBMPs1Click(); };
-    handlers.CloseImage1Click = [&c] { c.CloseImage1Click(); };
-    handlers.FileExit = [this] { MainForm->close(); };
-    handlers.Copy1Click = [&c] { c.Copy1Click(); };
-    handlers.Paste1Click = [&c] { c.Paste1Click(); };
-    handlers.ClearClipBoard1Click = [&c] { c.ClearClipBoard1Click(); };
-    handlers.Options1Click = [&c] { c.Options1Click(); };
-    handlers.N5Click = [&c] { c.N5Click(); };
-    handlers.ViewTiled1Click = [&c] { c.ViewTiled1Click(); };
-    handlers.SaveAlphaChannel1Click = [&c] { c.SaveAlphaChannel1Click(); };
-    handlers.ViewasTransparent1Click = [&c] { c.ViewasTransparent1Click(); };
-    handlers.HelpAbout = [&c] { c.HelpAbout(); };
-    handlers.BackGroundColor1Click = [&c] { c.BackGroundColor1Click(); };
-    handlers.ComboBox1Change = [this, &c] {
-        workspace.ComboBox1.text = MainForm->ComboBox1->currentText().toStdString();
-        workspace.ComboBox1.itemIndex = MainForm->ComboBox1->currentIndex();
-        c.ComboBox1Change();
+MainWindow::Events Program::mainEvents() {
+    MainWindow::Events events;
+    events.command = [this](const MainCommand& command) { ((*commands).*command.run)(); };
+    events.colourMapChosen = [this] {
+        workspace.ComboBox1.text = mainWindow->ComboBox1->currentText().toStdString();
+        workspace.ComboBox1.itemIndex = mainWindow->ComboBox1->currentIndex();
+        commands->ComboBox1Change();
     };
-    // The options window refreshes its box as the logic toggles it.
-    handlers.toggleTransparency = [this] { OptionsForm->toggleTransparency(); };
-    handlers.TrackBar1Change = [this](int position) { workspace.TrackBar1.setPosition(position); };
-    handlers.Image1MouseMove = [&c](int x, int y) { c.Image1MouseMove(x, y); };
-    return handlers;
+    events.sliderMoved = [this](int position) { workspace.TrackBar1.setPosition(position); };
+    events.pointerMoved = [this](int x, int y) { commands->Image1MouseMove(x, y); };
+    // The key may tick or clear the transparency box: the options window shows it at once.
+    events.keyDown = [this](int virtualKey) {
+        const bool taken = commands->FormShortCut(virtualKey);
+        if (taken) optionsWindow->refresh();
+        return taken;
+    };
+    return events;
 }
 
 }  // namespace celforge::ui

@@ -9,17 +9,17 @@
 #include "core/forms/main_form.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
-#include "ui/main_handlers.h"
+#include "ui/container_view.h"
+#include "ui/main_window.h"
 #include "ui/qsettings_store.h"
 #include "ui/qt_host.h"
 
 namespace celforge::ui {
 
-class TMainForm;
-class TViewTiled;
-class TBatchForm;
-class TOptionsForm;
-class TAboutBox;
+class TiledView;
+class BatchWindow;
+class OptionsWindow;
+class AboutBox;
 class WorkspaceView;
 
 class Program {
@@ -36,12 +36,12 @@ public:
     celforge::OptionsForm optionsLogic;
     QtHost host;
     Workspace workspace;
-    TMainForm* MainForm = nullptr;
-    QWidget* gobview = nullptr;
-    TViewTiled* ViewTiled = nullptr;
-    TBatchForm* BatchForm = nullptr;
-    TOptionsForm* OptionsForm = nullptr;
-    TAboutBox* AboutBox = nullptr;
+    MainWindow* mainWindow = nullptr;
+    ContainerView* containerView = nullptr;
+    TiledView* tiledView = nullptr;
+    BatchWindow* batchWindow = nullptr;
+    OptionsWindow* optionsWindow = nullptr;
+    AboutBox* aboutBox = nullptr;
 
     // The commands behind the windows: the main window's and the container view's logic.
     std::unique_ptr<GobView> gobviewLogic;
@@ -49,7 +49,7 @@ public:
     std::unique_ptr<MachineRegistry> machineRegistry;
 
 private:
-    MainHandlers mainHandlers();
+    MainWindow::Events mainEvents();
     celforge::OptionsForm::Hooks optionsHooks();
     void reportError(const std::string& text);
     void createSecondaryWindows(const std::function<void(QWidget*)>& created);

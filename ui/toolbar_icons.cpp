@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <iterator>
 
-#include "ui/about_unit.h"
+#include "ui/about_box.h"
 
 namespace celforge::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "ui/Main.h"
+#include "ui/main_window.h"
 #include "ui/picture_view.h"
 
 namespace celforge::ui {
@@ -17,7 +17,7 @@ QColor colour(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
-WorkspaceView::WorkspaceView(Workspace& workspace, TMainForm& form) : workspace_(workspace), form_(form) {
+WorkspaceView::WorkspaceView(Workspace& workspace, MainWindow& form) : workspace_(workspace), form_(form) {
     form_.setDisplayedPicture(&workspace_.Image1);
     subscription_ = workspace_.subscribe([this](Change what) { refresh(what); });
     refresh(Change::All);

@@ -5,11 +5,11 @@
 
 namespace celforge::ui {
 
-class TMainForm;
+class MainWindow;
 
 class WorkspaceView {
 public:
-    WorkspaceView(Workspace& workspace, TMainForm& form);
+    WorkspaceView(Workspace& workspace, MainWindow& form);
     ~WorkspaceView();
     WorkspaceView(const WorkspaceView&) = delete;
     WorkspaceView& operator=(const WorkspaceView&) = delete;
@@ -26,7 +26,7 @@ private:
     void showViewing();
 
     Workspace& workspace_;
-    TMainForm& form_;
+    MainWindow& form_;
     int subscription_ = 0;
 };
 

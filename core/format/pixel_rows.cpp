@@ -47,6 +47,15 @@ CELFORGE_ROW_CLONES void rowTo555(const std::uint8_t* in, int width, std::uint8_
 CELFORGE_ROW_CLONES void rowFrom565(const std::uint8_t* in, int width, std::uint8_t* out) { bgr24FromWords<true>(in, width, out); }
 CELFORGE_ROW_CLONES void rowFrom555(const std::uint8_t* in, int width, std::uint8_t* out) { bgr24FromWords<false>(in, width, out); }
 
+CELFORGE_ROW_CLONES void rowBgraToBgr(const std::uint8_t* __restrict in, int width, std::uint8_t* __restrict out) {
+    for (int x = 0; x < width; ++x) out[3 * x] = in[4 * x], out[3 * x + 1] = in[4 * x + 1], out[3 * x + 2] = in[4 * x + 2];
+}
+
+CELFORGE_ROW_CLONES void rowBgrToBgra(const std::uint8_t* __restrict in, int width, std::uint8_t* __restrict out) {
+    for (int x = 0; x < width; ++x)
+        out[4 * x] = in[3 * x], out[4 * x + 1] = in[3 * x + 1], out[4 * x + 2] = in[3 * x + 2], out[4 * x + 3] = 255;
+}
+
 // 24-bit pixels as 5-5-5 words with bit 15 set where a channel lies above the key's.
 CELFORGE_ROW_CLONES void rowToKeyed1555(const std::uint8_t* __restrict in, std::size_t pixels, ColourKey key,
                                         std::uint8_t* __restrict out) {
@@ -54,6 +63,16 @@ CELFORGE_ROW_CLONES void rowToKeyed1555(const std::uint8_t* __restrict in, std::
         const unsigned b = in[3 * i], g = in[3 * i + 1], r = in[3 * i + 2];
         const unsigned opaque = (r > key.red) | (g > key.green) | (b > key.blue);
         const unsigned word = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3) | (opaque << 15);
+        out[2 * i] = static_cast<std::uint8_t>(word);
+        out[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
+}
+
+// 32-bit pixels as 5-5-5 words with bit 15 set where alpha is 128 or more.
+CELFORGE_ROW_CLONES void rowAlphaTo1555(const std::uint8_t* __restrict in, std::size_t pixels, std::uint8_t* __restrict out) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const unsigned b = in[4 * i], g = in[4 * i + 1], r = in[4 * i + 2], a = in[4 * i + 3];
+        const unsigned word = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3) | ((a >> 7) << 15);
         out[2 * i] = static_cast<std::uint8_t>(word);
         out[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
     }

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "core/forms/active_palette.h"
-#include "ui/Main.h"
+#include "ui/main_window.h"
 #include "ui/picture_view.h"
 
 using namespace celforge;
@@ -17,17 +17,19 @@ using namespace celforge::ui;
 
 namespace {
 
-// Every handler records its name when it runs.
+// Every command and event records its handler's name when it runs; the key handler takes T.
 struct Recorder {
     QStringList calls;
-    MainHandlers handlers() {
-        MainHandlers table;
-        for (const NamedCommand& command : MainCommandList) {
-            const QString name = command.name;
-            table.*command.member = [this, name] { calls << name; };
-        }
-        table.toggleTransparency = [this] { calls << "toggleTransparency"; };
-        return table;
+    MainWindow::Events handlers() {
+        MainWindow::Events events;
+        events.command = [this](const MainCommand& command) { calls << command.handler; };
+        events.colourMapChosen = [this] { calls << "ComboBox1Change"; };
+        events.keyDown = [this](int key) {
+            if (key != Qt::Key_T) return false;
+            calls << "FormShortCut";
+            return true;
+        };
+        return events;
     }
 };
 
@@ -43,7 +45,7 @@ QList<Entry> entriesOf(const QList<QAction*>& actions) {
     return result;
 }
 
-QAction* barItem(TMainForm& form, const QString& caption) {
+QAction* barItem(MainWindow& form, const QString& caption) {
     for (QAction* action : form.menuBar()->actions())
         if (action->text() == caption) return action;
     return nullptr;
@@ -108,7 +110,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void menuBarHoldsTheMenusAndTheOptionsItem() {
-        TMainForm form;
+        MainWindow form;
         QStringList captions;
         for (QAction* action : form.menuBar()->actions()) captions << action->text();
         QCOMPARE(captions, (QStringList{"&File", "&Edit", "&Options", "&Tools", "&Help"}));
@@ -116,15 +118,15 @@ private slots:
         QCOMPARE(options->objectName(), QString("Options1"));
         QVERIFY(options->menu() == nullptr);
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         options->trigger();
         QCOMPARE(recorder.calls, QStringList{"Options1Click"});
     }
 
     void everyMenuItemRunsItsHandler() {
-        TMainForm form;
+        MainWindow form;
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         for (const auto& [caption, entries] : Menus) {
             QAction* item = barItem(form, caption);
             QVERIFY2(item && item->menu(), qPrintable(caption));
@@ -136,9 +138,9 @@ private slots:
     }
 
     void toolBarButtonsRunTheirCommands() {
-        TMainForm form;
+        MainWindow form;
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         const QList<QPair<QString, QString>> buttons = {{"SpeedButton1", "FileOpen"},
                                                         {"SpeedButton2", "FileSaveAs"},
                                                         {"SpeedButton4", "BatchConvertBMPs1Click"},
@@ -155,18 +157,11 @@ private slots:
         }
     }
 
-    void exitClosesTheWindowWithoutAHandler() {
-        TMainForm form;
-        form.show();
-        form.findChild<QAction*>("FileExitItem")->trigger();
-        QVERIFY(!form.isVisible());
-    }
-
     void handlerErrorIsReportedAndTheWindowGoesOn() {
-        TMainForm form;
-        MainHandlers handlers;
-        handlers.Copy1Click = [] { throw std::runtime_error("Unsupported clipboard format"); };
-        form.setHandlers(handlers);
+        MainWindow form;
+        MainWindow::Events events;
+        events.command = [](const MainCommand&) { throw std::runtime_error("Unsupported clipboard format"); };
+        form.setEvents(events);
         std::string reported;
         form.onError = [&](const std::string& text) { reported = text; };
         form.findChild<QAction*>("Copy1")->trigger();
@@ -182,9 +177,9 @@ private slots:
     }
     void tKeyReachesTheShortcutBeforeAnyControl() {
         QFETCH(int, modifiers);
-        TMainForm form;
+        MainWindow form;
         Recorder recorder;
-        form.setHandlers(recorder.handlers());
+        form.setEvents(recorder.handlers());
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -192,19 +187,19 @@ private slots:
         QLineEdit* edit = form.ComboBox1->lineEdit();
         QVERIFY(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(recorder.calls, QStringList{"toggleTransparency"});
+        QCOMPARE(recorder.calls, QStringList{"FormShortCut"});
         QCOMPARE(form.ComboBox1->currentText(), QString("None"));
         QVERIFY(!form.findChild<QMenu*>("Tools1")->isVisible());
         // Other keys pass on unchanged.
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_X);
         QCOMPARE(form.ComboBox1->currentText(), QString("Nonex"));
-        QCOMPARE(recorder.calls, (QStringList{"toggleTransparency", "ComboBox1Change"}));
+        QCOMPARE(recorder.calls, (QStringList{"FormShortCut", "ComboBox1Change"}));
     }
 
     void gridShowsTheActivePaletteAtPaintTime() {
         const Palette768 saved = ActivePalette();
-        TMainForm form;
+        MainWindow form;
         QCOMPARE(form.gridPalette->size(), QSize(112, 112));
         auto check = [&] {
             const QImage image = render(form.gridPalette);
@@ -225,14 +220,14 @@ private slots:
     }
 
     void pointerOverThePictureReportsItsPixel() {
-        TMainForm form;
+        MainWindow form;
         Picture picture(40, 30, PixelFormat::Rgb565);
         form.setDisplayedPicture(&picture);
         QCOMPARE(form.Image1->size(), QSize(40, 30));
         QList<QPoint> reported;
-        MainHandlers handlers;
-        handlers.Image1MouseMove = [&](int x, int y) { reported << QPoint(x, y); };
-        form.setHandlers(handlers);
+        MainWindow::Events events;
+        events.pointerMoved = [&](int x, int y) { reported << QPoint(x, y); };
+        form.setEvents(events);
         for (QPoint at : {QPoint(0, 0), QPoint(12, 20), QPoint(39, 29)}) {
             QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(form.Image1->mapToGlobal(at)), Qt::NoButton,
                               Qt::NoButton, Qt::NoModifier);
@@ -242,7 +237,7 @@ private slots:
     }
 
     void transparentDisplayShowsTheBackgroundColour() {
-        TMainForm form;
+        MainWindow form;
         Picture picture(20, 10, PixelFormat::Bgr24);
         picture.fill(Rgb{0, 0, 0});
         picture.fill(5, 0, 5, 5, Rgb{200, 10, 10});
@@ -258,7 +253,7 @@ private slots:
     }
 
     void colourMapSelectionIsTheChosenEntryOnly() {
-        TMainForm form;
+        MainWindow form;
         QCOMPARE(form.selectedColourMap(), QString());
         form.ComboBox1->addItems({"(Jedi)dflt.cmp", "(MotS)dflt.cmp"});
         form.ComboBox1->setCurrentIndex(1);

@@ -41,7 +41,7 @@ private slots:
 
     void paneFollowsTheSelection() {
         test::TempDir dir;
-        TOpenPictureDialog dialog;
+        OpenPictureDialog dialog;
         dialog.resize(900, 500);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

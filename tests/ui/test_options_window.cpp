@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <map>
 
-#include "ui/options.h"
+#include "ui/options_window.h"
 
 using namespace celforge;
 using namespace celforge::ui;
@@ -35,9 +35,9 @@ struct Fixture {
     MapStore store;
     QStringList status;
     int repaints = 0;
-    TOptionsForm* window = nullptr;
+    OptionsWindow* window = nullptr;
     OptionsForm logic{store, hooks()};
-    TOptionsForm form{logic};
+    OptionsWindow form{logic};
     Fixture() { window = &form; }
 
     OptionsForm::Hooks hooks() {
@@ -58,7 +58,7 @@ class TestOptionsWindow : public QObject {
 private slots:
     void controlsShowTheDefaults() {
         Fixture f;
-        TOptionsForm& form = f.form;
+        OptionsWindow& form = f.form;
         QCOMPARE(form.windowTitle(), QString("Options"));
         const QList<QPair<QCheckBox*, QPair<QString, bool>>> boxes = {
             {form.CheckBox1, {"Auto Generate Mip Maps", true}},
@@ -99,7 +99,7 @@ private slots:
 
     void controlsWriteTheSettingsAndRunTheirHandlers() {
         Fixture f;
-        TOptionsForm& form = f.form;
+        OptionsWindow& form = f.form;
         form.CheckBox1->click();
         QVERIFY(!form.TrackBar1->isEnabled());
         form.CheckBox1->click();

@@ -13,7 +13,7 @@
 
 #include "core/system/errors.h"
 #include "testsupport.h"
-#include "ui/Batch.h"
+#include "ui/batch_window.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_host.h"
 
@@ -169,7 +169,7 @@ private slots:
 
     void batchOperationsReachTheBatchWindow() {
         QtHost host;
-        TBatchForm batch;
+        BatchWindow batch;
         host.setBatchForm(&batch);
         QCOMPARE(batch.ProgressBar1->maximum(), 100);
         host.batchAppendLine("old");

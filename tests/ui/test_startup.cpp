@@ -1,4 +1,5 @@
 // Start-up: the six windows in their order, the main window's first state, the T key end to end.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +12,12 @@
 #include <memory>
 #include <QTimer>
 
-#include "ui/Batch.h"
+#include "ui/batch_window.h"
 #include "settings_sandbox.h"
-#include "ui/Main.h"
-#include "ui/ViewtileUnit.h"
-#include "ui/about_unit.h"
-#include "ui/options.h"
+#include "ui/main_window.h"
+#include "ui/tiled_view.h"
+#include "ui/about_box.h"
+#include "ui/options_window.h"
 #include "ui/startup.h"
 
 using namespace celforge::ui;
@@ -41,21 +42,21 @@ private slots:
             stored.setValue("TRANS", "1");
         }
         Program program;
-        QVERIFY(!program.OptionsForm->CheckBox2->isChecked());
-        QVERIFY(!program.OptionsForm->CheckBox1->isChecked());
-        QVERIFY(!program.OptionsForm->CheckBox3->isChecked());
-        QCOMPARE(program.MainForm->statusText(2), QString("Trans. OFF"));
+        QVERIFY(!program.optionsWindow->CheckBox2->isChecked());
+        QVERIFY(!program.optionsWindow->CheckBox1->isChecked());
+        QVERIFY(!program.optionsWindow->CheckBox3->isChecked());
+        QCOMPARE(program.mainWindow->statusText(2), QString("Trans. OFF"));
     }
 
     void optionsCommandStoresTheFlagsOnOk() {
         Program program;
-        QTimer::singleShot(0, program.OptionsForm, [&] {
-            program.OptionsForm->CheckBox3->click();
-            program.OptionsForm->OKBUT->click();
+        QTimer::singleShot(0, program.optionsWindow, [&] {
+            program.optionsWindow->CheckBox3->click();
+            program.optionsWindow->OKBUT->click();
         });
-        program.MainForm->findChild<QAction*>("Options1")->trigger();
+        program.mainWindow->findChild<QAction*>("Options1")->trigger();
         QCOMPARE(QSettings("Brindlecast", "Celforge").value("TRANS").toString(), QString("1"));
-        QCOMPARE(program.MainForm->statusText(2), QString("Trans. ON"));
+        QCOMPARE(program.mainWindow->statusText(2), QString("Trans. ON"));
     }
 
     void createsTheSixWindowsInOrder() {
@@ -88,7 +89,7 @@ private slots:
 
     void mainWindowStartsAsDesigned() {
         Program program;
-        TMainForm& main = *program.MainForm;
+        MainWindow& main = *program.mainWindow;
         const QList<QPair<QLabel*, QString>> labels = {
             {main.Label6, "n/a"}, {main.Label5, "n/a"}, {main.Label8, "n/a"}, {main.Label18, ""}, {main.Label3, "0"},
             {main.Label17, "0"},  {main.Label12, "000"}, {main.Label13, "000"}, {main.Label14, "000"}};
@@ -118,21 +119,21 @@ private slots:
 
     void windowsHaveTheirSizes() {
         Program program;
-        const QSize main = program.MainForm->size();
+        const QSize main = program.mainWindow->size();
         QVERIFY(main.width() >= 430 && main.height() >= 375);
-        QCOMPARE(program.MainForm->minimumSize(), program.MainForm->maximumSize());
-        QCOMPARE(program.ViewTiled->size(), QSize(640, 480));
-        QCOMPARE(program.ViewTiled->minimumSize(), program.ViewTiled->maximumSize());
-        QCOMPARE(program.AboutBox->size(), QSize(233, 254));
-        QCOMPARE(program.BatchForm->size(), QSize(493, 276));
-        const QSize options = program.OptionsForm->size();
+        QCOMPARE(program.mainWindow->minimumSize(), program.mainWindow->maximumSize());
+        QCOMPARE(program.tiledView->size(), QSize(640, 480));
+        QCOMPARE(program.tiledView->minimumSize(), program.tiledView->maximumSize());
+        QCOMPARE(program.aboutBox->size(), QSize(233, 254));
+        QCOMPARE(program.batchWindow->size(), QSize(493, 276));
+        const QSize options = program.optionsWindow->size();
         QVERIFY(options.width() >= 438 && options.height() >= 359);
-        QVERIFY(program.OptionsForm->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(program.optionsWindow->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 
     void tKeyTogglesTheTransparencyOption() {
         Program program;
-        TMainForm& main = *program.MainForm;
+        MainWindow& main = *program.mainWindow;
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         main.ComboBox1->setFocus();
@@ -140,7 +141,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(main.ComboBox1->lineEdit(), Qt::Key_T, i == 1 ? Qt::AltModifier : Qt::NoModifier);
             QCOMPARE(main.statusText(2), expected[i]);
-            QCOMPARE(program.OptionsForm->CheckBox3->isChecked(), i != 1);
+            QCOMPARE(program.optionsWindow->CheckBox3->isChecked(), i != 1);
             QCOMPARE(program.optionsLogic.options().CheckBox3, i != 1);
         }
         QCOMPARE(main.ComboBox1->currentText(), QString("None"));
@@ -148,19 +149,31 @@ private slots:
 
     void viewTiledShowsOnlyWithAPicture() {
         Program program;
-        program.MainForm->ViewTiled1Click();
-        QVERIFY(!program.ViewTiled->isVisible());
+        program.mainWindow->findChild<QAction*>("ViewTiled1")->trigger();
+        QVERIFY(!program.tiledView->isVisible());
         program.workspace.Image1 = celforge::Picture(4, 4, celforge::PixelFormat::Bgr24);
-        program.MainForm->ViewTiled1Click();
-        QVERIFY(program.ViewTiled->isVisible());
+        program.mainWindow->findChild<QAction*>("ViewTiled1")->trigger();
+        QVERIFY(program.tiledView->isVisible());
     }
 
+    void closingTheMainWindowEndsTheProgramWithOthersOpen_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("close box") << false;
+        QTest::newRow("File > Exit") << true;
+    }
+    // Exit runs the forms layer's FileExit, which closes the main window like its close box.
     void closingTheMainWindowEndsTheProgramWithOthersOpen() {
+        QFETCH(bool, byExit);
         Program program;
-        program.BatchForm->show();
-        program.ViewTiled->show();
+        program.batchWindow->show();
+        program.tiledView->show();
         bool timedOut = false;
-        QTimer::singleShot(0, program.MainForm, [&] { program.MainForm->close(); });
+        QTimer::singleShot(0, program.mainWindow, [&] {
+            if (byExit)
+                program.mainWindow->findChild<QAction*>("FileExitItem")->trigger();
+            else
+                program.mainWindow->close();
+        });
         QTimer::singleShot(5000, qApp, [&] {
             timedOut = true;
             QApplication::quit();

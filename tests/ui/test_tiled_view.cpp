@@ -1,7 +1,7 @@
 // The tiled view: the displayed picture repeated from (0, 0) until the window is covered.
 #include <QTest>
 
-#include "ui/ViewtileUnit.h"
+#include "ui/tiled_view.h"
 
 using namespace celforge;
 using namespace celforge::ui;
@@ -27,13 +27,13 @@ Picture marked(int w, int h) {
     return picture;
 }
 
-QImage render(TViewTiled& view) { return view.grab().toImage(); }
+QImage render(TiledView& view) { return view.grab().toImage(); }
 
 // The tiled view of one picture, drawn once.
 QImage tiled(const Picture& picture) {
     FakeSource source;
     source.picture = picture;
-    TViewTiled view;
+    TiledView view;
     view.setSource(&source);
     return render(view);
 }
@@ -76,7 +76,7 @@ private slots:
         source.picture.fill(2, 2, 2, 2, Rgb{255, 0, 0});
         source.transparent = true;
         source.background = QColor(255, 255, 0);
-        TViewTiled view;
+        TiledView view;
         view.setSource(&source);
         const QImage shown = render(view);
         QCOMPARE(shown.pixel(0, 0), qRgb(255, 255, 0));
@@ -88,7 +88,7 @@ private slots:
     void noPictureDrawsNoTile() {
         FakeSource source;
         source.picture = marked(64, 32);
-        TViewTiled view;
+        TiledView view;
         view.setSource(&source);
         render(view);
         source.picture.clear();

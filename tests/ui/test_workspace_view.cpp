@@ -1,6 +1,7 @@
 // The main window as a view of the Workspace: each field shown by its control, user events
 // passed back to the workspace.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,9 +10,10 @@
 #include <QTest>
 
 #include "settings_sandbox.h"
-#include "ui/Main.h"
-#include "ui/ViewtileUnit.h"
+#include "ui/main_window.h"
+#include "ui/tiled_view.h"
 #include "ui/picture_view.h"
+#include "ui/options_window.h"
 #include "ui/startup.h"
 
 using namespace celforge;
@@ -53,7 +55,7 @@ private slots:
     void labelsTitleStatusAndFlagsFollowTheWorkspace() {
         Program program;
         Workspace& ws = program.workspace;
-        TMainForm& main = *program.MainForm;
+        MainWindow& main = *program.mainWindow;
         ws.Label6 = "64";
         ws.Label5 = "32";
         ws.Label8 = "16";
@@ -82,7 +84,7 @@ private slots:
     void sliderShowsTheWorkspaceAndMovingItShowsTheCel() {
         Program program;
         Workspace& ws = program.workspace;
-        TMainForm& main = *program.MainForm;
+        MainWindow& main = *program.mainWindow;
         threeCels(ws);
         ws.Image1Transparent = false;
         ws.updatecelslider();
@@ -102,7 +104,7 @@ private slots:
     void readoutShowsThePixelUnderThePointer() {
         Program program;
         Workspace& ws = program.workspace;
-        TMainForm& main = *program.MainForm;
+        MainWindow& main = *program.mainWindow;
         ws.Image1 = Picture(20, 10, PixelFormat::Rgb565);
         ws.Image1.fill(Rgb{0, 0, 255});
         ws.Image1.setPixel(0, 0, Rgb{255, 0, 0});
@@ -134,20 +136,20 @@ private slots:
         ws.Image1Transparent = true;
         ws.Panel1Colour = Rgb{255, 255, 0};
         ws.notify(Change::Picture | Change::Viewing);
-        QCOMPARE(render(program.MainForm->Panel1).pixel(0, 0), qRgb(255, 255, 0));
-        QCOMPARE(render(program.MainForm->Panel1).pixel(5, 5), qRgb(250, 250, 250));
-        QCOMPARE(render(program.ViewTiled).pixel(16 * 3 + 1, 16 * 2 + 1), qRgb(255, 255, 0));
-        QCOMPARE(render(program.ViewTiled).pixel(16 * 3 + 5, 16 * 2 + 5), qRgb(250, 250, 250));
+        QCOMPARE(render(program.mainWindow->Panel1).pixel(0, 0), qRgb(255, 255, 0));
+        QCOMPARE(render(program.mainWindow->Panel1).pixel(5, 5), qRgb(250, 250, 250));
+        QCOMPARE(render(program.tiledView).pixel(16 * 3 + 1, 16 * 2 + 1), qRgb(255, 255, 0));
+        QCOMPARE(render(program.tiledView).pixel(16 * 3 + 5, 16 * 2 + 5), qRgb(250, 250, 250));
         ws.Image1Transparent = false;
         ws.notify(Change::Picture);
-        QCOMPARE(render(program.MainForm->Panel1).pixel(0, 0), qRgb(0, 0, 0));
-        QCOMPARE(render(program.ViewTiled).pixel(1, 1), qRgb(0, 0, 0));
+        QCOMPARE(render(program.mainWindow->Panel1).pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(render(program.tiledView).pixel(1, 1), qRgb(0, 0, 0));
     }
 
     void colourMapChoicesAndTypedText() {
         Program program;
         Workspace& ws = program.workspace;
-        QComboBox* list = program.MainForm->ComboBox1;
+        QComboBox* list = program.mainWindow->ComboBox1;
         ws.ComboBox1.items = {"(Jedi)dflt.cmp", "(MotS)dflt.cmp"};
         ws.notify(Change::ColourMaps);
         QCOMPARE(list->count(), 2);
@@ -162,9 +164,14 @@ private slots:
 
     void transparencyToggleReachesTheWorkspaceStatus() {
         Program program;
-        program.MainForm->FormShortCut(Qt::Key_T);
+        // The window's key handler runs the forms layer's FormShortCut, and the options window
+        // shows the box it ticked.
+        QVERIFY(program.mainWindow->keyDown(Qt::Key_T));
         QCOMPARE(program.workspace.StatusBar1[2], std::string("Trans. ON"));
-        QCOMPARE(program.MainForm->statusText(2), QString("Trans. ON"));
+        QCOMPARE(program.mainWindow->statusText(2), QString("Trans. ON"));
+        QVERIFY(program.optionsWindow->CheckBox3->isChecked());
+        QVERIFY(!program.mainWindow->keyDown(Qt::Key_S));
+        QVERIFY(program.optionsWindow->CheckBox3->isChecked());
     }
 };
 

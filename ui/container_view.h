@@ -19,7 +19,7 @@ class QFrame;
 namespace celforge::ui {
 
 // The preview: the picture at its own size from the top-left corner, clipped to the panel.
-class GobPreview : public QWidget {
+class ContainerPreview : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -33,10 +33,10 @@ private:
     QImage image_;
 };
 
-class Tgobview : public QWidget {
+class ContainerView : public QWidget {
     Q_OBJECT
 public:
-    Tgobview(GobView& logic, QWidget* parent = nullptr);
+    ContainerView(GobView& logic, QWidget* parent = nullptr);
     static constexpr int ClientWidth = 470;  // wider and taller than designed so no text is cut
     static constexpr int ClientHeight = 400;
 
@@ -58,7 +58,7 @@ private:
     QListWidget* ListBox1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QFrame* Panel1 = nullptr;
-    GobPreview* Image1 = nullptr;
+    ContainerPreview* Image1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     std::vector<std::pair<QLabel*, std::string GobView::*>> bound_;

@@ -1,4 +1,4 @@
-#include "ui/Main.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,12 +19,12 @@
 
 namespace celforge::ui {
 
-// Catches the T key, with any modifier, before any control or menu of the main window sees it:
-// the shortcut override is taken so that no menu mnemonic (Alt+T) fires, and the key press is
-// consumed so that no edit field types it.
+// Every key-down meant for the main window or one of its controls passes the window's key
+// handler first. A key it takes is taken at the shortcut stage already, so no menu mnemonic
+// (Alt+T) or shortcut fires, and its key press is consumed, so no edit field types it.
 class ShortcutFilter : public QObject {
 public:
-    explicit ShortcutFilter(TMainForm* form) : QObject(form), form_(form) {}
+    explicit ShortcutFilter(MainWindow* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -32,17 +32,23 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != form_) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_T) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
         if (type == QEvent::ShortcutOverride) {
-            event->accept();
+            // The key press that follows an accepted override is the same key: not asked twice.
+            taken_ = form_->keyDown(key) ? key : 0;
+            if (taken_) event->accept();
+            return taken_ != 0;
+        }
+        if (taken_ == key) {
+            taken_ = 0;
             return true;
         }
-        return form_->FormShortCut(key->key());
+        return form_->keyDown(key);
     }
 
 private:
-    TMainForm* form_;
+    MainWindow* form_;
+    int taken_ = 0;
 };
 
 namespace {
@@ -58,7 +64,7 @@ QLabel* readoutLabel(const QString& name, QColor colour, QWidget* parent) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
     setWindowTitle("Celforge Ver. 0.9");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -84,6 +90,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     buildPopupMenus();
     buildToolBar();
+    bindCommands();
 
     shortcutFilter_ = new ShortcutFilter(this);
     qApp->installEventFilter(shortcutFilter_);
@@ -91,9 +98,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     centreOnScreen(this);
 }
 
-TMainForm::~TMainForm() { qApp->removeEventFilter(shortcutFilter_); }
+MainWindow::~MainWindow() { qApp->removeEventFilter(shortcutFilter_); }
 
-QWidget* TMainForm::buildPictureArea() {
+QWidget* MainWindow::buildPictureArea() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setAutoFillBackground(true);
@@ -107,7 +114,9 @@ QWidget* TMainForm::buildPictureArea() {
     Image1 = new PictureView;
     Image1->setObjectName("Image1");
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Image1->onMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    Image1->onMouseMove = [this](int x, int y) {
+        if (events_.pointerMoved) run([&] { events_.pointerMoved(x, y); });
+    };
     ScrollBox1->setWidget(Image1);
     ScrollBox1->widget()->setAutoFillBackground(false);
     setBackgroundColour(background_);
@@ -125,11 +134,13 @@ QWidget* TMainForm::buildPictureArea() {
     QSizePolicy keep = TrackBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     TrackBar1->setSizePolicy(keep);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TMainForm::TrackBar1Change);
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int position) {
+        if (events_.sliderMoved) run([&] { events_.sliderMoved(position); });
+    });
     return Panel1;
 }
 
-QWidget* TMainForm::buildImageInfo() {
+QWidget* MainWindow::buildImageInfo() {
     auto* group = new QGroupBox("Image Info", this);
     group->setObjectName("GroupBox2");
     Label6 = namedLabel("Label6", "n/a", group);
@@ -156,7 +167,7 @@ QWidget* TMainForm::buildImageInfo() {
     return group;
 }
 
-QWidget* TMainForm::buildColourMapViewer() {
+QWidget* MainWindow::buildColourMapViewer() {
     auto* group = new QGroupBox("8-bit MAT CMP Viewer", this);
     group->setObjectName("GroupBox1");
     group->setToolTip("Color Maps are used for 8-bit mats only.");
@@ -167,7 +178,7 @@ QWidget* TMainForm::buildColourMapViewer() {
     ComboBox1->setEditText("None");
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
     // Choosing an entry changes the edit text too, so this one signal covers typing and choosing.
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TMainForm::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { run(events_.colourMapChosen); });
     gridPalette = new PaletteGrid(group);
     gridPalette->setObjectName("gridPalette");
     gridPalette->setToolTip("CMP Viewer");
@@ -178,7 +189,7 @@ QWidget* TMainForm::buildColourMapViewer() {
     return group;
 }
 
-QWidget* TMainForm::buildReadout() {
+QWidget* MainWindow::buildReadout() {
     auto* row = new QWidget(this);
     row->setObjectName("ReadoutPanel");
     Shape1 = new Swatch(row);
@@ -194,7 +205,7 @@ QWidget* TMainForm::buildReadout() {
     return row;
 }
 
-void TMainForm::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
     bar->setSizeGripEnabled(false);
@@ -211,27 +222,27 @@ void TMainForm::buildStatusBar() {
     }
 }
 
-void TMainForm::setDisplayedPicture(const Picture* picture) {
+void MainWindow::setDisplayedPicture(const Picture* picture) {
     picture_ = picture;
     refreshPicture();
 }
 
-void TMainForm::setTransparentDisplay(bool on) {
+void MainWindow::setTransparentDisplay(bool on) {
     transparent_ = on;
     refreshPicture();
 }
 
-const Picture& TMainForm::displayedPicture() const {
+const Picture& MainWindow::displayedPicture() const {
     static const Picture none;
     return picture_ ? *picture_ : none;
 }
 
-void TMainForm::refreshPicture() {
+void MainWindow::refreshPicture() {
     const Picture& picture = displayedPicture();
     Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
 }
 
-void TMainForm::setBackgroundColour(QColor colour) {
+void MainWindow::setBackgroundColour(QColor colour) {
     background_ = colour;
     QPalette palette = Panel1->palette();
     palette.setColor(QPalette::Window, colour);
@@ -240,36 +251,40 @@ void TMainForm::setBackgroundColour(QColor colour) {
     Panel1->update();
 }
 
-QString TMainForm::selectedColourMap() const {
+QString MainWindow::selectedColourMap() const {
     const int index = ComboBox1->currentIndex();
     if (index < 0 || ComboBox1->itemText(index) != ComboBox1->currentText()) return {};
     return ComboBox1->itemText(index);
 }
 
-void TMainForm::setStatusText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
+void MainWindow::setStatusText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
 
-QString TMainForm::statusText(int panel) const { return statusPanels[panel]->text(); }
+QString MainWindow::statusText(int panel) const { return statusPanels[panel]->text(); }
 
-bool TMainForm::FormShortCut(int key) {
-    if (key != Qt::Key_T) return false;
-    run(handlers_.toggleTransparency);
-    return true;
+// Letters and digits have the same codes as the platform's virtual keys; no other key is one
+// the key handler takes.
+bool MainWindow::keyDown(int qtKey) {
+    const bool mapped = (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z);
+    if (!mapped || !events_.keyDown) return false;
+    bool taken = false;
+    run([&] { taken = events_.keyDown(qtKey); });
+    return taken;
 }
 
-void TMainForm::Image1MouseMove(int x, int y) {
-    if (handlers_.Image1MouseMove) run([&] { handlers_.Image1MouseMove(x, y); });
+void MainWindow::runCommand(const MainCommand& command) {
+    if (events_.command) run([&] { events_.command(command); });
 }
 
-void TMainForm::run(const MainHandlers::Command& command) {
-    if (!command) return;
+void MainWindow::run(const std::function<void()>& handler) {
+    if (!handler) return;
     try {
-        command();
+        handler();
     } catch (const std::exception& error) {
         reportError(error.what());
     }
 }
 
-void TMainForm::reportError(const std::string& text) {
+void MainWindow::reportError(const std::string& text) {
     if (onError) return onError(text);
     QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromStdString(text));
 }

@@ -11,7 +11,7 @@
 #include "gob_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"
-#include "ui/gobform.h"
+#include "ui/container_view.h"
 
 using namespace celforge;
 
@@ -34,7 +34,7 @@ void selectAndCheck(QWidget& window, const GobView& logic, int row, const QStrin
     QCOMPARE(labelText(window, "Label15"), bits);
     QCOMPARE(labelText(window, "Label16"), QString::number(width));
     QCOMPARE(labelText(window, "Label17"), QString::number(height));
-    const QImage& shown = window.findChild<ui::GobPreview*>("Image1")->image();
+    const QImage& shown = window.findChild<ui::ContainerPreview*>("Image1")->image();
     QCOMPARE(shown.size(), QSize(width, height));
     QCOMPARE(logic.Image1.width(), width);
     for (const QPoint p : {QPoint(0, 0), QPoint(width - 1, height - 1), QPoint(width / 2, height / 3)}) {
@@ -52,7 +52,7 @@ private slots:
         Workspace ws;
         test::ScriptedHost host;
         GobView logic(ws, host);
-        ui::Tgobview window(logic);
+        ui::ContainerView window(logic);
         QCOMPARE(window.windowTitle(), QString("Container View"));
         QCOMPARE(labelText(window, "Label3"), QString("Label3"));
         QCOMPARE(labelText(window, "Label4"), QString("na"));
@@ -97,7 +97,7 @@ private slots:
         Workspace ws;
         test::ScriptedHost host;
         GobView logic(ws, host);
-        ui::Tgobview window(logic);
+        ui::ContainerView window(logic);
         logic.Label1 = gob;
         logic.opengob(gob);
         logic.show();
@@ -124,4 +124,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGobForm)
-#include "test_gobform.moc"
+#include "test_container_view.moc"

@@ -5,8 +5,8 @@
 #include <QMainWindow>
 
 #include "core/format/picture.h"
-#include "ui/main_handlers.h"
-#include "ui/ViewtileUnit.h"
+#include "core/forms/main_commands.h"
+#include "ui/tiled_view.h"
 
 class QAction;
 class QComboBox;
@@ -22,13 +22,22 @@ class PaletteGrid;
 class PictureView;
 class Swatch;
 
-class TMainForm : public QMainWindow, public TiledSource {
+class MainWindow : public QMainWindow, public TiledSource {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    void setHandlers(MainHandlers handlers) { handlers_ = std::move(handlers); }
+    // What the window's controls run: the forms layer's commands in the program, a recorder in
+    // tests. Every menu item, pop-up item, tool button and key is bound through the command table.
+    struct Events {
+        std::function<void(const MainCommand&)> command;
+        std::function<void()> colourMapChosen;        // ComboBox1Change
+        std::function<void(int)> sliderMoved;         // TrackBar1Change, at the new position
+        std::function<void(int, int)> pointerMoved;   // Image1MouseMove, in picture pixels
+        std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
+    };
+    void setEvents(Events events) { events_ = std::move(events); }
     // Shows every uncaught error of a handler; the message box by default.
     std::function<void(const std::string&)> onError;
 
@@ -47,9 +56,10 @@ public:
     bool transparentDisplay() const override { return transparent_; }
     QColor backgroundColour() const override { return background_; }
 
-    // Sees every key meant for this window or its controls before they do; true when handled.
-    bool FormShortCut(int key);
-    void Image1MouseMove(int x, int y);
+    // Every key-down meant for this window or its controls, before they see it; true when taken.
+    bool keyDown(int qtKey);
+    // Runs the command bound to this control or item, as a click on it would.
+    void runCommand(const MainCommand& command);
 
     // Controls, named as their objectName.
     PictureView* Image1 = nullptr;
@@ -67,28 +77,6 @@ public:
     QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr;
     QMenu *PopupMenu = nullptr, *gridMenu = nullptr;
 
-public slots:
-    void FileOpen();
-    void OpenGOBGOO1Click();
-    void FileSaveAs();
-    void LoadCMP1Click();
-    void SaveCMPas1Click();
-    void BatchConvertBMPs1Click();
-    void CloseImage1Click();
-    void FileExit();
-    void Copy1Click();
-    void Paste1Click();
-    void ClearClipBoard1Click();
-    void Options1Click();
-    void N5Click();
-    void ViewTiled1Click();
-    void SaveAlphaChannel1Click();
-    void ViewasTransparent1Click();
-    void HelpAbout();
-    void BackGroundColor1Click();
-    void ComboBox1Change();
-    void TrackBar1Change(int position);
-
 private:
     QWidget* buildPictureArea();
     QWidget* buildImageInfo();
@@ -98,10 +86,11 @@ private:
     void buildMenus();
     void buildPopupMenus();
     void buildToolBar();
-    void run(const MainHandlers::Command& command);
+    void bindCommands();
+    void run(const std::function<void()>& handler);
     void reportError(const std::string& text);
 
-    MainHandlers handlers_;
+    Events events_;
     const Picture* picture_ = nullptr;
     bool transparent_ = true;
     QColor background_{128, 128, 128};

@@ -1,5 +1,5 @@
 // The "Container View" window over GobView.
-#include "ui/gobform.h"
+#include "ui/container_view.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -16,12 +16,12 @@
 
 namespace celforge::ui {
 
-void GobPreview::setImage(QImage image) {
+void ContainerPreview::setImage(QImage image) {
     image_ = std::move(image);
     update();
 }
 
-void GobPreview::paintEvent(QPaintEvent*) {
+void ContainerPreview::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
     p.drawImage(QPoint(0, 0), image_);  // at its own size; the widget clips the rest
@@ -54,7 +54,7 @@ constexpr int PanelWidth = 186, PanelHeight = 183;
 
 }  // namespace
 
-Tgobview::Tgobview(GobView& logic, QWidget* parent)
+ContainerView::ContainerView(GobView& logic, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       logic_(logic) {
     setObjectName(QStringLiteral("gobview"));
@@ -87,7 +87,7 @@ Tgobview::Tgobview(GobView& logic, QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(ClientWidth - Margin - PanelWidth, ClientHeight - Margin - PanelHeight, PanelWidth,
                         PanelHeight);
-    Image1 = new GobPreview(Panel1);
+    Image1 = new ContainerPreview(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(Panel1->contentsRect());
 
@@ -96,7 +96,7 @@ Tgobview::Tgobview(GobView& logic, QWidget* parent)
     refresh();
 }
 
-void Tgobview::placeInfo() {
+void ContainerView::placeInfo() {
     GroupBox1 = new QGroupBox(QStringLiteral("Info"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     const int left = Margin + ListWidth + Margin;
@@ -115,7 +115,7 @@ void Tgobview::placeInfo() {
     }
 }
 
-void Tgobview::refresh() {
+void ContainerView::refresh() {
     refreshing_ = true;
     for (auto& [l, field] : bound_) {
         const QString text = QString::fromStdString(logic_.*field);
@@ -136,12 +136,12 @@ void Tgobview::refresh() {
     refreshing_ = false;
 }
 
-void Tgobview::closeEvent(QCloseEvent* event) {
+void ContainerView::closeEvent(QCloseEvent* event) {
     logic_.FormClose();
     event->accept();
 }
 
-void Tgobview::reportErrors(const std::function<void()>& handler) {
+void ContainerView::reportErrors(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {

@@ -17,10 +17,10 @@ class QPushButton;
 
 namespace celforge::ui {
 
-class TOptionsForm : public QDialog {
+class OptionsWindow : public QDialog {
     Q_OBJECT
 public:
-    TOptionsForm(OptionsForm& logic, QWidget* parent = nullptr);
+    OptionsWindow(OptionsForm& logic, QWidget* parent = nullptr);
 
     // Shows the logic's settings and view state (Label2, the mip slider's enabled state).
     void refresh();

@@ -1,4 +1,4 @@
-#include "ui/ViewtileUnit.h"
+#include "ui/tiled_view.h"
 
 #include <QPainter>
 
@@ -6,7 +6,7 @@
 
 namespace celforge::ui {
 
-TViewTiled::TViewTiled(QWidget* parent) : QWidget(parent, Qt::Tool) {
+TiledView::TiledView(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName("ViewTiled");
     setWindowTitle("Celforge - View Tiled");
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -15,9 +15,9 @@ TViewTiled::TViewTiled(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setFixedSize(640, 480);
 }
 
-void TViewTiled::paintEvent(QPaintEvent*) { FormPaint(); }
+void TiledView::paintEvent(QPaintEvent*) { FormPaint(); }
 
-void TViewTiled::FormPaint() {
+void TiledView::FormPaint() {
     QPainter painter(this);
     painter.fillRect(rect(), source_ ? source_->backgroundColour() : palette().color(QPalette::Window));
     if (!source_) return;

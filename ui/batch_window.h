@@ -8,10 +8,10 @@ class QProgressBar;
 
 namespace celforge::ui {
 
-class TBatchForm : public QWidget {
+class BatchWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TBatchForm(QWidget* parent = nullptr);
+    explicit BatchWindow(QWidget* parent = nullptr);
 
     void clearLog();
     void appendLine(const QString& line);

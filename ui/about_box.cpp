@@ -1,4 +1,4 @@
-#include "ui/about_unit.h"
+#include "ui/about_box.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -49,7 +49,7 @@ void paintLogo(QPainter& painter, const QRectF& area) {
     painter.restore();
 }
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName("AboutBox");
     setWindowTitle("About");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -4,10 +4,10 @@
 
 namespace celforge::ui {
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 };
 
 // Paints the product logo into the rectangle; the about box and the tool bar share it.

@@ -1,4 +1,4 @@
-#include "ui/Batch.h"
+#include "ui/batch_window.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -6,7 +6,7 @@
 
 namespace celforge::ui {
 
-TBatchForm::TBatchForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+BatchWindow::BatchWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("BatchForm");
     setWindowTitle("Batch Conversion Output Window");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -33,12 +33,12 @@ TBatchForm::TBatchForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(493, 276);
 }
 
-void TBatchForm::clearLog() { Memo1->clear(); }
+void BatchWindow::clearLog() { Memo1->clear(); }
 
-void TBatchForm::appendLine(const QString& line) { Memo1->appendPlainText(line); }
+void BatchWindow::appendLine(const QString& line) { Memo1->appendPlainText(line); }
 
-void TBatchForm::setProgressMax(int max) { ProgressBar1->setMaximum(max); }
+void BatchWindow::setProgressMax(int max) { ProgressBar1->setMaximum(max); }
 
-void TBatchForm::setProgressPosition(int position) { ProgressBar1->setValue(position); }
+void BatchWindow::setProgressPosition(int position) { ProgressBar1->setValue(position); }
 
 }  // namespace celforge::ui

@@ -17,10 +17,10 @@ public:
     virtual QColor backgroundColour() const = 0;
 };
 
-class TViewTiled : public QWidget {
+class TiledView : public QWidget {
     Q_OBJECT
 public:
-    explicit TViewTiled(QWidget* parent = nullptr);
+    explicit TiledView(QWidget* parent = nullptr);
     void setSource(const TiledSource* source) { source_ = source; }
 
 protected:

@@ -1,4 +1,4 @@
-#include "ui/options.h"
+#include "ui/options_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,7 +41,7 @@ QLineEdit* edit(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-TOptionsForm::TOptionsForm(OptionsForm& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+OptionsWindow::OptionsWindow(OptionsForm& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
     setObjectName("OptionsForm");
     setWindowTitle("Options");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -74,7 +74,7 @@ TOptionsForm::TOptionsForm(OptionsForm& logic, QWidget* parent) : QDialog(parent
     fixAtLeast(this, QSize(438, 359));
 }
 
-QGroupBox* TOptionsForm::buildBmpInput() {
+QGroupBox* OptionsWindow::buildBmpInput() {
     auto* group = new QGroupBox("BMP Input", this);
     group->setObjectName("GroupBox1");
     CheckBox2 = checkBox("CheckBox2", "Auto Resize to nearest power of 2", group);
@@ -88,7 +88,7 @@ QGroupBox* TOptionsForm::buildBmpInput() {
     return group;
 }
 
-QGroupBox* TOptionsForm::buildBmpOutput() {
+QGroupBox* OptionsWindow::buildBmpOutput() {
     RadioGroup3 = new QGroupBox("Pixel Depth", this);
     RadioGroup3->setObjectName("RadioGroup3");
     depthButtons_ = new QButtonGroup(RadioGroup3);
@@ -106,7 +106,7 @@ QGroupBox* TOptionsForm::buildBmpOutput() {
     return group;
 }
 
-QGroupBox* TOptionsForm::buildMatOutput() {
+QGroupBox* OptionsWindow::buildMatOutput() {
     auto* group = new QGroupBox("Mat Output", this);
     group->setObjectName("GroupBox3");
     CheckBox1 = checkBox("CheckBox1", "Auto Generate Mip Maps", group);
@@ -130,7 +130,7 @@ QGroupBox* TOptionsForm::buildMatOutput() {
     return group;
 }
 
-QWidget* TOptionsForm::buildColourKey(QWidget* parent) {
+QWidget* OptionsWindow::buildColourKey(QWidget* parent) {
     auto* box = new QWidget(parent);
     Edit1 = edit("Edit1", box);
     Edit2 = edit("Edit2", box);
@@ -154,7 +154,7 @@ QWidget* TOptionsForm::buildColourKey(QWidget* parent) {
 }
 
 template <typename Change>
-void TOptionsForm::forward(Change change) {
+void OptionsWindow::forward(Change change) {
     try {
         change(logic_);
     } catch (const std::exception& error) {
@@ -163,7 +163,7 @@ void TOptionsForm::forward(Change change) {
     refresh();
 }
 
-void TOptionsForm::bindControls() {
+void OptionsWindow::bindControls() {
     Options& model = logic_.options();
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setCheckBox1(on); }); });
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setCheckBox2(on); }); });
@@ -184,7 +184,7 @@ void TOptionsForm::bindControls() {
 }
 
 // The logic already holds every value shown here, so the controls' own signals are held back.
-void TOptionsForm::refresh() {
+void OptionsWindow::refresh() {
     const Options& model = logic_.options();
     QObject* controls[] = {CheckBox1, CheckBox2, CheckBox3, debugbox, TrackBar1, TrackBar2, depthButtons_,
                            Edit1,     Edit2,     Edit3,     Edit4};
@@ -205,11 +205,11 @@ void TOptionsForm::refresh() {
         if (fields[i]->text().toStdString() != texts[i]) fields[i]->setText(QString::fromStdString(texts[i]));
 }
 
-void TOptionsForm::toggleTransparency() {
+void OptionsWindow::toggleTransparency() {
     forward([](OptionsForm& l) { l.setCheckBox3(!l.options().CheckBox3); });
 }
 
-void TOptionsForm::showEvent(QShowEvent* event) {
+void OptionsWindow::showEvent(QShowEvent* event) {
     forward([](OptionsForm& l) { l.FormShow(); });
     QDialog::showEvent(event);
 }
