@@ -6,12 +6,14 @@
 
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
+#include "cli/indexed_output.h"
 #include "cli/mat_input.h"
 #include "cli/mat_output.h"
 #include "cli/picture_io.h"
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/png.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
@@ -23,8 +25,11 @@ namespace {
 struct ConvertRequest {
     std::vector<std::string> inputs;
     std::string output;
-    std::optional<int> depth;  // of the BMP written; 24 when not given, except for a MAT cel
+    // Of the BMP written: 24 when not given, except for a MAT cel (its own); 8: quantised to a
+    // colour map.
+    std::optional<int> depth;
     MatOutputFlags mat;
+    IndexedFlags indexed;  // the colour map and choices of 8-bit output
     int cel = 0;  // which cel of a MAT input
     ColourMapFlags colourMap;  // colours for 8-bit textures
 };
@@ -56,10 +61,11 @@ int convertContainerEntry(const std::string& input, const ConvertRequest& reques
     return 0;
 }
 
-enum class OutputKind { Bmp, Mat, Unsupported };
+enum class OutputKind { Bmp, Png, Mat, Unsupported };
 
 OutputKind outputKind(const std::string& path) {
     const std::string kind = upperExtension(path);
+    if (kind == ".PNG") return OutputKind::Png;
     return kind == ".BMP" ? OutputKind::Bmp : kind == ".MAT" ? OutputKind::Mat : OutputKind::Unsupported;
 }
 
@@ -71,9 +77,14 @@ PixelFormat formatForDepth(int depth) {
     }
 }
 
-// As the save command does: an 8-bit picture keeps its palette whatever the depth asks.
+// As the save command does: an 8-bit picture keeps its palette whatever the depth asks. Depth 8
+// quantises any other picture to the target colour map.
 void writeBmpOutput(Picture& picture, const ConvertRequest& request) {
-    if (picture.format() != PixelFormat::Pal8) picture.convertTo(formatForDepth(request.depth.value_or(24)));
+    if (request.depth == 8 && picture.format() != PixelFormat::Pal8) {
+        picture = quantiseForBmp(picture, loadTargetColourMap(request.indexed), request.indexed);
+    } else if (picture.format() != PixelFormat::Pal8) {
+        picture.convertTo(formatForDepth(request.depth.value_or(24)));
+    }
     savebmp(picture, request.output);
 }
 
@@ -89,7 +100,10 @@ int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
         return ExitFailure;
     }
     try {
-        if (request.depth) cel.convertTo(formatForDepth(*request.depth));
+        if (request.depth == 8 && cel.format() != PixelFormat::Pal8)
+            cel = quantiseForBmp(cel, loadTargetColourMap(request.indexed), request.indexed);
+        else if (request.depth && request.depth != 8)
+            cel.convertTo(formatForDepth(*request.depth));
         savebmp(cel, request.output);
     } catch (const Error& e) {
         reportFailure(request.output, e.what());
@@ -101,6 +115,7 @@ int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
 void writeOutput(Picture& picture, const ConvertRequest& request) {
     switch (outputKind(request.output)) {
     case OutputKind::Bmp: writeBmpOutput(picture, request); return;
+    case OutputKind::Png: savepng(picture, request.output); return;  // as it is, alpha included
     case OutputKind::Mat:
     case OutputKind::Unsupported: break;
     }
@@ -119,11 +134,11 @@ bool checkNames(const ConvertRequest& request) {
             return false;
         }
     if (outputKind(request.output) == OutputKind::Unsupported) {
-        reportFailure(request.output, "unsupported output type (expected .bmp or .mat)");
+        reportFailure(request.output, "unsupported output type (expected .bmp, .png or .mat)");
         return false;
     }
-    if (outputKind(request.output) == OutputKind::Bmp && request.inputs.size() != 1) {
-        reportFailure(request.output, "a BMP holds one picture: give one input");
+    if (outputKind(request.output) != OutputKind::Mat && request.inputs.size() != 1) {
+        reportFailure(request.output, "a BMP or PNG holds one picture: give one input");
         return false;
     }
     return true;
@@ -138,7 +153,9 @@ int runConvert(const ConvertRequest& request) {
     }
     if (containerInput(request.inputs[0])) return convertContainerEntry(request.inputs[0], request, palette);
     if (isMatPath(request.inputs[0])) return convertMatCel(request, palette);
-    if (outputKind(request.output) == OutputKind::Mat) return writeMatOutput(request.inputs, request.output, request.mat);
+    if (outputKind(request.output) == OutputKind::Mat)
+        return request.depth == 8 ? writeIndexedMatOutput(request.inputs, request.output, request.mat, request.indexed)
+                                  : writeMatOutput(request.inputs, request.output, request.mat);
     Picture picture;
     try {
         picture = loadInputPicture(request.inputs[0]);
@@ -160,12 +177,15 @@ const Registrar convert("convert", "Reads BMP or JPEG pictures and writes a BMP 
     command.add_option("IN", request->inputs, "BMP or JPEG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
     command.add_option("--depth", request->depth,
-                       "bits per pixel of the BMP written: 24 (the default), 16 or 15; 8-bit pictures stay 8-bit, "
-                       "but a MAT cel, written in its texture's own format by default, takes any depth asked")
-        ->check(CLI::IsMember({24, 16, 15}));
+                       "bits per pixel of the BMP written: 24 (the default), 16 or 15, 8-bit pictures staying "
+                       "8-bit, except a MAT cel, written in its texture's own format by default and at any depth "
+                       "asked; 8: an 8-bit BMP or MAT quantised to the colour map of --to-cmp or --to-gob "
+                       "(default: the built-in one)")
+        ->check(CLI::IsMember({24, 16, 15, 8}));
     addMatOptions(command, request->mat);
     command.add_option("--cel", request->cel, "cel of a MAT input to write (from 0)")->default_val(0);
     addColourMapOptions(command, request->colourMap);
+    addIndexedOptions(command, request->indexed);
     return std::function<int()>([request] { return runConvert(*request); });
 });
 

@@ -166,6 +166,7 @@ TEST(CliMat, DepthAppliesToTheCelWhenGiven) {
         {dir.file("eight.mat"), {}, PixelFormat::Pal8},
         {dir.file("eight.mat"), {"--depth", "24"}, PixelFormat::Bgr24},
         {dir.file("eight.mat"), {"--depth", "16"}, PixelFormat::Rgb565},
+        {dir.file("sixteen.mat"), {"--depth", "8"}, PixelFormat::Pal8},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"convert", c.mat, "-o", dir.file("out.bmp")};
@@ -174,10 +175,11 @@ TEST(CliMat, DepthAppliesToTheCelWhenGiven) {
         ASSERT_EQ(r.status, 0) << r.err;
         const Picture out = loadbmp(dir.file("out.bmp"));
         EXPECT_EQ(out.format(), c.expected) << c.mat << " " << c.depth.size();
+        if (c.expected == PixelFormat::Pal8 && !c.depth.empty()) continue;  // quantised: checked where quantising is
         const Picture own = loadbmp(dir.file("out.bmp")).converted(PixelFormat::Bgr24);
         runCli({"convert", c.mat, "-o", dir.file("own.bmp")});
         // The colours are the texture's own, at the precision of the depth asked.
         EXPECT_EQ(own, loadbmp(dir.file("own.bmp")).converted(c.expected).converted(PixelFormat::Bgr24));
     }
-    EXPECT_EQ(runCli({"convert", dir.file("eight.mat"), "-o", dir.file("x.bmp"), "--depth", "8"}).status, 2);
+    EXPECT_EQ(runCli({"convert", dir.file("eight.mat"), "-o", dir.file("x.bmp"), "--depth", "12"}).status, 2);
 }
