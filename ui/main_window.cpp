@@ -239,6 +239,7 @@ const Picture& MainWindow::displayedPicture() const {
 
 void MainWindow::refreshPicture() {
     const Picture& picture = displayedPicture();
+    Image1->setCheckerboard(transparent_ && picture.hasAlpha());
     Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
 }
 

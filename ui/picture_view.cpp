@@ -18,9 +18,22 @@ void PictureView::setImage(const QImage& image) {
     update();
 }
 
+void PictureView::setCheckerboard(bool on) {
+    if (on == checkerboard_) return;
+    checkerboard_ = on;
+    update();
+}
+
 void PictureView::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter painter(this);
+    if (checkerboard_) {
+        constexpr int Square = 8;
+        for (int y = 0; y < image_.height(); y += Square)
+            for (int x = 0; x < image_.width(); x += Square)
+                painter.fillRect(QRect(x, y, Square, Square).intersected(image_.rect()),
+                                 ((x + y) / Square) % 2 == 0 ? QColor(204, 204, 204) : QColor(255, 255, 255));
+    }
     painter.drawImage(0, 0, image_);
 }
 

@@ -16,6 +16,9 @@ public:
     explicit PictureView(QWidget* parent = nullptr);
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
+    // A grey checkerboard under the image, where its own alpha lets it show, instead of the panel.
+    void setCheckerboard(bool on);
+    bool checkerboard() const { return checkerboard_; }
     // Pointer position in picture pixels, for every movement over the picture.
     std::function<void(int, int)> onMouseMove;
 
@@ -25,6 +28,7 @@ protected:
 
 private:
     QImage image_;
+    bool checkerboard_ = false;
 };
 
 // A square filled with one colour inside a black outline.
