@@ -1,5 +1,5 @@
 // celforge-cli gob list|extract|export: the directory and the raw entries of a GOB or GOO
-// container, and the export of its textures as BMP files.
+// container, and the export of its textures as BMP or PNG files.
 #include <unistd.h>
 
 #include <iostream>
@@ -11,7 +11,6 @@
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/gob_export.h"
-#include "core/forms/host.h"
 #include "core/system/paths.h"
 
 namespace celforge::cli {
@@ -73,35 +72,38 @@ int extractEntry(const std::string& container, const std::string& name, const st
 }
 
 // The export's log on standard output; its progress bar on standard error when that is a terminal.
-class ExportHost : public NullHost {
+class PrintingExportSink : public GobExportSink {
 public:
-    void batchAppendLine(const std::string& line) override {
+    void starting(int count) override { bar_.emplace(std::cerr, count, ::isatty(STDERR_FILENO) != 0); }
+    void exporting(int index) override {
+        if (bar_) bar_->update(index + 1);
+    }
+    void paletteChosen(const Palette768&) override {}
+    void logLine(const std::string& line) override {
         if (bar_) bar_->clear();
         std::cout << printable(line) << '\n';
     }
-    void batchSetProgressMax(int max) override { bar_.emplace(std::cerr, max, ::isatty(STDERR_FILENO) != 0); }
-    void batchSetProgressPosition(int position) override {
-        if (bar_) bar_->update(position + 1);
-    }
+    void itemDone() override {}
+    void finished() override {}
 
 private:
     std::optional<ProgressBar> bar_;
 };
 
-int exportMats(const std::string& container, const std::optional<std::string>& folder) {
+int exportMats(const std::string& container, const std::optional<std::string>& folder, const std::string& format) {
     try {
         const GobListing mats = listgobentries(container, gobMagicErrorFor(container), ".MAT");
-        ExportHost host;
+        PrintingExportSink sink;
         GobExportRequest request;
         request.container = container;
         request.folder = folder ? *folder : exportFolder(container);
+        request.png = format == "png";
         request.count = static_cast<int>(mats.entries.size());
         request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
-        const GobExportSummary summary = exportgobmats(host, request);
+        const GobExportSummary summary = exportgobmats(sink, request);
         if (summary.skipped == 0) return 0;
         reportFailure(container, std::to_string(summary.skipped) + " of " + std::to_string(request.count) +
                                      " MAT entries skipped, " + std::to_string(summary.saved) + " saved");
-        return ExitFailure;
     } catch (const OutputError& e) {
         reportFailure(e.output(), std::string(e.what()) + " (entry " + e.entry() + ")");
     } catch (const Error& e) {
@@ -116,6 +118,7 @@ struct GobArgs {
     std::string name;
     std::string output;
     std::optional<std::string> folder;
+    std::string format = "bmp";
 };
 
 const Registrar gobCommand{
@@ -129,13 +132,14 @@ const Registrar gobCommand{
         extract->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
         extract->add_option("NAME", args->name, "The entry's stored name, exactly")->required();
         extract->add_option("-o,--output", args->output, "The file to write")->required();
-        CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP file");
+        CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP or PNG file");
         exportAll->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
         exportAll->add_option("-o,--output", args->folder,
                               "The folder to write into (default: beside the container, named after it)");
+        exportAll->add_option("--format", args->format, "bmp (default) or png")->check(CLI::IsMember({"bmp", "png"}));
         return std::function<int()>([args, list, exportAll] {
             if (list->parsed()) return listEntries(args->container, args->extension);
-            if (exportAll->parsed()) return exportMats(args->container, args->folder);
+            if (exportAll->parsed()) return exportMats(args->container, args->folder, args->format);
             return extractEntry(args->container, args->name, args->output);
         });
     }};

@@ -2,6 +2,8 @@
 #include "ui/container_view.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QSettings>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -80,6 +82,7 @@ ContainerView::ContainerView(GobView& logic, QWidget* parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(Margin, ClientHeight - Margin - 25, ListWidth, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.Button2Click(); }); });
+    placeFormatChoice();
 
     placeInfo();
     Panel1 = new QFrame(this);
@@ -94,6 +97,23 @@ ContainerView::ContainerView(GobView& logic, QWidget* parent)
     setFixedSize(ClientWidth, ClientHeight);
     logic_.onChange([this] { refresh(); });
     refresh();
+}
+
+// The choice lives in the user's settings beside the options' flags, as "BMP" or "PNG".
+void ContainerView::placeFormatChoice() {
+    ConvertAllFormat = new QComboBox(this);
+    ConvertAllFormat->setObjectName(QStringLiteral("ConvertAllFormat"));
+    ConvertAllFormat->addItems({QStringLiteral("as BMP"), QStringLiteral("as PNG")});
+    ConvertAllFormat->setGeometry(Margin, ClientHeight - Margin - 25 - 4 - 24, ListWidth, 24);
+    const bool png = QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).value(QStringLiteral("CONVERT_ALL"), QStringLiteral("BMP")).toString() == "PNG";
+    ConvertAllFormat->setCurrentIndex(png ? 1 : 0);
+    logic_.ConvertAllAsPng = png;
+    Button2->setText(png ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
+    connect(ConvertAllFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
+        logic_.ConvertAllAsPng = index == 1;
+        Button2->setText(index == 1 ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
+        QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).setValue(QStringLiteral("CONVERT_ALL"), index == 1 ? QStringLiteral("PNG") : QStringLiteral("BMP"));
+    });
 }
 
 void ContainerView::placeInfo() {

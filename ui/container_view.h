@@ -13,6 +13,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QComboBox;
 class QGroupBox;
 class QFrame;
 
@@ -51,6 +52,7 @@ protected:
 
 private:
     void placeInfo();
+    void placeFormatChoice();
     void reportErrors(const std::function<void()>& handler);
 
     GobView& logic_;
@@ -61,6 +63,8 @@ private:
     ContainerPreview* Image1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    // "as BMP" or "as PNG": what Convert All writes, kept in the settings between runs.
+    QComboBox* ConvertAllFormat = nullptr;
     std::vector<std::pair<QLabel*, std::string GobView::*>> bound_;
     bool refreshing_ = false;
 };

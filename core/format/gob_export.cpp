@@ -9,9 +9,8 @@
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/picture_file.h"
 #include "core/system/errors.h"
-#include "core/forms/host.h"
-#include "core/format/mat_read.h"
 #include "core/format/output_names.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
@@ -24,8 +23,8 @@ namespace {
 bool isReservedDeviceName(const std::string& fileName) {
     std::string stem = upperAscii(fileName.substr(0, fileName.find('.')));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static const std::array<std::string, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const std::string& name : plain)
+    constexpr std::array<std::string_view, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (std::string_view name : plain)
         if (stem == name) return true;
     return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
 }
@@ -40,9 +39,9 @@ bool isDotName(const std::string& name) { return name.empty() || name == "." || 
 
 }  // namespace
 
-std::optional<std::string> exportFileName(const std::string& storedName) {
+std::optional<std::string> exportFileName(const std::string& storedName, const std::string& extension) {
     if (isDotName(filenamegt(storedName))) return std::nullopt;
-    const std::string name = filenamegt(changeextgt(storedName, ".BMP"));
+    const std::string name = filenamegt(changeextgt(storedName, extension));
     // The bare name holds no separator by construction; what is left could still name the
     // folder itself, its parent, or a device.
     for (char c : name)
@@ -108,31 +107,31 @@ private:
 // a name the container lacks).
 class Exporter {
 public:
-    Exporter(Host& host, const GobExportRequest& request) : host_(host), request_(request) {}
+    Exporter(GobExportSink& sink, const GobExportRequest& request)
+        : sink_(sink), request_(request), palette_(request.palette) {}
 
     void exportItem(const std::string& storedName) {
         const std::string cmp = choosecmp(storedName, request_.container);
         setPalette(cmp);
-        if (request_.paletteChanged) request_.paletteChanged();
+        sink_.paletteChosen(palette_);
         const GobEntry* entry = directory().byStoredName(storedName);
-        const std::optional<std::string> fileName = exportFileName(storedName);
+        const std::optional<std::string> fileName = exportFileName(storedName, request_.png ? ".PNG" : ".BMP");
         if (!entry || !fileName) {
-            host_.batchAppendLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
+            sink_.logLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
             ++summary_.skipped;
             return;
         }
         Picture texture = readTexture(*entry);
         const std::string name = names_.claim(*fileName);
-        if (name != *fileName)
-            host_.batchAppendLine("Renamed " + storedName + " to " + name + ": " + *fileName + " is taken");
+        if (name != *fileName) sink_.logLine("Renamed " + storedName + " to " + name + ": " + *fileName + " is taken");
         const std::string path = joinPath(request_.folder, name);
         try {
-            savebmp(texture, path);
+            savePictureFile(texture, path);
         } catch (const Error& e) {
             throw OutputError(e.what(), path, storedName);
         }
         ++summary_.saved;
-        host_.batchAppendLine("Saved " + path + " cmp:" + cmp);
+        sink_.logLine("Saved " + path + " cmp:" + cmp);
     }
 
     const GobExportSummary& summary() const { return summary_; }
@@ -146,24 +145,25 @@ private:
     void setPalette(const std::string& cmp) {
         auto cached = palettes_.find(cmp);
         if (cached == palettes_.end()) cached = palettes_.emplace(cmp, readPalette(cmp)).first;
-        if (cached->second) ActivePalette() = *cached->second;
+        if (cached->second) palette_ = *cached->second;
     }
 
     std::optional<Palette768> readPalette(const std::string& cmp) {
         const GobEntry* entry = directory().byBareName(cmp);
         if (!entry) return std::nullopt;
         InputFile file(request_.container);
-        return readgobcmpentry(file, *entry);
+        return readgobcmpentry(file, *entry).palette;
     }
 
     // The container is open only while one texture is read, never while events are processed.
     Picture readTexture(const GobEntry& entry) {
-        SharedFileSession session(request_.container);
-        return readgobmatentry(SharedFile(), entry).picture;
+        InputFile file(request_.container);
+        return readgobmatentry(file, entry, palette_).picture;
     }
 
-    Host& host_;
+    GobExportSink& sink_;
     const GobExportRequest& request_;
+    Palette768 palette_;
     std::optional<DirectoryIndex> directory_;
     std::map<std::string, std::optional<Palette768>> palettes_;
     ExportNames names_;
@@ -172,25 +172,23 @@ private:
 
 }  // namespace
 
-GobExportSummary exportgobmats(Host& host, const GobExportRequest& request) {
-    host.setBusyCursor(true);
+GobExportSummary exportgobmats(GobExportSink& sink, const GobExportRequest& request) {
+    sink.starting(request.count);
     DeferredFlush flush;
     // A folder that exists already, or cannot be made, shows at the first save.
     std::error_code ignored;
     std::filesystem::create_directory(request.folder, ignored);
-    host.showWindow(Window::BatchOutput);
-    host.batchSetProgressMax(request.count);
-    Exporter exporter(host, request);
+    Exporter exporter(sink, request);
     for (int i = 0; i < request.count; ++i) {
-        host.batchSetProgressPosition(i);
+        sink.exporting(i);
         const std::optional<std::string> storedName = request.itemAt(i);
         if (!storedName) throw Error("List index out of bounds (" + std::to_string(i) + ")");
         exporter.exportItem(*storedName);
-        host.processEvents();
+        sink.itemDone();
     }
     flush.finish();
-    host.batchAppendLine("-Done-");
-    host.setBusyCursor(false);
+    sink.logLine("-Done-");
+    sink.finished();
     return exporter.summary();
 }
 

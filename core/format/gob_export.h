@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "core/format/colormap.h"
+
 namespace celforge {
 
-class Host;
-
 // The output file's name for a stored entry name: its bare file name ("\", "/", ":" and the
-// first ">" separate folders) with its extension replaced by ".BMP". Empty when no safe name
+// first ">" separate folders) with its extension replaced by `extension`. Empty when no safe name
 // inside the output folder remains: an empty bare name, "." or "..", control characters, or a
 // name Windows reserves for a device (CON, NUL, COM1, ...).
-std::optional<std::string> exportFileName(const std::string& storedName);
+std::optional<std::string> exportFileName(const std::string& storedName, const std::string& extension = ".BMP");
 
 // The folder beside the container named after it: C:\Games\Resource\res2.gob gives
 // C:\Games\Resource\res2. A name that would leave only dots and blanks (".gob", "..gob",
@@ -26,25 +26,40 @@ std::string exportFolderName(const std::string& stem);
 struct GobExportRequest {
     std::string container;
     std::string folder;  // created when missing
+    bool png = false;    // PNG files (8-bit textures as palette PNGs) instead of BMP
     // The number of items when the run starts (the progress bar's maximum).
     int count = 0;
     // The stored name of item i, read at each step, so a list changed meanwhile changes the run.
     std::function<std::optional<std::string>(int index)> itemAt;
-    // Told each time the ActivePalette was set for the next texture.
-    std::function<void()> paletteChanged;
+    // The colours of 8-bit textures until a level colour map is found in the container; a
+    // texture whose colour map the container lacks keeps the colours of the one before it.
+    Palette768 palette = DefaultPalette();
 };
 
+// What an export run tells whoever follows it, in this order: starting, then for each item
+// exporting, paletteChosen, its log line and itemDone, then the line "-Done-" and finished.
+class GobExportSink {
+public:
+    virtual ~GobExportSink() = default;
+    virtual void starting(int count) = 0;
+    virtual void exporting(int index) = 0;
+    // The colours the item's texture is decoded with, chosen before it is read.
+    virtual void paletteChosen(const Palette768& palette) = 0;
+    virtual void logLine(const std::string& line) = 0;
+    // Between items: the windows let their events run here.
+    virtual void itemDone() = 0;
+    virtual void finished() = 0;
+};
+
+// Writes one BMP per item into the folder, in the texture's own pixel format, logging
+// "Saved <path> cmp:<colour map>" for each and "-Done-" at the end. Two entries whose file names
+// meet keep both: the later is numbered ("wall~2.BMP") with a "Renamed" line. New files are
+// flushed together before "-Done-". An error ends the run (the files written so far remain, no
+// "-Done-", no finished); a failed write raises OutputError naming the file and the entry.
 struct GobExportSummary {
     int saved = 0;
     int skipped = 0;  // no safe file name, or not in the container
 };
-
-// Writes one BMP per item into the folder, in the texture's own pixel format, logging
-// "Saved <path> cmp:<colour map>" for each and "-Done-" at the end through the host's batch
-// output window, and letting the host process events once per item. Two entries whose file
-// names meet keep both: the later is numbered ("wall~2.BMP") with a "Renamed" line. New files
-// are flushed together before "-Done-". An error ends the run (the files written so far remain,
-// no "-Done-"); a failed write raises OutputError naming the file and the entry.
-GobExportSummary exportgobmats(Host& host, const GobExportRequest& request);
+GobExportSummary exportgobmats(GobExportSink& sink, const GobExportRequest& request);
 
 }  // namespace celforge
