@@ -4,6 +4,7 @@
 #include "core/format/output_names.h"
 #include "core/format/picture_file.h"
 #include "core/forms/main_form.h"
+#include "core/forms/option_settings.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
 
