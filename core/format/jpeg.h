@@ -12,6 +12,7 @@ namespace msg {
 inline constexpr const char* JpegTooManyScans = "JPEG file has too many scans";
 // libjpeg's own text for data that ends before the picture does.
 inline constexpr const char* JpegPrematureEnd = "Premature end of JPEG file";
+inline constexpr const char* JpegTwoFrames = "Invalid JPEG file structure: two SOF markers";
 }  // namespace msg
 
 // A progressive file may hold this many scans; more are refused before they cost decoding time.

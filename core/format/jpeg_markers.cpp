@@ -58,8 +58,11 @@ private:
         if (code == Sos) scan(body);
     }
 
+    // The decoder keeps the first frame and gives up at a second one, after it allocated for the
+    // first: a second frame would let facts other than the decoder's be checked.
     void frame(std::uint8_t code, std::size_t at) {
         JpegStructure& s = structure_;
+        if (s.hasFrame) throw Error(msg::JpegTwoFrames);
         s.hasFrame = true;
         s.arithmetic = code >= 0xC9;
         s.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
