@@ -4,6 +4,8 @@
 #include "core/format/container.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
+#include "core/format/cmp_light.h"
+#include "core/system/fileio.h"
 #include "core/format/mat_read.h"
 #include "core/system/paths.h"
 
@@ -24,8 +26,11 @@ void MainForm::ComboBox1Change() {
         index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : "";
     const std::string prefix = entry.substr(0, PrefixLength);
     const std::string name = entry.size() > PrefixLength ? entry.substr(PrefixLength, MaxCmpNameLength) : "";
-    if (prefix == "(Jedi)") readgobcmp(jkResourceContainer(ws.JkInstallPath), name);
-    if (prefix == "(MotS)") readgobcmp(motsResourceContainer(ws.MotsInstallPath), name);
+    if (prefix == "(Jedi)" || prefix == "(MotS)") {
+        const std::string container =
+            prefix == "(Jedi)" ? jkResourceContainer(ws.JkInstallPath) : motsResourceContainer(ws.MotsInstallPath);
+        if (readgobcmp(container, name)) ws.ViewerColourMap = readGobLitColourMap(container, name);
+    }
     ws.notify(Change::Palette);
 }
 
@@ -36,6 +41,7 @@ void MainForm::LoadCMP1Click() {
     const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
         readcmp(path);
+        ws.ViewerColourMap = parseLitColourMap(readWholeFile(path));
         ws.notify(Change::Palette);
         // A texture loaded from a container did not come from CurrentFile: reading that file
         // again would replace it with another picture.
