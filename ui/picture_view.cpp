@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 
 namespace celforge::ui {
 

@@ -2,11 +2,12 @@
 // opening a CMP file, saving the palette in force for paint programs.
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/forms/active_palette.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/format/cmp_light.h"
+#include "core/forms/mat_open.h"
 #include "core/system/fileio.h"
-#include "core/format/mat_read.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -26,10 +27,14 @@ void MainForm::ComboBox1Change() {
         index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : "";
     const std::string prefix = entry.substr(0, PrefixLength);
     const std::string name = entry.size() > PrefixLength ? entry.substr(PrefixLength, MaxCmpNameLength) : "";
-    if (prefix == "(Jedi)" || prefix == "(MotS)") {
-        const std::string container =
-            prefix == "(Jedi)" ? jkResourceContainer(ws.JkInstallPath) : motsResourceContainer(ws.MotsInstallPath);
-        if (readgobcmp(container, name)) ws.ViewerColourMap = readGobLitColourMap(container, name);
+    std::string container;
+    if (prefix == "(Jedi)") container = jkResourceContainer(ws.JkInstallPath);
+    if (prefix == "(MotS)") container = motsResourceContainer(ws.MotsInstallPath);
+    std::optional<ColourMap> chosen;
+    if (!container.empty()) chosen = readgobcmp(container, name);
+    if (chosen) {
+        ActiveColourMap() = *chosen;
+        ws.ViewerColourMap = readGobLitColourMap(container, name);
     }
     ws.notify(Change::Palette);
 }
@@ -40,7 +45,7 @@ void MainForm::LoadCMP1Click() {
     host.setBusyCursor(true);
     const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
-        readcmp(path);
+        ActiveColourMap() = readCmp(path);
         ws.ViewerColourMap = parseLitColourMap(readWholeFile(path));
         ws.notify(Change::Palette);
         // A texture loaded from a container did not come from CurrentFile: reading that file
@@ -60,10 +65,10 @@ void MainForm::SaveCMPas1Click() {
         // The type chosen in the dialog decides the format, whatever extension the name has.
         if (SaveCMP.filterIndex == 2) {
             SaveCMP.defaultExt = ".act";
-            writeact(SaveCMP.fileName);
+            writeact(SaveCMP.fileName, ActivePalette());
         } else {
             SaveCMP.defaultExt = ".pal";
-            writepal(SaveCMP.fileName);
+            writepal(SaveCMP.fileName, ActivePalette());
         }
     }
     host.setBusyCursor(false);

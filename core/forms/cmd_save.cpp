@@ -2,7 +2,7 @@
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
-#include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 #include "core/format/mat_write.h"
 #include "core/format/mat_write8.h"
 #include "core/format/png.h"
