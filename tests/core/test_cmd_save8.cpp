@@ -6,6 +6,7 @@
 #include "core/format/bmp.h"
 #include "core/format/bytes.h"
 #include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 #include "core/format/mat_read.h"
 #include "core/format/quantise.h"
 #include "core/system/fileio.h"
@@ -56,7 +57,10 @@ Written readWritten(const std::string& path) {
 
 class SaveIndexed : public CommandTest {
 protected:
-    void SetUp() override { ActivePalette() = DefaultPalette(); }
+    void SetUp() override {
+        CommandTest::SetUp();
+        ActivePalette() = DefaultPalette();
+    }
     void TearDown() override {
         ActivePalette() = DefaultPalette();
         CommandTest::TearDown();
