@@ -3,6 +3,7 @@
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
 #include "core/forms/active_palette.h"
+#include "core/forms/option_settings.h"
 #include "core/format/mat_write.h"
 #include "core/format/mat_write8.h"
 #include "core/format/png.h"
