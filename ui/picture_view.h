@@ -8,23 +8,39 @@
 
 namespace celforge::ui {
 
-// Draws its image at 1:1 from the top-left and takes the image's size. It never fills its own
-// background, so the panel's colour shows through pixels the transparent display leaves out.
+// Draws its image at the zoom scale from the top-left, nearest-neighbour, and takes the scaled
+// image's size. It never fills its own background, so the panel's colour shows through pixels
+// the transparent display leaves out; with the checkerboard on, a board of that colour and a
+// lighter tone lies behind the picture instead, so left-out pixels stand out at any colour.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent = nullptr);
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
+    void setScale(double scale);
+    double scale() const { return scale_; }
+    void setCheckerboard(bool on, QColor base);
+    // The picture pixel under a point of the widget; false off the picture.
+    bool pictureAt(QPoint at, QPoint& pixel) const;
+
     // Pointer position in picture pixels, for every movement over the picture.
     std::function<void(int, int)> onMouseMove;
+    // Ctrl + wheel: +1 for a step in, -1 for a step out.
+    std::function<void(int)> onZoomWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void fitToImage();
+
     QImage image_;
+    double scale_ = 1.0;
+    bool checkerboard_ = false;
+    QColor base_;
 };
 
 // A square filled with one colour inside a black outline.

@@ -12,6 +12,7 @@
 #include "ui/batch_window.h"
 #include "ui/file_dialog.h"
 #include "ui/picture_image.h"
+#include "ui/window_util.h"
 
 namespace celforge::ui {
 
@@ -47,6 +48,11 @@ void QtHost::showMessage(const std::string& text) {
     if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
     if (wasBusy) QApplication::restoreOverrideCursor();
+}
+
+bool QtHost::ask(const std::string& question) {
+    return QMessageBox::question(window(Window::Main), QApplication::applicationDisplayName(),
+                                 QString::fromStdString(question)) == QMessageBox::Yes;
 }
 
 // The cursor is busy or not: repeated calls in one state do not stack.
@@ -96,6 +102,9 @@ void QtHost::batchSetProgressPosition(int position) {
 void QtHost::showWindow(Window which) {
     QWidget* shown = window(which);
     if (!shown) return;
+    // A window that appears does so over the middle of the main window, not at a screen corner.
+    QWidget* main = window(Window::Main);
+    if (!shown->isVisible() && main && main != shown) centreOn(shown, main);
     shown->show();
     shown->raise();
     shown->activateWindow();

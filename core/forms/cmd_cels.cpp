@@ -90,7 +90,16 @@ void appendMat(Workspace& ws, Host& host, const Options& options, const std::str
 void MainForm::N5Click() {
     const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
     if (!chosen) return;
-    const std::string& path = *chosen;
+    addChosenCel(*chosen);
+}
+
+void MainForm::addCel(const std::string& path) {
+    host.setBusyCursor(true);
+    ws.CurrentFile = path;
+    addChosenCel(path);
+}
+
+void MainForm::addChosenCel(const std::string& path) {
     const std::string kind = upperExtension(path);
     const Options& options = OptionsForm1.options();
     bool appended = true;

@@ -65,16 +65,29 @@ void openJpeg(Workspace& ws, Host& host, const Options& options, const std::stri
 }  // namespace
 
 void MainForm::FileOpen() {
-    // These take effect even when the dialog is cancelled.
+    prepareOpen();
+    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
+    if (!chosen) return;
+    openChosenPicture(*chosen);
+}
+
+// These take effect even when the dialog is cancelled.
+void MainForm::prepareOpen() {
     ws.SaveAlphaChannel1Enabled = false;
     OptionsForm1.readoptions();
     ws.Image1Transparent = false;
     ws.ViewasTransparent1Checked = false;
     ws.notify(Change::Flags | Change::Picture);
+}
 
-    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
-    if (!chosen) return;
-    const std::string& path = *chosen;
+void MainForm::openPicture(const std::string& path) {
+    prepareOpen();
+    host.setBusyCursor(true);
+    ws.CurrentFile = path;
+    openChosenPicture(path);
+}
+
+void MainForm::openChosenPicture(const std::string& path) {
     const std::string kind = upperExtension(path);
     if (kind == ".MAT")
         openMat(ws, host, path);

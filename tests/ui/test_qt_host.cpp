@@ -75,8 +75,12 @@ private slots:
             d.defaultExt = d.filterIndex == 1 ? ".mat" : ".bmp";
         };
         whenDialogOpens([](QFileDialog& qt) {
+            // It asks before replacing a file, about the name with the type's extension.
+            QVERIFY(!qt.testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(qt.defaultSuffix(), QString("mat"));
             qt.selectNameFilter("Windows Bitmap (*.bmp)");
             emit qt.filterSelected("Windows Bitmap (*.bmp)");
+            QCOMPARE(qt.defaultSuffix(), QString("bmp"));
             typeName(qt, "wall");
             static_cast<QDialog&>(qt).accept();
         });
