@@ -4,6 +4,7 @@
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/jpeg.h"
+#include "core/format/png.h"
 #include "core/system/paths.h"
 #include "core/format/picture_file.h"
 
@@ -21,6 +22,7 @@ InputKind inputKind(const std::string& path) {
     const std::string ext = upperExtension(path);
     if (ext == ".BMP") return InputKind::Bmp;
     if (ext == ".JPG" || ext == ".JPEG") return InputKind::Jpeg;
+    if (ext == ".PNG") return InputKind::Png;
     return InputKind::Unsupported;
 }
 
@@ -38,6 +40,11 @@ std::string describePictureFile(const std::string& path) {
         const BmpHeader header = readbmpheader(bytes);
         readbmp(bytes);
         return "BMP " + sizeAndDepth(header.width, header.height, header.bitCount);
+    }
+    if (kind == InputKind::Png) {
+        const PngHeader header = readpngheader(bytes);
+        decodepng(bytes);
+        return "PNG " + sizeAndDepth(header.width, header.height, header.bitsPerPixel());
     }
     const JpegHeader header = readjpegheader(bytes);
     decodejpeg(bytes);

@@ -7,16 +7,16 @@
 
 namespace celforge::cli {
 
-// What the command line can read: ".BMP", ".JPG" and ".JPEG" in any letter case.
-enum class InputKind { Bmp, Jpeg, Unsupported };
-inline constexpr const char* UnsupportedInput = "unsupported input type (expected .bmp, .jpg or .jpeg)";
+// What the command line can read: ".BMP", ".JPG", ".JPEG" and ".PNG" in any letter case.
+enum class InputKind { Bmp, Jpeg, Png, Unsupported };
+inline constexpr const char* UnsupportedInput = "unsupported input type (expected .bmp, .jpg, .jpeg or .png)";
 InputKind inputKind(const std::string& path);
 
-// The picture of a BMP or JPEG file; raises Error for any other extension or a file that fails.
+// The picture of a BMP, JPEG or PNG file; raises Error for any other extension or a file that fails.
 Picture loadInputPicture(const std::string& path);
 
 // One line describing a file: kind, size and the file's own bits per pixel, as
-// "BMP 127x64 8-bit". The whole file is decoded, so a file that fails raises its Error.
+// "BMP 127x64 8-bit" (a PNG's bits are those of all its channels). The whole file is decoded, so a file that fails raises its Error.
 std::string describePictureFile(const std::string& path);
 
 }  // namespace celforge::cli

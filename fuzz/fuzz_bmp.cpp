@@ -1,5 +1,6 @@
 // BMP reader: any bytes either give a picture or the reader's clean error. A picture read must
-// also survive the writer and read back with the same size and format.
+// also survive the writer and read back with the same size and format (24-bit for a picture
+// with alpha, which BMP output drops).
 #include <cstdlib>
 
 #include "core/format/bmp.h"
@@ -12,8 +13,9 @@ namespace {
 // The round trip is checked on pictures of up to a million pixels, so runs stay fast.
 constexpr std::uint64_t RoundTripPixels = std::uint64_t{1} << 20;
 
-bool sameShape(const Picture& a, const Picture& b) {
-    return a.width() == b.width() && a.height() == b.height() && a.format() == b.format();
+bool sameShape(const Picture& written, const Picture& read) {
+    const PixelFormat format = written.hasAlpha() ? PixelFormat::Bgr24 : written.format();
+    return written.width() == read.width() && written.height() == read.height() && format == read.format();
 }
 
 }  // namespace

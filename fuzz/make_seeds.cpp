@@ -13,10 +13,12 @@
 
 #include "bmpbuilder.h"
 #include "core/format/bytes.h"
+#include "core/format/png.h"
 #include "core/system/fileio.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
+#include "png_builder.h"
 
 using namespace celforge;
 namespace fs = std::filesystem;
@@ -90,6 +92,38 @@ void jpegSeeds() {
     save("jpeg", "odd-size.jpg", test::buildJpeg({.width = 3, .height = 17, .quality = 10}));
 }
 
+// --- PNG -------------------------------------------------------------------------------------
+
+test::PngLayout pngLayout(std::uint32_t width, std::uint32_t height, int depth, int colourType) {
+    test::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitDepth = depth;
+    layout.colourType = colourType;
+    static const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    const std::size_t rowBytes = (width * static_cast<std::size_t>(channels[colourType] * depth) + 7) / 8;
+    layout.rows = filler(rowBytes * height);
+    return layout;
+}
+
+void pngSeeds() {
+    save("png", "grey1.png", test::buildPng(pngLayout(9, 3, 1, 0)));
+    save("png", "grey16.png", test::buildPng(pngLayout(3, 2, 16, 0)));
+    save("png", "rgb8.png", test::buildPng(pngLayout(4, 3, 8, 2)));
+    save("png", "rgba16.png", test::buildPng(pngLayout(2, 2, 16, 6)));
+    save("png", "grey-alpha8.png", test::buildPng(pngLayout(3, 3, 8, 4)));
+    auto palette = pngLayout(5, 2, 4, 3);
+    palette.palette = filler(3 * 16);
+    palette.transparency = {0, 128, 255};
+    save("png", "palette4-trns.png", test::buildPng(palette));
+    auto key = pngLayout(3, 2, 8, 2);
+    key.transparency = {0, 11, 0, 48, 0, 85};
+    save("png", "rgb8-key.png", test::buildPng(key));
+    Picture picture(7, 5, PixelFormat::Bgra32);
+    for (std::size_t i = 0; i < picture.byteSize(); ++i) picture.data()[i] = pixelByte(i);
+    save("png", "written-rgba.png", encodepng(picture));
+}
+
 // --- MAT -------------------------------------------------------------------------------------
 
 using test::MatBuilder;
@@ -151,6 +185,7 @@ void crashers() {
 int main() {
     bmpSeeds();
     jpegSeeds();
+    pngSeeds();
     matSeeds();
     cmpAndGobSeeds();
     crashers();

@@ -114,6 +114,15 @@ void checkMasks(const BmpHeader& h) {
     }
 }
 
+// An alpha mask sits after the three colour masks in headers of 56 bytes and more, and after a
+// 40-byte header of alpha bit fields. One that is empty, overlaps a colour or lies beyond the
+// pixel's bits is left unused: the picture is then opaque, as other readers show it.
+std::uint32_t usableAlphaMask(std::uint32_t mask, const BmpHeader& h) {
+    const std::uint32_t limit = h.bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    const std::uint32_t colours = h.masks[0] | h.masks[1] | h.masks[2];
+    return mask != 0 && mask <= limit && contiguous(mask) && (mask & colours) == 0 ? mask : 0;
+}
+
 // Reads the masks (from the header or the bytes after a 40-byte one) and returns where the
 // headers end.
 std::size_t readMasks(ByteReader& r, const RawHeader& raw, BmpHeader& h) {
@@ -124,6 +133,7 @@ std::size_t readMasks(ByteReader& r, const RawHeader& raw, BmpHeader& h) {
         for (std::uint32_t& m : h.masks) m = r.u32();
         if (raw.headerSize == InfoHeaderBytes) end += raw.compression == BmpAlphaBitfields ? 16 : 12;
         checkMasks(h);
+        if (raw.headerSize >= 56 || raw.compression == BmpAlphaBitfields) h.alphaMask = usableAlphaMask(r.u32(), h);
     } else if (h.bitCount == 16) {
         h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
     } else if (h.bitCount == 32) {

@@ -41,6 +41,7 @@ struct BmpHeader {
     int bitCount = 0;               // 1, 2, 4, 8, 16, 24 or 32
     std::uint32_t compression = BmpRgb;
     std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue, for 16 and 32 bits
+    std::uint32_t alphaMask = 0;          // 0: opaque; else a usable mask of a bit-fields file
     std::size_t paletteOffset = 0;
     std::size_t paletteEntryBytes = 4;   // 3 in OS/2 1.x files
     std::size_t paletteCount = 0;        // entries present in the file (at most 256 are used)
@@ -53,14 +54,15 @@ struct BmpHeader {
 BmpHeader readbmpheader(std::span<const std::uint8_t> bytes);
 
 // Any standard Windows BMP held in memory. 1-, 2-, 4- and 8-bit and RLE files give Pal8;
-// 16-bit 5-5-5 gives Rgb555; 16-bit with masks 0xF800, 0x07E0, 0x001F gives Rgb565; every
-// other layout gives Bgr24.
+// 16-bit 5-5-5 gives Rgb555; 16-bit with masks 0xF800, 0x07E0, 0x001F gives Rgb565; a
+// bit-fields file whose header gives an alpha mask gives Bgra32; every other layout gives Bgr24.
 Picture readbmp(std::span<const std::uint8_t> bytes);
 // The file errors of readWholeFile, then those of readbmp.
 Picture loadbmp(const std::string& path);
 
 // A BMP in the picture's own format: 8 bits with its 256-colour table, 16 bits 5-5-5 (top bit
-// 0), 16 bits with the 5-6-5 masks, or 24 bits; bottom-up, rows padded to 4 bytes.
+// 0), 16 bits with the 5-6-5 masks, or 24 bits (a picture with alpha loses it); bottom-up, rows
+// padded to 4 bytes.
 std::vector<std::uint8_t> encodebmp(const Picture& picture);
 // encodebmp, written whole through writeFileAtomic.
 void savebmp(const Picture& picture, const std::string& path);

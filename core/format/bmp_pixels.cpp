@@ -61,6 +61,15 @@ void unpackMasked(const std::uint8_t* in, const BmpHeader& h, int width, std::ui
     }
 }
 
+void unpackMaskedAlpha(const std::uint8_t* in, const BmpHeader& h, int width, std::uint8_t* out) {
+    const MaskChannel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.alphaMask);
+    const int step = h.bitCount / 8;
+    for (int x = 0; x < width; ++x, in += step, out += 4) {
+        std::uint32_t pixel = step == 2 ? loadU16(in) : static_cast<std::uint32_t>(loadI32(in));
+        out[0] = blue(pixel), out[1] = green(pixel), out[2] = red(pixel), out[3] = alpha(pixel);
+    }
+}
+
 void unpackBgrx(const std::uint8_t* in, int width, std::uint8_t* out) {
     for (int x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
 }
@@ -123,6 +132,7 @@ bool rleEscape(RleCanvas& canvas, ByteReader& r, std::uint8_t code, bool nibbles
 
 PixelFormat bmpPictureFormat(const BmpHeader& h) {
     if (h.bitCount <= 8) return PixelFormat::Pal8;
+    if (h.alphaMask != 0) return PixelFormat::Bgra32;
     if (h.bitCount == 16 && hasMasks(h, 0x7C00, 0x03E0, 0x001F)) return PixelFormat::Rgb555;
     if (h.bitCount == 16 && hasMasks(h, 0xF800, 0x07E0, 0x001F)) return PixelFormat::Rgb565;
     return PixelFormat::Bgr24;
@@ -137,6 +147,8 @@ void decodeBmpRows(std::span<const std::uint8_t> pixels, const BmpHeader& h, Pic
         std::uint8_t* out = picture.row(y);
         if (h.bitCount <= 8)
             unpackIndices(in, h.bitCount, h.width, out);
+        else if (picture.hasAlpha())
+            unpackMaskedAlpha(in, h, h.width, out);
         else if (picture.format() != PixelFormat::Bgr24 || h.bitCount == 24)
             std::memcpy(out, in, picture.rowBytes());
         else if (plain32)

@@ -24,7 +24,8 @@ Layout layoutOf(PixelFormat format) {
     case PixelFormat::Pal8: return {8, BmpRgb, 256 * 4};
     case PixelFormat::Rgb555: return {16, BmpRgb, 0};
     case PixelFormat::Rgb565: return {16, BmpBitfields, 3 * 4};
-    case PixelFormat::Bgr24: return {24, BmpRgb, 0};
+    case PixelFormat::Bgr24:
+    case PixelFormat::Bgra32: return {24, BmpRgb, 0};  // encodebmp drops the alpha first
     }
     return {24, BmpRgb, 0};
 }
@@ -75,6 +76,7 @@ void writeRow(const Picture& picture, int y, std::uint8_t* out) {
 
 std::vector<std::uint8_t> encodebmp(const Picture& picture) {
     if (picture.empty()) throw Error(msg::EmptyPicture);
+    if (picture.hasAlpha()) return encodebmp(picture.converted(PixelFormat::Bgr24));
     const Layout layout = layoutOf(picture.format());
     const auto stride = static_cast<std::size_t>(
         bmpRowBytes(static_cast<std::uint64_t>(picture.width()), static_cast<std::uint64_t>(layout.bitCount)));

@@ -33,6 +33,9 @@ void bgr24ToRow(const std::uint8_t* in, int width, PixelFormat target, const Pal
     case PixelFormat::Rgb555:
         rowTo555(in, width, out);
         break;
+    case PixelFormat::Bgra32:
+        rowBgrToBgra(in, width, out);
+        break;
     case PixelFormat::Pal8:
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<std::uint8_t>(nearestEntry(pal, {in[3 * x + 2], in[3 * x + 1], in[3 * x]}));
@@ -48,6 +51,7 @@ int bytesPerPixel(PixelFormat format) {
     case PixelFormat::Rgb555:
     case PixelFormat::Rgb565: return 2;
     case PixelFormat::Bgr24: return 3;
+    case PixelFormat::Bgra32: return 4;
     }
     return 3;
 }
@@ -72,8 +76,13 @@ int Picture::bitsPerPixel() const {
     case PixelFormat::Rgb555: return 15;
     case PixelFormat::Rgb565: return 16;
     case PixelFormat::Bgr24: return 24;
+    case PixelFormat::Bgra32: return 32;
     }
     return 24;
+}
+
+std::uint8_t Picture::alpha(int x, int y) const {
+    return format_ == PixelFormat::Bgra32 ? row(y)[static_cast<std::size_t>(x) * 4 + 3] : 255;
 }
 
 Rgb Picture::pixel(int x, int y) const {
@@ -85,7 +94,8 @@ Rgb Picture::pixel(int x, int y) const {
     }
     case PixelFormat::Rgb555: return rgbFrom555(loadWord(p));
     case PixelFormat::Rgb565: return rgbFrom565(loadWord(p));
-    case PixelFormat::Bgr24: return {p[2], p[1], p[0]};
+    case PixelFormat::Bgr24:
+    case PixelFormat::Bgra32: return {p[2], p[1], p[0]};
     }
     return {};
 }
@@ -96,7 +106,7 @@ void Picture::fill(int x, int y, int w, int h, Rgb c) {
     int x0 = std::max(0, x), y0 = std::max(0, y);
     int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
     if (x0 >= x1 || y0 >= y1) return;
-    std::uint8_t px[3];
+    std::uint8_t px[4];
     bgr24ToRow(std::array<std::uint8_t, 3>{c.b, c.g, c.r}.data(), 1, format_, palette_, px);
     const int bpp = bytesPerPixel();
     for (int yy = y0; yy < y1; ++yy) {
@@ -117,6 +127,9 @@ void rowToBgr24(const Picture& source, int y, std::uint8_t* out) {
         break;
     case PixelFormat::Rgb555:
         rowFrom555(in, w, out);
+        break;
+    case PixelFormat::Bgra32:
+        rowBgraToBgr(in, w, out);
         break;
     case PixelFormat::Pal8: {
         const Palette& pal = source.palette();

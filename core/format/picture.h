@@ -1,6 +1,6 @@
 #pragma once
 // Picture: the bitmap object every reader, writer and window shares. Rows are stored tightly
-// (width * bytes per pixel, no padding), row 0 on top, in one of four pixel formats.
+// (width * bytes per pixel, no padding), row 0 on top, in one of five pixel formats.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@ enum class PixelFormat : std::uint8_t {
     Rgb555,  // 16-bit word: bits 14-10 red, 9-5 green, 4-0 blue; bit 15 kept as stored, not shown
     Rgb565,  // 16-bit word: bits 15-11 red, 10-5 green, 4-0 blue
     Bgr24,   // three bytes per pixel: blue, green, red
+    Bgra32,  // four bytes per pixel: blue, green, red, alpha (0 transparent, 255 opaque)
 };
 
 struct Rgb {
@@ -55,7 +56,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     PixelFormat format() const { return format_; }
-    // 8, 15, 16 or 24, as a BMP writer or an info label would name the format.
+    // 8, 15, 16, 24 or 32, as a BMP writer or an info label would name the format.
     int bitsPerPixel() const;
     int bytesPerPixel() const { return celforge::bytesPerPixel(format_); }
     std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * bytesPerPixel(); }
@@ -66,13 +67,19 @@ public:
     std::uint8_t* data() { return pixels_.data(); }
     const std::uint8_t* data() const { return pixels_.data(); }
 
+    // Only Bgra32 carries an alpha channel of its own.
+    bool hasAlpha() const { return format_ == PixelFormat::Bgra32; }
+    // 0 (transparent) to 255 (opaque); 255 in every format without alpha.
+    std::uint8_t alpha(int x, int y) const;
+
     Palette& palette() { return palette_; }
     const Palette& palette() const { return palette_; }
 
-    // Colour of one pixel as red, green, blue (bit 15 of a 5-5-5 word is not shown).
+    // Colour of one pixel as red, green, blue (bit 15 of a 5-5-5 word and alpha are not shown).
     Rgb pixel(int x, int y) const;
     void setPixel(int x, int y, Rgb colour);
-    // Fills the rectangle, clipped to the picture, with the colour (nearest palette entry in 8-bit).
+    // Fills the rectangle, clipped to the picture, with the colour (nearest palette entry in 8-bit;
+    // opaque in Bgra32).
     void fill(int x, int y, int w, int h, Rgb colour);
     void fill(Rgb colour) { fill(0, 0, width_, height_, colour); }
 
@@ -82,7 +89,8 @@ public:
 
     // Converts the content in place: widening by bit replication, narrowing by dropping low
     // bits, 8-bit through the palette. Converting to 8-bit maps each colour to the nearest
-    // entry of the picture's palette.
+    // entry of the picture's palette. Alpha is dropped when leaving Bgra32, and a picture
+    // converted to Bgra32 is opaque.
     void convertTo(PixelFormat target);
     Picture converted(PixelFormat target) const;
 
@@ -97,6 +105,7 @@ private:
 };
 
 // Converts one row of width pixels from a picture of format `from` into 24-bit blue-green-red.
+// Alpha is dropped.
 void rowToBgr24(const Picture& source, int y, std::uint8_t* out);
 
 }  // namespace celforge

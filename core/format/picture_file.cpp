@@ -3,6 +3,7 @@
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/format/jpeg.h"
+#include "core/format/png.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -11,6 +12,7 @@ Picture loadPictureFile(const std::string& path) {
     const std::string kind = upperExtension(path);
     if (kind == ".BMP") return loadbmp(path);
     if (kind == ".JPG") return loadjpeg(path);
+    if (kind == ".PNG") return loadpng(path);
     throw Error(msg::unsupportedPictureFile(extensionOf(path)));
 }
 

@@ -47,6 +47,15 @@ CELFORGE_ROW_CLONES void rowTo555(const std::uint8_t* in, int width, std::uint8_
 CELFORGE_ROW_CLONES void rowFrom565(const std::uint8_t* in, int width, std::uint8_t* out) { bgr24FromWords<true>(in, width, out); }
 CELFORGE_ROW_CLONES void rowFrom555(const std::uint8_t* in, int width, std::uint8_t* out) { bgr24FromWords<false>(in, width, out); }
 
+CELFORGE_ROW_CLONES void rowBgraToBgr(const std::uint8_t* __restrict in, int width, std::uint8_t* __restrict out) {
+    for (int x = 0; x < width; ++x) out[3 * x] = in[4 * x], out[3 * x + 1] = in[4 * x + 1], out[3 * x + 2] = in[4 * x + 2];
+}
+
+CELFORGE_ROW_CLONES void rowBgrToBgra(const std::uint8_t* __restrict in, int width, std::uint8_t* __restrict out) {
+    for (int x = 0; x < width; ++x)
+        out[4 * x] = in[3 * x], out[4 * x + 1] = in[3 * x + 1], out[4 * x + 2] = in[3 * x + 2], out[4 * x + 3] = 255;
+}
+
 // 24-bit pixels as 5-5-5 words with bit 15 set where a channel lies above the key's.
 CELFORGE_ROW_CLONES void rowToKeyed1555(const std::uint8_t* __restrict in, std::size_t pixels, ColourKey key,
                                         std::uint8_t* __restrict out) {

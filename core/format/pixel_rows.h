@@ -13,6 +13,9 @@ void rowTo565(const std::uint8_t* in, int width, std::uint8_t* out);
 void rowTo555(const std::uint8_t* in, int width, std::uint8_t* out);
 void rowFrom565(const std::uint8_t* in, int width, std::uint8_t* out);
 void rowFrom555(const std::uint8_t* in, int width, std::uint8_t* out);
+// Between 24-bit and 32-bit blue-green-red-alpha: alpha dropped, or added as 255 (opaque).
+void rowBgraToBgr(const std::uint8_t* in, int width, std::uint8_t* out);
+void rowBgrToBgra(const std::uint8_t* in, int width, std::uint8_t* out);
 // 5-5-5 words with bit 15 set where any channel lies above the key's (opaque), clear elsewhere.
 void rowToKeyed1555(const std::uint8_t* in, std::size_t pixels, ColourKey key, std::uint8_t* out);
 

@@ -68,6 +68,14 @@ TEST_F(CliBadFiles, EveryBadBmpOfTheSuiteIsReportedOrReadNeverACrash) {
     }
 }
 
+TEST_F(CliBadFiles, EveryBrokenPngOfTheSuiteIsRefusedOnOneLineNamingIt) {
+    std::vector<fs::path> broken;
+    for (const fs::path& file : test::filesUnder(test::realdata() / "pngsuite", {".PNG"}))
+        if (file.filename().string()[0] == 'x') broken.push_back(file);
+    ASSERT_GE(broken.size(), 14u);
+    for (const fs::path& file : broken) expectReportedFailure(runCli({"info", file.string()}), file.string(), dir.file("none"));
+}
+
 TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {
     const auto files = test::filesUnder(test::realdata() / "jk", {".MAT"});
     ASSERT_FALSE(files.empty());

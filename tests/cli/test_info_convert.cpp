@@ -34,6 +34,9 @@ TEST_F(Cli, InfoPrintsOneLinePerFile) {
         {"jpeg/pillow__hopper.jpg", "JPEG 128x128 24-bit"},
         {"jpeg/pillow__hopper_gray.jpg", "JPEG 128x128 8-bit"},
         {"jpeg/pillow__pil_sample_cmyk.jpg", "JPEG 100x100 32-bit"},
+        {"pngsuite/basn3p04.png", "PNG 32x32 4-bit"},
+        {"pngsuite/basn6a16.png", "PNG 32x32 64-bit"},
+        {"pngsuite/basi0g08.png", "PNG 32x32 8-bit"},
     };
     std::vector<std::string> arguments = {"info"};
     std::vector<std::string> expected;
@@ -56,7 +59,7 @@ TEST_F(Cli, InfoReportsEachFailedFileOnOneLineAndGoesOn) {
     EXPECT_EQ(linesOf(r.err), (std::vector<std::string>{
                                   bad + ": Not a valid BMP file",
                                   missing + ": File not found",
-                                  text + ": unsupported input type (expected .bmp, .jpg or .jpeg)",
+                                  text + ": unsupported input type (expected .bmp, .jpg, .jpeg or .png)",
                               }));
 }
 

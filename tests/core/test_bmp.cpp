@@ -131,7 +131,7 @@ TEST(BmpRead, SixteenBitLayoutsChooseTheirFormat) {
         {40, BmpBitfields, {0x7C00, 0x03E0, 0x001F}, PixelFormat::Rgb555, rgbFrom555(0xFA3F)},
         {40, BmpBitfields, {0xF800, 0x07E0, 0x001F}, PixelFormat::Rgb565, rgbFrom565(0xFA3F)},
         {56, BmpBitfields, {0xF800, 0x07E0, 0x001F, 0}, PixelFormat::Rgb565, rgbFrom565(0xFA3F)},
-        {124, BmpBitfields, {0x0F00, 0x00F0, 0x000F, 0xF000}, PixelFormat::Bgr24, {0xAA, 0x33, 0xFF}},
+        {124, BmpBitfields, {0x0F00, 0x00F0, 0x000F, 0xF000}, PixelFormat::Bgra32, {0xAA, 0x33, 0xFF}},
     };
     for (const Case& c : cases) {
         BmpLayout s = withMasks(16, c.compression, c.masks, word);
@@ -139,7 +139,7 @@ TEST(BmpRead, SixteenBitLayoutsChooseTheirFormat) {
         Picture p = read(s);
         EXPECT_EQ(p.format(), c.format) << c.headerSize;
         EXPECT_EQ(p.pixel(0, 0), c.colour) << c.headerSize;
-        if (c.format != PixelFormat::Bgr24) {
+        if (c.format == PixelFormat::Rgb555 || c.format == PixelFormat::Rgb565) {
             EXPECT_EQ(loadWord(p.row(0)), 0xFA3F) << "the word is kept as stored";
         }
     }
@@ -164,6 +164,44 @@ TEST(BmpRead, ThirtyTwoBitMasksScaleEveryChannelToEightBits) {
     Picture plain = read(withMasks(32, BmpRgb, {}, {1, 2, 3, 4}));
     EXPECT_EQ(plain.format(), PixelFormat::Bgr24);
     EXPECT_EQ(plain.pixel(0, 0), (Rgb{3, 2, 1}));
+}
+
+TEST(BmpRead, AnAlphaMaskInTheHeaderGivesAlphaUnlessItCannotBeUsed) {
+    const std::vector<std::uint32_t> rgb = {0xFF0000, 0xFF00, 0xFF};
+    auto plus = [&](std::uint32_t alpha) {
+        std::vector<std::uint32_t> masks = rgb;
+        masks.push_back(alpha);
+        return masks;
+    };
+    struct Case {
+        const char* what;
+        int bits;
+        std::uint32_t headerSize, compression;
+        std::vector<std::uint32_t> masks;
+        std::vector<std::uint8_t> pixel;
+        PixelFormat format;
+        std::uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"V5 bit fields", 32, 124, BmpBitfields, plus(0xFF000000), {1, 2, 3, 0x40}, PixelFormat::Bgra32, 0x40},
+        {"V4 bit fields", 32, 108, BmpBitfields, plus(0xFF000000), {1, 2, 3, 0}, PixelFormat::Bgra32, 0},
+        {"56-byte header", 32, 56, BmpBitfields, plus(0xFF000000), {1, 2, 3, 0x80}, PixelFormat::Bgra32, 0x80},
+        {"alpha bit fields after a 40-byte header", 32, 40, BmpAlphaBitfields, plus(0xFF000000), {1, 2, 3, 7}, PixelFormat::Bgra32, 7},
+        {"16-bit 4-4-4-4", 16, 124, BmpBitfields, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x3F, 0x7A}, PixelFormat::Bgra32, 0x77},
+        {"no alpha field after a 40-byte header", 32, 40, BmpBitfields, rgb, {1, 2, 3, 0x40}, PixelFormat::Bgr24, 255},
+        {"an empty alpha mask", 32, 124, BmpBitfields, plus(0), {1, 2, 3, 0x40}, PixelFormat::Bgr24, 255},
+        {"alpha overlapping red", 32, 124, BmpBitfields, plus(0x00FF0000), {1, 2, 3, 0x40}, PixelFormat::Bgr24, 255},
+        {"plain rows ignore the header's masks", 32, 124, BmpRgb, plus(0xFF000000), {1, 2, 3, 0x40}, PixelFormat::Bgr24, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpLayout s = withMasks(c.bits, c.compression, c.masks, c.pixel);
+        s.headerSize = c.headerSize;
+        const Picture p = read(s);
+        EXPECT_EQ(p.format(), c.format);
+        EXPECT_EQ(p.alpha(0, 0), c.alpha);
+        if (c.bits == 32) EXPECT_EQ(p.pixel(0, 0), (Rgb{3, 2, 1}));
+    }
 }
 
 TEST(BmpRead, UnusableMasksAreRefused) {

@@ -141,7 +141,7 @@ TEST_F(BmpSuite, NarrowChannelsMatchTheReferenceRoundedToTheirBits) {
     const Case cases[] = {
         {"g/rgb24.bmp", "g/rgb16-565.bmp", 5, 6, 5, PixelFormat::Rgb565},
         {"g/rgb24.bmp", "g/rgb16.bmp", 5, 5, 5, PixelFormat::Rgb555},
-        {"q/rgba32-1.bmp", "q/rgba16-4444.bmp", 4, 4, 4, PixelFormat::Bgr24},
+        {"q/rgba32-1.bmp", "q/rgba16-4444.bmp", 4, 4, 4, PixelFormat::Bgra32},
     };
     for (const Case& c : cases) {
         const Picture reference = wide(c.reference);
@@ -172,4 +172,26 @@ TEST_F(BmpSuite, OddMasksStayWithinOneStepOfTheReference) {
             worst = std::max(worst, std::abs(file.data()[i] - reference.data()[i]));
         EXPECT_LE(worst, c.tolerance) << c.file;
     }
+}
+
+// Files whose header gives an alpha mask keep their alpha; a file with stray bytes where alpha
+// would be, but no mask, stays opaque.
+TEST_F(BmpSuite, AlphaMasksGiveTheSameAlphaAndOtherFilesStayOpaque) {
+    const Picture reference = loadbmp((suite() / "q/rgba32-1.bmp").string());
+    ASSERT_EQ(reference.format(), PixelFormat::Bgra32);
+    std::set<int> levels;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) levels.insert(reference.alpha(x, y));
+    EXPECT_GT(levels.size(), 8u) << "steps of alpha";
+    EXPECT_TRUE(levels.count(0) && levels.count(255));
+    for (const char* name : {"q/rgba32-2.bmp", "q/rgba32abf.bmp", "q/rgba32h56.bmp"}) {
+        const Picture p = loadbmp((suite() / name).string());
+        ASSERT_EQ(p.format(), PixelFormat::Bgra32) << name;
+        int differences = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) differences += p.alpha(x, y) != reference.alpha(x, y);
+        EXPECT_EQ(differences, 0) << name;
+    }
+    for (const char* name : {"q/rgb32fakealpha.bmp", "g/rgb32bf.bmp", "q/rgb16faketrns.bmp"})
+        EXPECT_FALSE(loadbmp((suite() / name).string()).hasAlpha()) << name;
 }

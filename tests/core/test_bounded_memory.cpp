@@ -29,6 +29,8 @@
 #include "gob_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
+#include "core/format/png.h"
+#include "png_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 
@@ -219,6 +221,48 @@ TEST(BoundedMemory, JpegFilesOfEndlessScansStopAtTheScanLimit) {
     // Below the limit a repeated scan is only a warning of the library, and the picture decodes.
     const auto someScans = test::repeatFirstScan(progressive, 20);
     expectCleanRefusal([&] { decodejpeg(someScans); }, "no error");
+}
+
+namespace {
+
+test::PngLayout pngHeader(std::uint32_t side, int colourType) {
+    test::PngLayout header;
+    header.width = header.height = side;
+    header.colourType = colourType;
+    return header;
+}
+
+// A zTXt chunk: keyword, its end, compression method 0, then the compressed text.
+std::vector<std::uint8_t> compressedText(std::uint64_t inflated) {
+    std::vector<std::uint8_t> data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const auto text = test::deflatedZeros(inflated);
+    data.insert(data.end(), text.begin(), text.end());
+    return data;
+}
+
+}  // namespace
+
+// About a kilobyte of deflated zeros under a header that announces a huge picture, and data
+// that inflates far past the picture its header announces or past the limit of text chunks.
+TEST(BoundedMemory, PngHeadersAndInflateBombs) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    const std::uint64_t kilobyteOfData = std::uint64_t{1} << 20;
+    const Case cases[] = {
+        {"65535 x 65535 in a kilobyte", test::buildPngOfZeros(pngHeader(65535, 6), kilobyteOfData), msg::PictureTooLarge},
+        {"16384 x 16384 in a kilobyte", test::buildPngOfZeros(pngHeader(16384, 6), kilobyteOfData), msg::PngDataShort},
+        {"64 x 64 inflating to 256 MiB", test::buildPngOfZeros(pngHeader(64, 6), std::uint64_t{256} << 20), msg::PngDataExcess},
+        {"text inflating to 256 MiB", test::withChunkAfterHeader(test::buildPngOfZeros(pngHeader(1, 6), 5), "zTXt",
+                                                                 compressedText(std::uint64_t{256} << 20)),
+         msg::PngChunkTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCleanRefusal([&] { decodepng(c.bytes); }, c.message);
+    }
 }
 
 TEST(BoundedMemory, ContainersAnnouncingHugeDirectories) {

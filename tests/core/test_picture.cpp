@@ -112,3 +112,29 @@ TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     EXPECT_EQ(entry(255), (Rgb{255, 255, 255}));
     EXPECT_EQ(ActivePalette(), DefaultPalette());
 }
+
+TEST(Picture, AlphaIsKeptOnlyInItsOwnFormatAndConversionsIntoItAreOpaque) {
+    Picture p(3, 1, PixelFormat::Bgra32);
+    EXPECT_TRUE(p.hasAlpha());
+    EXPECT_EQ(p.bitsPerPixel(), 32);
+    const std::uint8_t pixels[] = {10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255};
+    std::copy(std::begin(pixels), std::end(pixels), p.data());
+    EXPECT_EQ(p.pixel(1, 0), (Rgb{60, 50, 40}));
+    EXPECT_EQ(p.alpha(0, 0), 0);
+    EXPECT_EQ(p.alpha(1, 0), 128);
+
+    for (PixelFormat target : {PixelFormat::Bgr24, PixelFormat::Rgb565, PixelFormat::Rgb555, PixelFormat::Pal8}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        Picture narrowed = p.converted(target);
+        EXPECT_FALSE(narrowed.hasAlpha());
+        EXPECT_EQ(narrowed.alpha(0, 0), 255);
+        const Picture back = narrowed.converted(PixelFormat::Bgra32);
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(back.alpha(x, 0), 255) << x;
+            EXPECT_EQ(back.pixel(x, 0), narrowed.pixel(x, 0)) << x;
+        }
+    }
+    p.fill(0, 0, 1, 1, {1, 2, 3});
+    EXPECT_EQ(p.alpha(0, 0), 255) << "a filled pixel is opaque";
+    EXPECT_EQ(p.alpha(1, 0), 128) << "outside the fill";
+}

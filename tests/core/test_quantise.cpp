@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/format/colormap.h"
+#include "core/format/quantise.h"
+#include "testsupport.h"
+
+using namespace celforge;
+using celforge::test::errorOf;
+
+namespace {
+
+using Colours = std::array<std::uint8_t, 768>;
+
+Rgb entryOf(const Colours& colours, int i) {
+    return {colours[static_cast<std::size_t>(3 * i)], colours[static_cast<std::size_t>(3 * i + 1)],
+            colours[static_cast<std::size_t>(3 * i + 2)]};
+}
+
+void setEntry(Colours& colours, int i, Rgb c) {
+    colours[static_cast<std::size_t>(3 * i)] = c.r;
+    colours[static_cast<std::size_t>(3 * i + 1)] = c.g;
+    colours[static_cast<std::size_t>(3 * i + 2)] = c.b;
+}
+
+// The reference: every allowed entry compared, the first of equal distances kept.
+int bruteForce(Rgb colour, const Colours& colours, const EntrySet& allowed) {
+    const Oklab point = oklab(colour);
+    int best = -1;
+    float bestDistance = INFINITY;
+    for (int i = 0; i < 256; ++i) {
+        if (!allowed.test(static_cast<std::size_t>(i))) continue;
+        const float d = oklabDistance(point, oklab(entryOf(colours, i)));
+        if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return best;
+}
+
+// The same for many colours: the entries' Oklab computed once.
+class Reference {
+public:
+    Reference(const Colours& colours, const EntrySet& allowed) : allowed_(allowed) {
+        for (int i = 0; i < 256; ++i) lab_[static_cast<std::size_t>(i)] = oklab(entryOf(colours, i));
+    }
+    int nearest(Rgb colour) const {
+        const Oklab point = oklab(colour);
+        int best = -1;
+        float bestDistance = INFINITY;
+        for (std::size_t i = 0; i < 256; ++i) {
+            if (!allowed_.test(i)) continue;
+            const float d = oklabDistance(point, lab_[i]);
+            if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+        }
+        return best;
+    }
+
+private:
+    EntrySet allowed_;
+    std::array<Oklab, 256> lab_;
+};
+
+Picture randomPicture(int width, int height, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Picture p(width, height, PixelFormat::Bgr24);
+    for (std::size_t i = 0; i < p.byteSize(); ++i) p.data()[i] = static_cast<std::uint8_t>(random());
+    return p;
+}
+
+Colours randomColours(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Colours c{};
+    for (auto& v : c) v = static_cast<std::uint8_t>(random());
+    return c;
+}
+
+// Colours crowded into a dark corner of the cube, with a few far away: many boxes hold several
+// candidates, and some entries are close enough to tie in float.
+Colours crowdedColours() {
+    Colours c{};
+    for (int i = 0; i < 256; ++i)
+        setEntry(c, i, i < 240 ? Rgb{static_cast<std::uint8_t>(i % 7 * 3), static_cast<std::uint8_t>(i / 7 % 6 * 2),
+                                     static_cast<std::uint8_t>(i / 42 * 5)}
+                               : Rgb{static_cast<std::uint8_t>(255 - i % 16), 200, static_cast<std::uint8_t>(i * 3)});
+    return c;
+}
+
+std::optional<std::vector<std::uint8_t>> realColourMap() {
+    const auto path = test::realdata() / "jk" / "LegendaryGuard__TDiR" / "misc" / "cmp" / "dflt.cmp";
+    if (!std::filesystem::exists(path)) return std::nullopt;
+    return test::readBytes(path);
+}
+
+Colours paletteOfFile(const std::vector<std::uint8_t>& cmp) {
+    Colours c{};
+    std::copy_n(cmp.begin() + 64, 768, c.begin());
+    return c;
+}
+
+LightTables lightOfFile(const std::vector<std::uint8_t>& cmp) {
+    LightTables t{};
+    std::copy_n(cmp.begin() + 64 + 768, t.size(), t.begin());
+    return t;
+}
+
+// Every pixel of the picture checked against the reference; stops at the first few faults.
+void expectExact(const Picture& source, const Colours& colours, const EntrySet& allowed) {
+    QuantiseSettings settings;
+    settings.allowed = allowed;
+    const Picture out = quantise(source, colours, nullptr, settings);
+    ASSERT_EQ(out.format(), PixelFormat::Pal8);
+    const Reference reference(colours, allowed);
+    int faults = 0;
+    for (int y = 0; y < source.height() && faults < 5; ++y)
+        for (int x = 0; x < source.width() && faults < 5; ++x) {
+            const int want = reference.nearest(source.pixel(x, y));
+            if (out.row(y)[x] != want) {
+                ++faults;
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(out.row(y)[x]) << " instead of " << want;
+            }
+        }
+}
+
+// Colours on both sides of the edges of the search's boxes (every 4 and every 16 levels),
+// where its bounds matter most.
+Picture edgeColourPicture() {
+    const std::vector<int> values = {0, 1, 3, 4, 15, 16, 47, 48, 63, 64, 99, 100, 127, 128, 191, 192, 223, 224, 251, 252, 255};
+    const int n = static_cast<int>(values.size());
+    Picture p(n * n, n, PixelFormat::Bgr24);
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b)
+                p.setPixel(r * n + g, b, {static_cast<std::uint8_t>(values[static_cast<std::size_t>(r)]),
+                                          static_cast<std::uint8_t>(values[static_cast<std::size_t>(g)]),
+                                          static_cast<std::uint8_t>(values[static_cast<std::size_t>(b)])});
+    return p;
+}
+
+}  // namespace
+
+TEST(Oklab, MatchesPublishedValues) {
+    struct Case {
+        Rgb colour;
+        Oklab expected;
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, {1.0f, 0.0f, 0.0f}},
+        {{0, 0, 0}, {0.0f, 0.0f, 0.0f}},
+        {{255, 0, 0}, {0.627955f, 0.224863f, 0.125846f}},
+        {{0, 255, 0}, {0.866440f, -0.233888f, 0.179498f}},
+        {{0, 0, 255}, {0.452014f, -0.032457f, -0.311528f}},
+    };
+    for (const Case& c : cases) {
+        const Oklab got = oklab(c.colour);
+        EXPECT_NEAR(got.L, c.expected.L, 2e-4) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        EXPECT_NEAR(got.a, c.expected.a, 2e-4);
+        EXPECT_NEAR(got.b, c.expected.b, 2e-4);
+    }
+    EXPECT_EQ(oklabDistance(oklab({10, 20, 30}), oklab({10, 20, 30})), 0.0f);
+}
+
+TEST(Quantise, EqualsTheReferenceSearchOnRandomPictures) {
+    const struct {
+        const char* name;
+        Colours colours;
+    } maps[] = {{"random", randomColours(7)}, {"crowded", crowdedColours()}, {"default", DefaultPalette()}};
+    std::mt19937 random(11);
+    for (const auto& map : maps) {
+        SCOPED_TRACE(map.name);
+        expectExact(randomPicture(160, 120, 3), map.colours, allEntries());
+        EntrySet some;
+        for (int i = 0; i < 256; ++i) some.set(static_cast<std::size_t>(i), random() % 3 == 0);
+        expectExact(randomPicture(120, 80, 5), map.colours, some);
+        expectExact(edgeColourPicture(), map.colours, allEntries());
+    }
+}
+
+TEST(Quantise, EqualsTheReferenceSearchWithARealColourMap) {
+    const auto cmp = realColourMap();
+    if (!cmp) GTEST_SKIP() << "no ../shared/realdata";
+    const Colours colours = paletteOfFile(*cmp);
+    expectExact(randomPicture(200, 150, 17), colours, allEntries());
+    expectExact(edgeColourPicture(), colours, allEntries());
+    EntrySet notSelfLit = ~selfLitEntries(colours, lightOfFile(*cmp));
+    expectExact(randomPicture(100, 100, 19), colours, notSelfLit);
+}
+
+TEST(Quantise, TiesGoToTheLowerIndex) {
+    Colours colours{};
+    for (int i = 0; i < 256; ++i) setEntry(colours, i, {255, 255, 255});
+    setEntry(colours, 9, {40, 80, 120});
+    setEntry(colours, 5, {40, 80, 120});
+    setEntry(colours, 200, {40, 80, 120});
+    Picture p(3, 1, PixelFormat::Bgr24);
+    p.setPixel(0, 0, {40, 80, 120});
+    p.setPixel(1, 0, {41, 79, 121});
+    p.setPixel(2, 0, {255, 255, 255});
+    QuantiseSettings settings;
+    const Picture all = quantise(p, colours, nullptr, settings);
+    EXPECT_EQ(all.row(0)[0], 5);
+    EXPECT_EQ(all.row(0)[1], 5);
+    EXPECT_EQ(all.row(0)[2], 0);
+    settings.allowed.reset(5);
+    settings.allowed.reset(0);
+    const Picture without = quantise(p, colours, nullptr, settings);
+    EXPECT_EQ(without.row(0)[0], 9);
+    EXPECT_EQ(without.row(0)[2], 1);
+}
+
+TEST(Quantise, LeavesOutSelfLitEntriesUnlessAllowed) {
+    // Every entry darkens to entry 0 at level 0 but entry 7, which stays itself, and entry 3,
+    // black, which also stays itself and is not self-lit.
+    Colours colours = randomColours(23);
+    setEntry(colours, 0, {0, 0, 0});
+    setEntry(colours, 3, {0, 0, 0});
+    setEntry(colours, 7, {250, 30, 30});
+    LightTables light{};
+    for (int level = 0; level < 64; ++level)
+        for (int i = 0; i < 256; ++i)
+            light[static_cast<std::size_t>(level * 256 + i)] = static_cast<std::uint8_t>(level == 0 ? 0 : i);
+    light[7] = 7;
+    light[3] = 3;
+    const EntrySet glowing = selfLitEntries(colours, light);
+    EXPECT_EQ(glowing.count(), 1u);
+    EXPECT_TRUE(glowing.test(7));
+
+    Picture p(2, 1, PixelFormat::Bgr24);
+    p.setPixel(0, 0, {250, 30, 30});
+    p.setPixel(1, 0, {0, 0, 0});
+    QuantiseSettings settings;
+    const Picture dark = quantise(p, colours, &light, settings);
+    EXPECT_NE(dark.row(0)[0], 7);
+    EXPECT_EQ(dark.row(0)[0], bruteForce({250, 30, 30}, colours, ~glowing));
+    EXPECT_EQ(dark.row(0)[1], 0);
+    settings.excludeSelfLit = false;
+    EXPECT_EQ(quantise(p, colours, &light, settings).row(0)[0], 7);
+    settings.excludeSelfLit = true;
+    EXPECT_EQ(quantise(p, colours, nullptr, settings).row(0)[0], 7) << "a bare palette has no light tables";
+}
+
+TEST(Quantise, RealColourMapGlowsInItsFirstRamps) {
+    const auto cmp = realColourMap();
+    if (!cmp) GTEST_SKIP() << "no ../shared/realdata";
+    const Colours colours = paletteOfFile(*cmp);
+    const EntrySet glowing = selfLitEntries(colours, lightOfFile(*cmp));
+    EXPECT_TRUE(glowing.test(1)) << "pure green";
+    EXPECT_FALSE(glowing.test(0)) << "black";
+    EXPECT_FALSE(glowing.test(100));
+    Picture green(1, 1, PixelFormat::Bgr24);
+    green.setPixel(0, 0, entryOf(colours, 1));
+    const LightTables light = lightOfFile(*cmp);
+    EXPECT_FALSE(glowing.test(quantise(green, colours, &light, {}).row(0)[0]));
+}
+
+TEST(Quantise, TransparentPixelsTakeEntryZeroAndNoOtherPixelDoes) {
+    Colours colours = DefaultPalette();  // entry 0 and entry 63 are both black
+    QuantiseSettings settings;
+    settings.transparency = TransparentKey{10, 10, 10};
+    Picture p = randomPicture(64, 64, 29);
+    for (int y = 0; y < 64; y += 3) p.setPixel(y, y, {static_cast<std::uint8_t>(y % 11), 10, 0});  // transparent
+    p.setPixel(1, 0, {0, 0, 11});  // opaque, nearest to black
+    p.setPixel(2, 0, {0, 0, 0});   // transparent
+    for (bool dither : {false, true}) {
+        SCOPED_TRACE(dither ? "dithered" : "plain");
+        settings.dither = dither;
+        const Picture out = quantise(p, colours, nullptr, settings);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(out.row(y)[x] == 0, settings.transparency->covers(p.pixel(x, y))) << x << "," << y;
+        if (!dither) { EXPECT_EQ(out.row(0)[1], bruteForce({0, 0, 11}, colours, ~EntrySet().set(0))); }
+    }
+}
+
+TEST(Quantise, DitheringKeepsTheAverageColour) {
+    Colours colours{};
+    setEntry(colours, 1, {255, 255, 255});
+    QuantiseSettings settings;
+    settings.dither = true;
+    settings.allowed.reset();
+    settings.allowed.set(0).set(1);
+    Picture grey(64, 64, PixelFormat::Bgr24);
+    grey.fill({64, 64, 64});
+    const Picture out = quantise(grey, colours, nullptr, settings);
+    int white = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) white += out.row(y)[x];
+    EXPECT_NEAR(white / 4096.0, 64.0 / 255.0, 0.01);
+    settings.dither = false;
+    EXPECT_EQ(quantise(grey, colours, nullptr, settings).row(10)[10], 0);
+}
+
+TEST(Quantise, TakesEveryPixelFormatAndKeepsTheColoursAsPalette) {
+    Picture source = randomPicture(9, 7, 31);
+    const Colours colours = randomColours(37);
+    const Picture wide = quantise(source, colours, nullptr, {});
+    EXPECT_EQ(wide.width(), 9);
+    EXPECT_EQ(wide.height(), 7);
+    EXPECT_EQ(wide.palette()[5], (PaletteEntry{colours[17], colours[16], colours[15], 0}));
+    const Picture narrow = source.converted(PixelFormat::Rgb565);
+    const Picture fromNarrow = quantise(narrow, colours, nullptr, {});
+    EXPECT_EQ(fromNarrow, quantise(narrow.converted(PixelFormat::Bgr24), colours, nullptr, {}));
+}
+
+TEST(Quantise, RefusesWhenNoEntryIsLeft) {
+    QuantiseSettings settings;
+    settings.allowed.reset();
+    settings.allowed.set(0);
+    settings.transparency = TransparentKey{};
+    const Colours colours = DefaultPalette();
+    EXPECT_EQ(errorOf([&] { quantise(Picture(2, 2, PixelFormat::Bgr24), colours, nullptr, settings); }),
+              "No colour of the colour map may be used");
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Builds PNG files chunk by chunk with zlib, so tests can state a header and image data that
+// disagree: a header announcing other sides, image data that inflates past the picture.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace celforge::test {
+
+struct PngLayout {
+    std::uint32_t width = 4;
+    std::uint32_t height = 4;
+    int bitDepth = 8;
+    int colourType = 6;  // 0 grey, 2 colour, 3 palette, 4 grey and alpha, 6 colour and alpha
+    std::vector<std::uint8_t> palette;  // red, green, blue triples, for colour type 3
+    std::vector<std::uint8_t> transparency;  // the tRNS chunk's data, when not empty
+    std::vector<std::uint8_t> rows;  // unfiltered samples; each row gets filter byte 0
+};
+
+// The samples of layout.rows, each row prefixed by its filter byte, deflated into one IDAT.
+std::vector<std::uint8_t> buildPng(const PngLayout& layout);
+
+// A PNG of the header given whose single IDAT holds `inflated` zero bytes, deflated (about a
+// thousandth of that size): filter bytes and samples of zero, however many rows it makes.
+std::vector<std::uint8_t> buildPngOfZeros(const PngLayout& header, std::uint64_t inflated);
+
+// A zlib stream of `count` zero bytes.
+std::vector<std::uint8_t> deflatedZeros(std::uint64_t count);
+
+// The chunk inserted right after the IHDR chunk of a built PNG.
+std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const std::string& type,
+                                               const std::vector<std::uint8_t>& data);
+
+// One chunk: length, type, data, CRC.
+void appendPngChunk(std::vector<std::uint8_t>& png, const std::string& type, const std::vector<std::uint8_t>& data);
+
+}  // namespace celforge::test
