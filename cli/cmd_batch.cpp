@@ -16,6 +16,7 @@
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
 #include "core/format/batch_convert.h"
+#include "core/format/picture_file.h"
 #include "core/system/errors.h"
 #include "core/forms/host.h"
 #include "core/system/paths.h"
@@ -113,7 +114,7 @@ int runBatch(const BatchRequest& request) {
     if (!options) return ExitUsage;
     std::vector<std::string> bitmaps;
     for (const std::string& path : request.inputs)
-        if (upperExtension(path) == ".BMP") bitmaps.push_back(path);
+        if (isPictureFile(path)) bitmaps.push_back(path);
 
     const auto start = std::chrono::steady_clock::now();
     std::cout << request.inputs.size() << " File(s) selected to convert\n";
@@ -135,9 +136,9 @@ int runBatch(const BatchRequest& request) {
     return allSaved ? 0 : ExitFailure;
 }
 
-const Registrar batch("batch", "Writes each BMP as a MAT beside it (NAME.bmp -> NAME.mat)", [](CLI::App& command) {
+const Registrar batch("batch", "Writes each BMP, JPEG or PNG as a MAT beside it (NAME.png -> NAME.mat)", [](CLI::App& command) {
     auto request = std::make_shared<BatchRequest>();
-    command.add_option("BMP", request->inputs, "BMP files to convert; other names are skipped")->required();
+    command.add_option("PICTURE", request->inputs, "BMP, JPEG (.jpg) or PNG files to convert; other names are skipped")->required();
     command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
     addMatOptions(command, request->mat);

@@ -13,6 +13,7 @@
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/png.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
@@ -56,10 +57,11 @@ int convertContainerEntry(const std::string& input, const ConvertRequest& reques
     return 0;
 }
 
-enum class OutputKind { Bmp, Mat, Unsupported };
+enum class OutputKind { Bmp, Png, Mat, Unsupported };
 
 OutputKind outputKind(const std::string& path) {
     const std::string kind = upperExtension(path);
+    if (kind == ".PNG") return OutputKind::Png;
     return kind == ".BMP" ? OutputKind::Bmp : kind == ".MAT" ? OutputKind::Mat : OutputKind::Unsupported;
 }
 
@@ -80,6 +82,7 @@ void writeBmpOutput(Picture& picture, const ConvertRequest& request) {
 void writeOutput(Picture& picture, const ConvertRequest& request) {
     switch (outputKind(request.output)) {
     case OutputKind::Bmp: writeBmpOutput(picture, request); return;
+    case OutputKind::Png: savepng(picture, request.output); return;  // as it is, alpha included
     case OutputKind::Mat:
     case OutputKind::Unsupported: break;
     }
@@ -98,11 +101,11 @@ bool checkNames(const ConvertRequest& request) {
             return false;
         }
     if (outputKind(request.output) == OutputKind::Unsupported) {
-        reportFailure(request.output, "unsupported output type (expected .bmp or .mat)");
+        reportFailure(request.output, "unsupported output type (expected .bmp, .png or .mat)");
         return false;
     }
-    if (outputKind(request.output) == OutputKind::Bmp && request.inputs.size() != 1) {
-        reportFailure(request.output, "a BMP holds one picture: give one input");
+    if (outputKind(request.output) != OutputKind::Mat && request.inputs.size() != 1) {
+        reportFailure(request.output, "a BMP or PNG holds one picture: give one input");
         return false;
     }
     return true;

@@ -1,5 +1,5 @@
-// celforge-cli resample and alpha: the resampler and the transparency mask on a BMP or JPEG
-// picture, each written as a 24-bit BMP.
+// celforge-cli resample and alpha: the resampler and the transparency mask on a BMP, JPEG or PNG
+// picture, each written as a 24-bit BMP, or as a PNG (a resampled picture keeps its alpha).
 #include <iostream>
 
 #include "cli/commands.h"
@@ -52,7 +52,7 @@ int runResample(const ResampleArgs& args) {
         Picture result(width, height, PixelFormat::Bgr24);
         resamplebitmap(source, result, filtertable[index].kernel, filtertable[index].support);
         failing = args.output;
-        savebmp(result, args.output);
+        savePictureFile(result, args.output);
     } catch (const Error& e) {
         reportFailure(failing, e.what());
         return ExitFailure;
@@ -70,7 +70,7 @@ int runAlpha(const AlphaArgs& args) {
         Picture picture = loadPictureFile(args.input);
         Picture mask = alphamask(picture, args.options);
         try {
-            savebmp(mask, args.output);
+            savePictureFile(mask, args.output);
         } catch (const Error& e) {
             reportFailure(args.output, e.what());
             return ExitFailure;
@@ -83,10 +83,10 @@ int runAlpha(const AlphaArgs& args) {
 }
 
 const Registrar resampleCommand{
-    "resample", "Resample a BMP or JPEG picture to a new size, written as a 24-bit BMP", [](CLI::App& command) {
+    "resample", "Resample a BMP, JPEG or PNG picture to a new size, written as a 24-bit BMP or a PNG", [](CLI::App& command) {
         auto args = std::make_shared<ResampleArgs>();
-        command.add_option("input", args->input, "IN.bmp or IN.jpg")->required();
-        command.add_option("-o,--output", args->output, "OUT.bmp")->required();
+        command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
+        command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
         command.add_option("--size", args->size, "WIDTHxHEIGHT")->required();
         command.add_option("--filter", args->filter,
                            "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)");
@@ -96,10 +96,10 @@ const Registrar resampleCommand{
     }};
 
 const Registrar alphaCommand{
-    "alpha", "Save the transparency mask of a BMP or JPEG picture as a 24-bit BMP", [](CLI::App& command) {
+    "alpha", "Save the transparency mask of a BMP, JPEG or PNG picture as a 24-bit BMP or a PNG", [](CLI::App& command) {
         auto args = std::make_shared<AlphaArgs>();
-        command.add_option("input", args->input, "IN.bmp or IN.jpg")->required();
-        command.add_option("-o,--output", args->output, "OUT.bmp")->required();
+        command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
+        command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
         addColourKeyOptions(command, args->options);
         return std::function<int()>([args] { return runAlpha(*args); });
     }};

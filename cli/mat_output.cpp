@@ -30,6 +30,10 @@ void addColourKeyOptions(CLI::App& command, Options& options) {
                "Transparent colour R,G,B (default 0,0,0)")
         ->delimiter(',')
         ->expected(3);
+    command.add_option_function<std::string>(
+               "--alpha", [&options](const std::string& rule) { options.keyOverAlpha = rule == "key"; },
+               "What makes a pixel of a picture with alpha transparent: its alpha (below 128, the default) or the colour key")
+        ->check(CLI::IsMember({"alpha", "key"}));
 }
 
 void addMatOptions(CLI::App& command, MatOutputFlags& flags) {

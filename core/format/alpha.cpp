@@ -6,7 +6,23 @@
 
 namespace celforge {
 
+namespace {
+
+// White where the alpha makes a pixel opaque in an ARGB1555 texture (128 or more), black elsewhere.
+Picture maskOfAlpha(const Picture& picture) {
+    Picture mask(picture.width(), picture.height(), PixelFormat::Bgr24);
+    const std::size_t pixels = mask.byteSize() / 3;
+    const std::uint8_t* in = picture.data();
+    std::uint8_t* out = mask.data();
+    for (std::size_t i = 0; i < pixels; ++i, in += 4, out += 3)
+        if (in[3] >= 128) std::memset(out, 0xFF, 3);
+    return mask;
+}
+
+}  // namespace
+
 Picture alphamask(Picture& picture, const Options& options) {
+    if (picture.hasAlpha() && !options.keyOverAlpha) return maskOfAlpha(picture);
     picture.convertTo(PixelFormat::Bgr24);
     Picture mask(picture.width(), picture.height(), PixelFormat::Bgr24);
     const std::size_t pixels = mask.byteSize() / 3;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/format/bmp.h"
+#include "core/format/picture_file.h"
 #include "core/format/mat_write.h"
 #include "core/forms/options.h"
 #include "core/system/paths.h"
@@ -11,8 +11,8 @@
 namespace celforge {
 
 std::string convertbmptomat(const std::string& path, const Options& options, Host& host) {
-    Picture picture = loadbmp(path);
-    picture.convertTo(PixelFormat::Bgr24);
+    Picture picture = loadPictureFile(path);
+    if (!picture.hasAlpha()) picture.convertTo(PixelFormat::Bgr24);
     const std::string output = changeextgt(path, ".mat");
     if (options.CheckBox2) picture = fitpow2(std::move(picture), options);
     writemat(picture, output, options, host);

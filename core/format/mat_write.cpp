@@ -84,8 +84,12 @@ void write565(Picture& picture, ByteWriter& stream) {
 }
 
 void write1555(Picture& picture, ByteWriter& stream, const Options& options) {
-    picture.convertTo(PixelFormat::Bgr24);
     const std::size_t pixels = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    if (picture.hasAlpha() && !options.keyOverAlpha) {
+        rowAlphaTo1555(picture.data(), pixels, stream.grow(2 * pixels));
+        return;
+    }
+    picture.convertTo(PixelFormat::Bgr24);
     rowToKeyed1555(picture.data(), pixels, options.colourKey(), stream.grow(2 * pixels));
 }
 

@@ -25,7 +25,9 @@ void writetexheader(ByteWriter& stream, int width, int height, const Options& op
 
 // Append one level of pixels. write565 leaves the picture holding its 5-6-5 colours (16-bit);
 // write1555 brings it to 24-bit and leaves its colours as they were. write1555 reads the
-// transparent colour and tolerance boxes and raises their integer error before appending.
+// transparent colour and tolerance boxes and raises their integer error before appending. A
+// picture with alpha is instead made transparent where its alpha is below 128 and keeps its
+// alpha (the boxes are not read), unless the options ask for the colour key over alpha.
 void write565(Picture& picture, ByteWriter& stream);
 void write1555(Picture& picture, ByteWriter& stream, const Options& options);
 // Appends levels 1 .. mipcount - 1, each resampled from the whole picture with Hermite. In debug

@@ -16,4 +16,16 @@ Picture loadPictureFile(const std::string& path) {
     throw Error(msg::unsupportedPictureFile(extensionOf(path)));
 }
 
+bool isPictureFile(const std::string& path) {
+    const std::string kind = upperExtension(path);
+    return kind == ".BMP" || kind == ".JPG" || kind == ".PNG";
+}
+
+void savePictureFile(const Picture& picture, const std::string& path) {
+    if (upperExtension(path) == ".PNG")
+        savepng(picture, path);
+    else
+        savebmp(picture, path);
+}
+
 }  // namespace celforge

@@ -1,5 +1,5 @@
 #pragma once
-// Loading a picture file whose kind is decided by its extension alone.
+// Loading and saving a picture file whose kind is decided by its extension alone.
 #include <string>
 
 #include "core/format/picture.h"
@@ -9,6 +9,12 @@ namespace celforge {
 // ".BMP" (any letter case) through loadbmp, ".JPG" through loadjpeg, ".PNG" through loadpng. Any other extension
 // raises Error(msg::unsupportedPictureFile(extension)) without touching the file.
 Picture loadPictureFile(const std::string& path);
+
+// True for the extensions loadPictureFile reads: ".BMP", ".JPG", ".PNG" in any letter case.
+bool isPictureFile(const std::string& path);
+
+// ".PNG" (any letter case) through savepng, which keeps alpha; any other name through savebmp.
+void savePictureFile(const Picture& picture, const std::string& path);
 
 namespace msg {
 inline std::string unsupportedPictureFile(const std::string& extension) {

@@ -68,4 +68,14 @@ CELFORGE_ROW_CLONES void rowToKeyed1555(const std::uint8_t* __restrict in, std::
     }
 }
 
+// 32-bit pixels as 5-5-5 words with bit 15 set where alpha is 128 or more.
+CELFORGE_ROW_CLONES void rowAlphaTo1555(const std::uint8_t* __restrict in, std::size_t pixels, std::uint8_t* __restrict out) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const unsigned b = in[4 * i], g = in[4 * i + 1], r = in[4 * i + 2], a = in[4 * i + 3];
+        const unsigned word = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3) | ((a >> 7) << 15);
+        out[2 * i] = static_cast<std::uint8_t>(word);
+        out[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
+}
+
 }  // namespace celforge

@@ -18,5 +18,7 @@ void rowBgraToBgr(const std::uint8_t* in, int width, std::uint8_t* out);
 void rowBgrToBgra(const std::uint8_t* in, int width, std::uint8_t* out);
 // 5-5-5 words with bit 15 set where any channel lies above the key's (opaque), clear elsewhere.
 void rowToKeyed1555(const std::uint8_t* in, std::size_t pixels, ColourKey key, std::uint8_t* out);
+// 32-bit blue-green-red-alpha pixels as 5-5-5 words with bit 15 set where alpha is 128 or more.
+void rowAlphaTo1555(const std::uint8_t* in, std::size_t pixels, std::uint8_t* out);
 
 }  // namespace celforge

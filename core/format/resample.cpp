@@ -115,13 +115,53 @@ ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
     return table;
 }
 
+namespace {
+
+// Alpha goes through the same engine as the colours, as the grey of a 24-bit picture, so it
+// obeys the same contract bit for bit.
+Picture alphaAsGrey(const Picture& source) {
+    Picture grey(source.width(), source.height(), PixelFormat::Bgr24);
+    for (int y = 0; y < source.height(); ++y) {
+        const std::uint8_t* in = source.row(y);
+        std::uint8_t* out = grey.row(y);
+        for (int x = 0; x < source.width(); ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[4 * x + 3];
+    }
+    return grey;
+}
+
+void joinAlpha(Picture& colour, const Picture& grey) {
+    colour.convertTo(PixelFormat::Bgra32);
+    for (int y = 0; y < colour.height(); ++y) {
+        std::uint8_t* out = colour.row(y);
+        const std::uint8_t* in = grey.row(y);
+        for (int x = 0; x < colour.width(); ++x) out[4 * x + 3] = in[3 * x];
+    }
+}
+
+void resampleWithAlpha(const Picture& source, std::span<Picture* const> destinations, Kernel f, float support) {
+    Picture grey = alphaAsGrey(source);
+    std::vector<Picture> alphas;
+    alphas.reserve(destinations.size());
+    std::vector<Picture*> alphaTargets;
+    for (Picture* d : destinations) alphaTargets.push_back(&alphas.emplace_back(d->width(), d->height(), PixelFormat::Bgr24));
+    resamplewith(bestengine(), 0, grey, alphaTargets, f, support);
+    Picture colour = source.converted(PixelFormat::Bgr24);
+    resamplewith(bestengine(), 0, colour, destinations, f, support);
+    for (std::size_t i = 0; i < destinations.size(); ++i) joinAlpha(*destinations[i], alphas[i]);
+}
+
+}  // namespace
+
 void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support) {
     Picture* one[] = {&destination};
     resamplelevels(source, one, f, support);
 }
 
 void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support) {
-    resamplewith(bestengine(), 0, source, destinations, f, support);
+    if (source.hasAlpha() && source.width() >= 1 && source.height() >= 1)
+        resampleWithAlpha(source, destinations, f, support);
+    else
+        resamplewith(bestengine(), 0, source, destinations, f, support);
 }
 
 bool ispow2(int n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; }

@@ -45,7 +45,9 @@ struct ContributorTable {
 ContributorTable buildcontributors(int sourceSide, int destinationSide, Kernel f, float support);
 
 // Fills destination (whose size the caller has set) from source. Both end 24-bit; the source
-// is converted in place. Raises "Source bitmap too small" for a source side below 1.
+// is converted in place. Raises "Source bitmap too small" for a source side below 1. A source
+// with alpha keeps it, and its alpha is resampled like a colour channel (same kernel, same float
+// contract) into destinations that end with alpha.
 void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support);
 
 // Several destinations from one source, as a mip chain needs: each gets exactly what

@@ -1,6 +1,7 @@
-// Batch Convert BMP->MAT: many bitmaps, each written as a MAT beside it, with a log in the
-// batch output window.
+// Batch Convert BMP->MAT: many pictures (BMP, JPEG, PNG), each written as a MAT beside it, with a
+// log in the batch output window.
 #include "core/format/batch_convert.h"
+#include "core/format/picture_file.h"
 #include "core/forms/main_form.h"
 #include "core/system/paths.h"
 
@@ -9,7 +10,8 @@ namespace celforge {
 namespace {
 
 constexpr const char* BatchTitle = "Multi-Select BMP's to convert(Use CTRL + A to select all)";
-constexpr const char* BatchFilter = "Windows BMP |*.BMP";
+constexpr const char* BatchFilter =
+    "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG|PNG Image (*.png)|*.PNG";
 
 }  // namespace
 
@@ -31,7 +33,7 @@ void MainForm::BatchConvertBMPs1Click() {
     const std::uint64_t start = host.tickCount();
     for (int i = 0; i < count; ++i) {
         const std::string& path = paths[static_cast<std::size_t>(i)];
-        if (upperExtension(path) != ".BMP") continue;
+        if (!isPictureFile(path)) continue;
         host.batchSetProgressPosition(i);
         host.processEvents();
         // The options are read for each file: a change made between files applies to the rest.

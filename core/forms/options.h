@@ -25,6 +25,9 @@ struct Options {
     std::string Edit3 = "0";  // blue
     std::string Edit4 = "0";  // tolerance
     bool debugbox = false;   // "debug mode"
+    // No control: a picture with alpha is made transparent by its alpha unless this asks for the
+    // colour key instead (the command line's --alpha key).
+    bool keyOverAlpha = false;
 
     // Parses the four boxes now (red, green, blue, tolerance, in that order); a text that is
     // not a signed decimal integer raises "'%s' is not a valid integer value".

@@ -113,7 +113,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
         {"info"},
         {"convert", good},
         {"convert", good, "-o", out, "--depth", "12"},
-        {"convert", good, "-o", dir.file("out.png")},
+        {"convert", good, "-o", dir.file("out.tga")},
         {"convert", dir.file("in.gif"), "-o", out},
         {"frobnicate"},
     };

@@ -3,6 +3,7 @@
 #include "core/format/alpha.h"
 #include "core/system/errors.h"
 #include "core/forms/options.h"
+#include "testsupport.h"
 
 using namespace celforge;
 
@@ -69,4 +70,27 @@ TEST(AlphaMask, ABoxThatIsNotAnIntegerStopsIt) {
         EXPECT_STREQ(e.what(), "'ten' is not a valid integer value");
     }
     EXPECT_THROW(alphamask(p, key("0", "0", " 1")), Error);
+}
+
+TEST(AlphaMask, APictureWithAlphaGivesTheMaskOfItsOwnAlpha) {
+    Picture p(4, 1, PixelFormat::Bgra32);
+    const std::uint8_t pixels[] = {0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 0, 128, 200, 200, 200, 255};
+    std::copy(std::begin(pixels), std::end(pixels), p.data());
+    Options options;
+    options.Edit4 = "not a number";  // the boxes play no part
+    const Picture mask = alphamask(p, options);
+    EXPECT_TRUE(p.hasAlpha()) << "the picture keeps its alpha";
+    ASSERT_EQ(mask.format(), PixelFormat::Bgr24);
+    const Rgb black{0, 0, 0}, white{255, 255, 255};
+    EXPECT_EQ(mask.pixel(0, 0), black);
+    EXPECT_EQ(mask.pixel(1, 0), black);
+    EXPECT_EQ(mask.pixel(2, 0), white);
+    EXPECT_EQ(mask.pixel(3, 0), white);
+
+    options.keyOverAlpha = true;
+    EXPECT_EQ(test::errorOf([&] { alphamask(p, options); }), "'not a number' is not a valid integer value");
+    options.Edit4 = "201";
+    const Picture keyed = alphamask(p, options);
+    EXPECT_EQ(keyed.pixel(2, 0), black) << "black is under the key";
+    EXPECT_EQ(keyed.pixel(3, 0), black) << "200 is under 201";
 }

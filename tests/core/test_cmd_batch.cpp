@@ -4,6 +4,8 @@
 #include "command_fixture.h"
 #include "core/system/fileio.h"
 #include "core/format/mat_read.h"
+#include "core/format/png.h"
+#include "jpeg_builder.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -52,7 +54,8 @@ TEST_F(Batch, EachBitmapBecomesAMatBesideIt) {
     const FileDialog& dialog = host.dialogs.front();
     EXPECT_EQ(dialog.kind, FileDialog::Kind::OpenMultiple);
     EXPECT_EQ(dialog.title, "Multi-Select BMP's to convert(Use CTRL + A to select all)");
-    EXPECT_EQ(dialog.filter, "Windows BMP |*.BMP");
+    EXPECT_EQ(dialog.filter,
+              "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG|PNG Image (*.png)|*.PNG");
 }
 
 TEST_F(Batch, OtherNamesCountButAreSkipped) {
@@ -124,4 +127,25 @@ TEST_F(Batch, CancellingDoesNothing) {
     EXPECT_TRUE(host.windowEvents.empty());
     EXPECT_TRUE(host.batchLog.empty());
     EXPECT_TRUE(host.cursorChanges.empty());
+}
+
+TEST_F(Batch, JpegAndPngPicturesAreConvertedAndAPngKeepsItsAlpha) {
+    const std::string photo = dir.file("photo.JPG"), cut = dir.file("cut.png");
+    writeBytes(photo, buildJpeg({.width = 16, .height = 16}));
+    Picture transparentLeft(8, 8, PixelFormat::Bgra32);
+    transparentLeft.fill({255, 255, 255});  // opaque white, a colour the key leaves alone
+    for (int y = 0; y < 8; ++y) transparentLeft.row(y)[3] = 0;
+    savepng(transparentLeft, cut);
+    options().CheckBox3 = true;
+    convert({photo, cut});
+    ASSERT_EQ(host.batchLog.size(), 4u);
+    EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("photo.mat"));
+    EXPECT_EQ(host.batchLog[2], "Saved " + dir.file("cut.mat"));
+    EXPECT_EQ(firstTextureOf(dir.file("photo.mat")).Width, 16);
+    const auto words = readBytes(dir.file("cut.mat"));
+    const std::size_t level0 = firstTextureOffset(1) + MatTextureHeader::Size;
+    for (int y = 0; y < 8; ++y) {
+        EXPECT_EQ(loadWord(&words[level0 + 16 * y]), 0x7FFF) << "transparent by its alpha, row " << y;
+        EXPECT_EQ(loadWord(&words[level0 + 16 * y + 2]), 0xFFFF) << "opaque, row " << y;
+    }
 }

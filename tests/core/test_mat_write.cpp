@@ -388,3 +388,96 @@ TEST(WriteMat, RefusesSidesAMatHeaderCannotHold) {
     writemat(widest, dir.file("w.mat"), one, host);
     EXPECT_EQ(parsemat(test::readBytes(dir.file("w.mat"))).textures[0].width, 65535);
 }
+
+namespace {
+
+// A 64 x 64 picture of varied colours, transparent in a border `border` pixels wide.
+Picture borderedWithAlpha(int border) {
+    Picture p(64, 64, PixelFormat::Bgra32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* px = p.row(y) + 4 * x;
+            px[0] = static_cast<std::uint8_t>(x * 4), px[1] = static_cast<std::uint8_t>(y * 4), px[2] = static_cast<std::uint8_t>(200 - x);
+            const bool inside = x >= border && y >= border && x < 64 - border && y < 64 - border;
+            px[3] = inside ? 255 : 0;
+        }
+    return p;
+}
+
+}  // namespace
+
+TEST(Write1555, APictureWithAlphaIsTransparentWhereItsAlphaIsBelowHalf) {
+    Picture p(4, 1, PixelFormat::Bgra32);
+    const std::uint8_t pixels[] = {255, 255, 255, 0, 255, 255, 255, 127, 0, 0, 0, 128, 8, 16, 24, 255};
+    std::copy(std::begin(pixels), std::end(pixels), p.data());
+    struct Case {
+        const char* what;
+        Options options;
+        std::vector<std::uint16_t> words;
+    };
+    Options everythingKeyed = withKey("-1");  // thresholds 255: the key alone would hide every pixel
+    Options keyOverAlpha = everythingKeyed;
+    keyOverAlpha.keyOverAlpha = true;
+    Options badBox = withKey("x");
+    const Case cases[] = {
+        {"alpha, not the key", everythingKeyed, {0x7FFF, 0x7FFF, 0x8000, 0x8C41}},
+        {"the key when asked for", keyOverAlpha, {0x7FFF, 0x7FFF, 0x0000, 0x0C41}},
+        {"the boxes are not read", badBox, {0x7FFF, 0x7FFF, 0x8000, 0x8C41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture copy = p;
+        ByteWriter s;
+        write1555(copy, s, c.options);
+        ASSERT_EQ(s.size(), 8u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(loadU16(s.bytes().data() + 2 * i), c.words[i]) << i;
+    }
+    Options keyed = badBox;
+    keyed.keyOverAlpha = true;
+    ByteWriter s;
+    EXPECT_EQ(test::errorOf([&] { write1555(p, s, keyed); }), "'x' is not a valid integer value");
+}
+
+TEST(WriteMat, ATransparentBorderOfAlphaStaysTransparentInEveryLevel) {
+    const Picture source = borderedWithAlpha(8);
+    Options o = withKey("300");  // a key that alone would hide most of the picture
+    o.TrackBar1 = 4;
+    test::TempDir dir;
+    const ParsedMat mat = writeandparse(source, o, dir.file("border.mat"));
+    ASSERT_EQ(mat.textures[0].levels.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const int w = 64 >> k;
+        // The level as the resampler makes it, alpha included, then thresholded at 128.
+        Picture level(w, w, PixelFormat::Bgr24);
+        Picture from = source;
+        if (k == 0)
+            level = source;
+        else
+            resamplebitmap(from, level, filtertable[HermiteFilter].kernel, 1.0f);
+        ASSERT_TRUE(level.hasAlpha());
+        const auto& words = mat.textures[0].levels[static_cast<std::size_t>(k)];
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint16_t word = words[static_cast<std::size_t>(y * w + x)];
+                EXPECT_EQ((word & 0x8000) != 0, level.alpha(x, y) >= 128) << x << "," << y;
+                EXPECT_EQ(word & 0x7FFF, to555(level.pixel(x, y))) << x << "," << y;
+            }
+        EXPECT_EQ(words.front() & 0x8000, 0) << "a corner is transparent";
+        EXPECT_NE(words[static_cast<std::size_t>(w / 2 * w + w / 2)] & 0x8000, 0) << "the centre is opaque";
+        if (k == 0) {
+            EXPECT_EQ(words[static_cast<std::size_t>(7 * w + 30)] & 0x8000, 0) << "the border's inner edge";
+            EXPECT_NE(words[static_cast<std::size_t>(8 * w + 30)] & 0x8000, 0) << "the first row inside";
+        }
+    }
+}
+
+TEST(WriteMat, RGB565ModeIgnoresAlpha) {
+    const Picture source = borderedWithAlpha(8);
+    Options o;
+    o.TrackBar1 = 3;
+    test::TempDir dir;
+    const ParsedMat withAlpha = writeandparse(source, o, dir.file("a.mat"));
+    const ParsedMat without = writeandparse(source.converted(PixelFormat::Bgr24), o, dir.file("b.mat"));
+    EXPECT_EQ(withAlpha.textures[0].levels, without.textures[0].levels);
+}

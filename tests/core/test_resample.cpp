@@ -285,3 +285,39 @@ TEST(PowerOfTwo, FitUsesTheResizeQualitySlidersKernel) {
     }
     EXPECT_EQ(source.width(), 30) << "the caller's copy is left alone";
 }
+
+// Alpha goes through the resampler like a colour channel: a picture whose alpha is a grey
+// picture's channel gets the alpha that grey picture resamples to, and the colours it would get
+// without alpha.
+TEST(Resample, AlphaIsResampledWithTheSameKernelAndContract) {
+    Picture source(23, 17, PixelFormat::Bgra32);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < source.byteSize(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        source.data()[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    Picture grey(23, 17, PixelFormat::Bgr24);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x) {
+            const std::uint8_t a = source.alpha(x, y);
+            grey.setPixel(x, y, {a, a, a});
+        }
+    for (int filter : {HermiteFilter, 5}) {
+        for (auto [w, h] : {std::pair{8, 4}, std::pair{40, 33}}) {
+            SCOPED_TRACE(std::to_string(filter) + " " + std::to_string(w) + "x" + std::to_string(h));
+            const FilterEntry& f = filtertable[static_cast<std::size_t>(filter)];
+            Picture from = source, colourFrom = source.converted(PixelFormat::Bgr24), greyFrom = grey;
+            Picture out(w, h, PixelFormat::Bgr24), colour(w, h, PixelFormat::Bgr24), alpha(w, h, PixelFormat::Bgr24);
+            resamplebitmap(from, out, f.kernel, f.support);
+            resamplebitmap(colourFrom, colour, f.kernel, f.support);
+            resamplebitmap(greyFrom, alpha, f.kernel, f.support);
+            EXPECT_EQ(from, source) << "the source keeps its alpha";
+            ASSERT_EQ(out.format(), PixelFormat::Bgra32);
+            EXPECT_EQ(out.converted(PixelFormat::Bgr24), colour);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ASSERT_EQ(out.alpha(x, y), alpha.pixel(x, y).r) << x << "," << y;
+        }
+    }
+    Options options;
+    EXPECT_TRUE(fitpow2(source, options).hasAlpha()) << "fitting keeps alpha";
+}

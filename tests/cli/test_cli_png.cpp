@@ -1,0 +1,141 @@
+// celforge-cli with PNG pictures: a transparent border of alpha through an ARGB1555 MAT and its
+// mip levels, BMP alpha kept in a PNG, PNG inputs of resample, alpha and batch.
+#include <gtest/gtest.h>
+
+#include "clirun.h"
+#include "core/format/bmp.h"
+#include "core/format/bytes.h"
+#include "core/format/mat_read.h"
+#include "core/format/png.h"
+#include "testsupport.h"
+
+using namespace celforge;
+using celforge::test::runCli;
+
+namespace {
+
+constexpr int Side = 64, Border = 8;
+
+bool inBorder(int x, int y, int side, int border) {
+    return x < border || y < border || x >= side - border || y >= side - border;
+}
+
+// 64 x 64 of varied opaque colours inside a transparent border 8 pixels wide.
+Picture borderedPicture() {
+    Picture p(Side, Side, PixelFormat::Bgra32);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            std::uint8_t* px = p.row(y) + 4 * x;
+            px[0] = static_cast<std::uint8_t>(x * 4), px[1] = static_cast<std::uint8_t>(y * 4), px[2] = 90;
+            px[3] = inBorder(x, y, Side, Border) ? 0 : 255;
+        }
+    return p;
+}
+
+// The words of each level of the first texture, as the writer lays them out.
+std::vector<std::vector<std::uint16_t>> levelsOf(const std::string& mat) {
+    const auto bytes = test::readBytes(mat);
+    const MatHeader header = parseMatHeader(bytes);
+    const std::uint64_t at = firstTextureOffset(header.RecordCount);
+    const MatTextureHeader texture = parseMatTextureHeader(std::span(bytes).subspan(at));
+    std::vector<std::vector<std::uint16_t>> levels;
+    std::size_t pos = at + MatTextureHeader::Size;
+    for (int k = 0; k < texture.MipCount; ++k) {
+        const int w = texture.Width >> k, h = texture.Height >> k;
+        std::vector<std::uint16_t> words(static_cast<std::size_t>(w * h));
+        for (auto& word : words) word = loadWord(&bytes.at(pos)), pos += 2;
+        levels.push_back(std::move(words));
+    }
+    return levels;
+}
+
+class CliPng : public ::testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(CliPng, ATransparentBorderBecomesClearBit15InTheTextureAndEveryLevel) {
+    const std::string png = dir.file("border.png"), mat = dir.file("border.mat");
+    savepng(borderedPicture(), png);
+    auto r = runCli({"convert", png, "-o", mat, "--trans", "--mips", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto levels = levelsOf(mat);
+    ASSERT_EQ(levels.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("level " + std::to_string(k));
+        const int w = Side >> k;
+        // A level pixel centred on source (sx, sy) reads the source within `reach` of it (the
+        // Hermite kernel's support scaled); where all of that lies in the border or all inside,
+        // its alpha is exactly 0 or 255. The pixels on the edge between are held to nothing.
+        const double scale = static_cast<double>(Side - 1) / (w - 1), reach = k == 0 ? 0.0 : scale + 0.5;
+        int checked = 0;
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double sx = x * scale, sy = y * scale;
+                const bool outside = sx + reach < Border || sy + reach < Border || sx - reach > Side - 1 - Border ||
+                                     sy - reach > Side - 1 - Border;
+                const bool inside = sx - reach >= Border && sy - reach >= Border && sx + reach <= Side - 1 - Border &&
+                                    sy + reach <= Side - 1 - Border;
+                if (!outside && !inside) continue;
+                const std::uint16_t word = levels[static_cast<std::size_t>(k)][static_cast<std::size_t>(y * w + x)];
+                EXPECT_EQ((word & 0x8000) != 0, inside) << x << "," << y;
+                ++checked;
+            }
+        EXPECT_GE(checked, w * w / 4);
+        EXPECT_EQ(levels[static_cast<std::size_t>(k)].front() & 0x8000, 0) << "a corner";
+        EXPECT_NE(levels[static_cast<std::size_t>(k)][static_cast<std::size_t>(w / 2 * w + w / 2)] & 0x8000, 0) << "the centre";
+    }
+    // Level 0 exactly: the border's words clear, every other word set.
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            ASSERT_EQ((levels[0][static_cast<std::size_t>(y * Side + x)] & 0x8000) == 0, inBorder(x, y, Side, Border)) << x << "," << y;
+}
+
+TEST_F(CliPng, AlphaKeyForcesTheColourKeyOverAlpha) {
+    const std::string png = dir.file("border.png"), mat = dir.file("keyed.mat");
+    savepng(borderedPicture(), png);
+    // Every channel at or below 255: the key alone makes every pixel transparent.
+    auto r = runCli({"convert", png, "-o", mat, "--trans", "--no-mips", "--alpha", "key", "--key", "255,255,255"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto levels = levelsOf(mat);
+    for (std::uint16_t word : levels[0]) ASSERT_EQ(word & 0x8000, 0);
+    r = runCli({"convert", png, "-o", mat, "--trans", "--no-mips", "--alpha", "sometimes"});
+    EXPECT_EQ(r.status, 2) << "a usage error";
+}
+
+TEST_F(CliPng, ABmpWithAnAlphaMaskKeepsItsAlphaInAPng) {
+    if (!test::haveRealdata()) GTEST_SKIP() << "no real files";
+    const std::string bmp = (test::realdata() / "bmpsuite" / "q" / "rgba32-1.bmp").string(), png = dir.file("x.png");
+    auto r = runCli({"convert", bmp, "-o", png});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture source = loadbmp(bmp), written = loadpng(png);
+    ASSERT_TRUE(source.hasAlpha());
+    ASSERT_EQ(written.format(), PixelFormat::Bgra32);
+    EXPECT_EQ(written, source);
+}
+
+TEST_F(CliPng, ResampleAlphaAndBatchTakePngs) {
+    const std::string png = dir.file("border.png");
+    savepng(borderedPicture(), png);
+    auto r = runCli({"resample", png, "-o", dir.file("half.png"), "--size", "32x32", "--filter", "hermite"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture half = loadpng(dir.file("half.png"));
+    ASSERT_TRUE(half.hasAlpha());
+    EXPECT_EQ(half.alpha(0, 0), 0);
+    EXPECT_EQ(half.alpha(16, 16), 255);
+
+    r = runCli({"alpha", png, "-o", dir.file("mask.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture mask = loadbmp(dir.file("mask.bmp"));
+    EXPECT_EQ(mask.pixel(Border - 1, 30), (Rgb{0, 0, 0}));
+    EXPECT_EQ(mask.pixel(Border, 30), (Rgb{255, 255, 255}));
+
+    r = runCli({"batch", png, "--trans", "--no-mips"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::linesOf(r.out).at(1), "Saved " + dir.file("border.mat"));
+    const auto words = levelsOf(dir.file("border.mat"))[0];
+    EXPECT_EQ(words[0] & 0x8000, 0);
+    EXPECT_NE(words[static_cast<std::size_t>(30 * Side + 30)] & 0x8000, 0);
+}
