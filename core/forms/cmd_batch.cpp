@@ -3,6 +3,7 @@
 #include "core/format/batch_convert.h"
 #include "core/format/picture_file.h"
 #include "core/forms/main_form.h"
+#include "core/system/errors.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -31,15 +32,26 @@ void MainForm::BatchConvertBMPs1Click() {
     host.batchAppendLine(std::to_string(count) + " File(s) selected to convert");
     host.batchSetProgressMax(count);
     const std::uint64_t start = host.tickCount();
+    int saved = 0;
+    int failed = 0;
     for (int i = 0; i < count; ++i) {
         const std::string& path = paths[static_cast<std::size_t>(i)];
         if (!isPictureFile(path)) continue;
         host.batchSetProgressPosition(i);
         host.processEvents();
-        // The options are read for each file: a change made between files applies to the rest.
-        const std::string output = convertbmptomat(path, OptionsForm1.options(), host);
-        host.batchAppendLine("Saved " + output);
+        // A bad file is named with its reason and the run goes on, as the command line's does:
+        // stopping would lose the rest of the batch.
+        try {
+            // The options are read for each file: a change made between files applies to the rest.
+            const std::string output = convertbmptomat(path, OptionsForm1.options(), host);
+            host.batchAppendLine("Saved " + output);
+            ++saved;
+        } catch (const Error& e) {
+            host.batchAppendLine("Failed " + path + ": " + e.what());
+            ++failed;
+        }
     }
+    host.batchAppendLine(std::to_string(saved) + " saved, " + std::to_string(failed) + " failed");
     const std::uint64_t end = host.tickCount();
     host.batchAppendLine("-Done- " + std::to_string(end - start) + " mS");
     host.setBusyCursor(false);
