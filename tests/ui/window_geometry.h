@@ -45,11 +45,12 @@ inline QStringList overlappingControls(QWidget* window) {
     return overlaps;
 }
 
-// Labels whose text needs more room than they have.
+// Labels whose text needs more room than they have (a label that elides never cuts).
 inline QStringList cutLabels(QWidget* window) {
     QStringList cut;
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty()) continue;
+        if (label->property("elides").toBool()) continue;
         if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
             cut << label->objectName() + " \"" + label->text() + "\"";
     }
