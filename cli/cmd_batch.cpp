@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/indexed_output.h"
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
 #include "core/format/batch_convert.h"
@@ -30,7 +31,12 @@ struct BatchRequest {
     std::vector<std::string> inputs;
     int jobs = 0;  // 0: one per core
     MatOutputFlags mat;
+    int depth = 16;  // 8: 8-bit MATs against the colour map of the indexed flags
+    IndexedFlags indexed;
 };
+
+// One file of the run: the BMP's path in, the MAT's path out.
+using Converter = std::function<std::string(const std::string&)>;
 
 struct Outcome {
     bool done = false;
@@ -42,18 +48,17 @@ struct Outcome {
 // in input order reports it and every finished file after it, so lines keep the input's order.
 class Conversions {
 public:
-    Conversions(const std::vector<std::string>& bitmaps, const Options& options)
+    Conversions(const std::vector<std::string>& bitmaps, Converter convert)
         : bitmaps_(bitmaps),
-          options_(options),
+          convert_(std::move(convert)),
           outcomes_(bitmaps.size()),
           bar_(std::cerr, static_cast<int>(bitmaps.size()), ::isatty(STDERR_FILENO) != 0) {}
 
     void work() {
-        NullHost host;  // debug mode's count would come out of order; its levels are still saved
         for (std::size_t i = next_++; i < bitmaps_.size(); i = next_++) {
             Outcome outcome{true, false, {}};
             try {
-                outcome.text = convertbmptomat(bitmaps_[i], options_, host);
+                outcome.text = convert_(bitmaps_[i]);
                 outcome.saved = true;
             } catch (const std::exception& e) {
                 outcome.text = e.what();
@@ -82,7 +87,7 @@ private:
     }
 
     const std::vector<std::string>& bitmaps_;
-    const Options& options_;
+    Converter convert_;
     std::vector<Outcome> outcomes_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
@@ -109,9 +114,35 @@ std::optional<Options> batchOptions(const MatOutputFlags& flags) {
     return options;
 }
 
+// The 16-bit writer of the batch window, or the 8-bit writer against the target colour map.
+Converter converterFor(const BatchRequest& request, const Options& options, std::shared_ptr<const LitColourMap> map) {
+    if (!map)
+        return [options](const std::string& path) {
+            NullHost host;  // debug mode's count would come out of order; its levels are still saved
+            return convertbmptomat(path, options, host);
+        };
+    const IndexedMatSettings settings = indexedSettings(options, request.indexed);
+    return [options, settings, map](const std::string& path) {
+        Picture picture = loadPictureFile(path);
+        if (options.CheckBox2) picture = fitpow2(std::move(picture), options);
+        const std::string output = changeextgt(path, ".mat");
+        writeIndexedMat(output, {picture}, {map->colours, map->light ? &*map->light : nullptr}, settings);
+        return output;
+    };
+}
+
 int runBatch(const BatchRequest& request) {
     const std::optional<Options> options = batchOptions(request.mat);
     if (!options) return ExitUsage;
+    std::shared_ptr<const LitColourMap> map;
+    if (request.depth == 8) {
+        try {
+            map = std::make_shared<const LitColourMap>(loadTargetColourMap(request.indexed));
+        } catch (const Error& e) {
+            reportFailure(targetColourMapSource(request.indexed), e.what());
+            return ExitFailure;
+        }
+    }
     std::vector<std::string> bitmaps;
     for (const std::string& path : request.inputs)
         if (isPictureFile(path)) bitmaps.push_back(path);
@@ -124,7 +155,7 @@ int runBatch(const BatchRequest& request) {
     setresamplethreads(std::max(1, cores / workers));
     bool allSaved = true;
     {
-        Conversions conversions(bitmaps, *options);
+        Conversions conversions(bitmaps, converterFor(request, *options, map));
         std::vector<std::jthread> helpers;
         for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
         conversions.work();
@@ -142,6 +173,9 @@ const Registrar batch("batch", "Writes each BMP, JPEG or PNG as a MAT beside it 
     command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
     addMatOptions(command, request->mat);
+    command.add_option("--depth", request->depth, "16: 16-bit MATs (default); 8: 8-bit MATs against a colour map")
+        ->check(CLI::IsMember({16, 8}));
+    addIndexedOptions(command, request->indexed);
     return std::function<int()>([request] { return runBatch(*request); });
 });
 

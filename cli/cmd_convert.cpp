@@ -7,6 +7,7 @@
 
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
+#include "cli/indexed_output.h"
 #include "cli/mat_cli.h"
 #include "cli/mat_output.h"
 #include "cli/picture_io.h"
@@ -25,8 +26,9 @@ namespace {
 struct ConvertRequest {
     std::vector<std::string> inputs;
     std::string output;
-    int depth = 24;  // for BMP output of a picture that is not 8-bit
+    int depth = 24;  // for BMP output of a picture that is not 8-bit; 8: quantised to a colour map
     MatOutputFlags mat;
+    IndexedFlags indexed;  // the colour map and choices of 8-bit output
     int cel = 0;  // which cel of a MAT input
     ColourMapFlags colourMap;  // colours for 8-bit textures
 };
@@ -73,9 +75,14 @@ PixelFormat formatForDepth(int depth) {
     }
 }
 
-// As the save command does: an 8-bit picture keeps its palette whatever the depth asks.
+// As the save command does: an 8-bit picture keeps its palette whatever the depth asks. Depth 8
+// quantises any other picture to the target colour map.
 void writeBmpOutput(Picture& picture, const ConvertRequest& request) {
-    if (picture.format() != PixelFormat::Pal8) picture.convertTo(formatForDepth(request.depth));
+    if (request.depth == 8 && picture.format() != PixelFormat::Pal8) {
+        picture = quantiseForBmp(picture, loadTargetColourMap(request.indexed), request.indexed);
+    } else if (picture.format() != PixelFormat::Pal8) {
+        picture.convertTo(formatForDepth(request.depth));
+    }
     savebmp(picture, request.output);
 }
 
@@ -119,7 +126,9 @@ int runConvert(const ConvertRequest& request) {
     }
     if (containerInput(request.inputs[0])) return convertContainerEntry(request.inputs[0], request);
     if (isMatPath(request.inputs[0])) return matConvert(request.inputs[0], request.output, request.cel);
-    if (outputKind(request.output) == OutputKind::Mat) return writeMatOutput(request.inputs, request.output, request.mat);
+    if (outputKind(request.output) == OutputKind::Mat)
+        return request.depth == 8 ? writeIndexedMatOutput(request.inputs, request.output, request.mat, request.indexed)
+                                  : writeMatOutput(request.inputs, request.output, request.mat);
     Picture picture;
     try {
         picture = loadInputPicture(request.inputs[0]);
@@ -140,12 +149,15 @@ const Registrar convert("convert", "Reads BMP or JPEG pictures and writes a BMP 
     auto request = std::make_shared<ConvertRequest>();
     command.add_option("IN", request->inputs, "BMP or JPEG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
-    command.add_option("--depth", request->depth, "bits per pixel of the BMP written (8-bit pictures stay 8-bit)")
-        ->check(CLI::IsMember({24, 16, 15}))
+    command.add_option("--depth", request->depth,
+                       "bits per pixel of the BMP written (8-bit pictures stay 8-bit); 8: an 8-bit BMP or MAT "
+                       "quantised to the colour map of --to-cmp or --to-gob (default: the built-in one)")
+        ->check(CLI::IsMember({24, 16, 15, 8}))
         ->default_val(24);
     addMatOptions(command, request->mat);
     command.add_option("--cel", request->cel, "cel of a MAT input to write (from 0)")->default_val(0);
     addColourMapOptions(command, request->colourMap);
+    addIndexedOptions(command, request->indexed);
     return std::function<int()>([request] { return runConvert(*request); });
 });
 

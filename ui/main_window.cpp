@@ -253,7 +253,17 @@ const Picture& MainWindow::displayedPicture() const {
 void MainWindow::refreshPicture() {
     const Picture& picture = displayedPicture();
     Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
-    Image1->setCheckerboard(transparent_, background_);
+    showCheckerboard();
+}
+
+// Behind a picture's own alpha the usual grey and white board; behind pixels of the key colour
+// a board of the background colour and a lighter tone, so the background still shows.
+void MainWindow::showCheckerboard() {
+    if (displayedPicture().hasAlpha())
+        Image1->setCheckerboard(transparent_, QColor(204, 204, 204), QColor(255, 255, 255));
+    else
+        Image1->setCheckerboard(transparent_, background_,
+                                background_.lightness() > 200 ? background_.darker(125) : background_.lighter(160));
 }
 
 void MainWindow::setZoom(double scale) { Image1->setScale(scale); }
@@ -295,7 +305,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::setBackgroundColour(QColor colour) {
     background_ = colour;
-    Image1->setCheckerboard(transparent_, background_);
+    showCheckerboard();
     QPalette palette = Panel1->palette();
     palette.setColor(QPalette::Window, colour);
     Panel1->setPalette(palette);

@@ -100,6 +100,7 @@ private:
     void buildPopupMenus();
     void buildToolBar();
     void bindCommands();
+    void showCheckerboard();
     void run(const std::function<void()>& handler);
     void reportError(const std::string& text);
 

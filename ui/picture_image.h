@@ -13,11 +13,13 @@ namespace celforge::ui {
 QImage toQImage(const Picture& picture);
 
 // As above, with every pixel whose colour equals the bottom-left pixel's colour left out
-// (fully transparent), as the transparent display draws it.
+// (fully transparent), as the transparent display draws it; a picture with alpha is drawn with
+// its own alpha instead.
 QImage toQImageKeyed(const Picture& picture);
 
-// Any QImage as a 24-bit blue-green-red picture; alpha is dropped. Raises Error when the image
-// has more than MaxPixels pixels. A null image gives an empty picture.
+// Any QImage as a 24-bit blue-green-red picture, or as a picture with alpha when the image's
+// alpha leaves any pixel less than opaque. Raises Error when the image has more than MaxPixels
+// pixels. A null image gives an empty picture.
 Picture fromQImage(const QImage& image);
 
 }  // namespace celforge::ui

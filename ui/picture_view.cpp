@@ -26,9 +26,10 @@ void PictureView::setScale(double scale) {
     fitToImage();
 }
 
-void PictureView::setCheckerboard(bool on, QColor base) {
+void PictureView::setCheckerboard(bool on, QColor dark, QColor light) {
     checkerboard_ = on;
-    base_ = base;
+    dark_ = dark;
+    light_ = light;
     update();
 }
 
@@ -56,10 +57,9 @@ void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (checkerboard_) {
         constexpr int Square = 8;
-        const QColor light = base_.lightness() > 200 ? base_.darker(125) : base_.lighter(160);
         for (int y = 0; y < height(); y += Square)
             for (int x = 0; x < width(); x += Square)
-                painter.fillRect(x, y, Square, Square, ((x + y) / Square) % 2 ? light : base_);
+                painter.fillRect(QRect(x, y, Square, Square).intersected(rect()), ((x + y) / Square) % 2 ? light_ : dark_);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRectF(0, 0, image_.width() * scale_, image_.height() * scale_), image_);

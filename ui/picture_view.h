@@ -9,9 +9,8 @@
 namespace celforge::ui {
 
 // Draws its image at the zoom scale from the top-left, nearest-neighbour, and takes the scaled
-// image's size. It never fills its own background, so the panel's colour shows through pixels
-// the transparent display leaves out; with the checkerboard on, a board of that colour and a
-// lighter tone lies behind the picture instead, so left-out pixels stand out at any colour.
+// image's size. It never fills its own background, so the panel's colour shows around it; with
+// the checkerboard on, a board lies behind the picture, so left-out pixels stand out.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +19,9 @@ public:
     const QImage& image() const { return image_; }
     void setScale(double scale);
     double scale() const { return scale_; }
-    void setCheckerboard(bool on, QColor base);
+    // A board of two colours behind the picture, where the transparent display leaves pixels out.
+    void setCheckerboard(bool on, QColor dark, QColor light);
+    bool checkerboard() const { return checkerboard_; }
     // The picture pixel under a point of the widget; false off the picture.
     bool pictureAt(QPoint at, QPoint& pixel) const;
 
@@ -40,7 +41,7 @@ private:
     QImage image_;
     double scale_ = 1.0;
     bool checkerboard_ = false;
-    QColor base_;
+    QColor dark_, light_;
 };
 
 // A square filled with one colour inside a black outline.

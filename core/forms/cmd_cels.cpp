@@ -5,6 +5,7 @@
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/format/jpeg.h"
+#include "core/format/png.h"
 #include "core/forms/main_form.h"
 #include "core/format/mat_read.h"
 #include "core/system/paths.h"
@@ -69,7 +70,7 @@ bool appendCel(Workspace& ws, Host& host, const Options& options, Picture pictur
     ws.PasteEnabled = false;
     ws.Label6 = std::to_string(ws.Image1.width());
     ws.Label5 = std::to_string(ws.Image1.height());
-    ws.Image1.convertTo(PixelFormat::Bgr24);
+    if (!ws.Image1.hasAlpha()) ws.Image1.convertTo(PixelFormat::Bgr24);
     ws.notify(Change::Cels | Change::Labels | Change::Picture | Change::Flags);
     return true;
 }
@@ -109,6 +110,8 @@ void MainForm::addChosenCel(const std::string& path) {
         appended = appendCel(ws, host, options, loadbmp(path));
     else if (kind == ".JPG")
         appended = appendCel(ws, host, options, loadjpeg(path));
+    else if (kind == ".PNG")
+        appended = appendCel(ws, host, options, loadpng(path));
     if (appended) showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }

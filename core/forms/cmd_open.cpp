@@ -1,9 +1,10 @@
-// Open Image: a MAT, BMP or JPEG file replaces the workspace's picture.
+// Open Image: a MAT, BMP, JPEG or PNG file replaces the workspace's picture.
 #include <optional>
 #include <utility>
 
 #include "core/format/bmp.h"
 #include "core/format/jpeg.h"
+#include "core/format/png.h"
 #include "core/forms/main_form.h"
 #include "core/format/mat_read.h"
 #include "core/system/paths.h"
@@ -27,7 +28,9 @@ void showOpenedPicture(Workspace& ws, const Options& options, const std::string&
     ws.Image1 = options.CheckBox2 ? fitpow2(std::move(picture), options) : std::move(picture);
     ws.Label6 = std::to_string(ws.Image1.width());
     ws.Label5 = std::to_string(ws.Image1.height());
-    ws.Image1.convertTo(PixelFormat::Bgr24);
+    // 24 bits per pixel, or 32 for a picture with alpha, which the MAT writer and the
+    // transparent display use.
+    if (!ws.Image1.hasAlpha()) ws.Image1.convertTo(PixelFormat::Bgr24);
     ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status);
 }
 
@@ -43,13 +46,15 @@ void openMat(Workspace& ws, Host& host, const std::string& path) {
     if (!failure.empty()) host.showMessage(failure);
 }
 
-void openBitmap(Workspace& ws, Host& host, const Options& options, const std::string& path) {
+// A BMP or PNG: Add Cell is enabled before the file is read, so it stays enabled when reading fails.
+void openPictureFile(Workspace& ws, Host& host, const Options& options, const std::string& path, const char* kind,
+                     Picture (*load)(const std::string&)) {
     ws.AddCellEnabled = true;
     ws.notify(Change::Flags);
     const std::uint64_t start = host.tickCount();
-    Picture picture = loadbmp(path);
+    Picture picture = load(path);
     const std::uint64_t end = host.tickCount();
-    showOpenedPicture(ws, options, loadedText("bmp", start, end), std::move(picture));
+    showOpenedPicture(ws, options, loadedText(kind, start, end), std::move(picture));
 }
 
 void openJpeg(Workspace& ws, Host& host, const Options& options, const std::string& path) {
@@ -92,7 +97,9 @@ void MainForm::openChosenPicture(const std::string& path) {
     if (kind == ".MAT")
         openMat(ws, host, path);
     else if (kind == ".BMP")
-        openBitmap(ws, host, OptionsForm1.options(), path);
+        openPictureFile(ws, host, OptionsForm1.options(), path, "bmp", loadbmp);
+    else if (kind == ".PNG")
+        openPictureFile(ws, host, OptionsForm1.options(), path, "png", loadpng);
     else if (kind == ".JPG")
         openJpeg(ws, host, OptionsForm1.options(), path);
     showFileInTitle(ws, path);

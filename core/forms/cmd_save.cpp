@@ -1,15 +1,16 @@
-// Save Image As: the workspace as a 16-bit MAT (one texture, or one per cel) or as a BMP.
+// Save Image As: the workspace as a 16-bit MAT (one texture, or one per cel), a BMP or a PNG.
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
 #include "core/format/mat_write.h"
+#include "core/format/png.h"
 #include "core/system/paths.h"
 
 namespace celforge {
 
 namespace {
 
-constexpr const char* SaveFilter = "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp";
+constexpr const char* SaveFilter = "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp|PNG|*.png";
 constexpr const char* NothingToSave = "Nothing to save: open an image first.";
 
 std::string overwriteRefusal(const std::string& currentFile) {
@@ -53,6 +54,9 @@ void writeBitmapFile(Workspace& ws, const std::string& path, const Options& opti
     savebmp(ws.Image1, path);
 }
 
+// The displayed picture as it is, alpha included; the pixel depth of bitmaps plays no part.
+void writePngFile(const Workspace& ws, const std::string& path) { savepng(ws.Image1, path); }
+
 // The dialog's fixed settings; its chosen type and default extension carry over between uses.
 void prepareSaveDialog(MainForm& form) {
     FileDialog& dialog = form.SaveDialog;
@@ -64,9 +68,9 @@ void prepareSaveDialog(MainForm& form) {
 }
 
 // Why nothing may be written to path; empty when the save may go ahead.
-std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bool asBitmap) {
+std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bool asPicture) {
     if (asMat && path == ws.CurrentFile) return overwriteRefusal(ws.CurrentFile);
-    if ((asMat && !matHasPicture(ws)) || (asBitmap && ws.Image1.empty())) return NothingToSave;
+    if ((asMat && !matHasPicture(ws)) || (asPicture && ws.Image1.empty())) return NothingToSave;
     return {};
 }
 
@@ -75,6 +79,7 @@ std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bo
 void MainForm::SaveDialogTypeChange() {
     if (SaveDialog.filterIndex == 1) SaveDialog.defaultExt = ".mat";
     if (SaveDialog.filterIndex == 2) SaveDialog.defaultExt = ".bmp";
+    if (SaveDialog.filterIndex == 3) SaveDialog.defaultExt = ".png";
 }
 
 void MainForm::FileSaveAs() {
@@ -94,14 +99,16 @@ void MainForm::FileSaveAs() {
     // The format comes from the selected type, the bitmap from the name: two separate tests.
     const bool asMat = upperAscii(SaveDialog.defaultExt) == ".MAT";
     const bool asBitmap = upperExtension(path) == ".BMP";
-    if (const std::string refused = refusal(ws, path, asMat, asBitmap); !refused.empty()) {
+    const bool asPng = upperExtension(path) == ".PNG";
+    if (const std::string refused = refusal(ws, path, asMat, asBitmap || asPng); !refused.empty()) {
         host.showMessage(refused);
         host.setBusyCursor(false);
         return;
     }
     if (asMat) writeMatFile(ws, path, OptionsForm1.options(), host);
     if (asBitmap) writeBitmapFile(ws, path, OptionsForm1.options());
-    if (asMat || asBitmap) {
+    if (asPng) writePngFile(ws, path);
+    if (asMat || asBitmap || asPng) {
         ws.StatusBar1[1] = "Saved " + path;
         ws.notify(Change::Status);
     }

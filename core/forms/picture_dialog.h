@@ -10,8 +10,8 @@ namespace celforge {
 class Workspace;
 
 inline constexpr const char* PictureDialogFilter =
-    "All supported Files|*.bmp;*.mat;*.jpg|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps (*.bmp)|*.bmp|"
-    "Jpeg Image (*.jpg|*.jpg";
+    "All supported Files|*.bmp;*.mat;*.jpg;*.png|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps (*.bmp)|*.bmp|"
+    "Jpeg Image (*.jpg|*.jpg|PNG Image (*.png)|*.png";
 
 // Runs the dialog with its fixed settings; its memory (the last file name, type and folder) is
 // left as the last use left it. When the user accepts, the busy cursor is shown and the path

@@ -65,7 +65,7 @@ void PicturePreview::selectionChanged(const std::string& path) {
     const std::string ext = upperExtension(path);
     if (ext == ".MAT")
         matPreview(path);
-    else if (ext == ".BMP" || ext == ".JPG")
+    else if (ext == ".BMP" || ext == ".JPG" || ext == ".PNG")
         picturePreview(path);
 }
 
@@ -90,7 +90,9 @@ void PicturePreview::picturePreview(const std::string& path) {
     if (fileExists(path)) {
         try {
             Picture loaded = loadPictureFile(path);
-            const std::string caption = sizeText(loaded);
+            // A PNG names its kind, since the same dialog lists three kinds of picture.
+            const std::string caption =
+                upperExtension(path) == ".PNG" ? "Picture:" + sizeText(loaded) + " PNG" : sizeText(loaded);
             show(std::move(loaded), caption);
             return;
         } catch (const Error&) {

@@ -13,7 +13,7 @@ void CelList::setCelSize(int width, int height) {
 bool CelList::insert(int index, const Picture& picture) {
     if (index < 0 || index > count()) return false;
     if (picture.width() != width_ || picture.height() != height_) return false;
-    cels_.insert(cels_.begin() + index, picture.converted(PixelFormat::Bgr24));
+    cels_.insert(cels_.begin() + index, picture.hasAlpha() ? picture : picture.converted(PixelFormat::Bgr24));
     return true;
 }
 

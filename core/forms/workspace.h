@@ -35,7 +35,8 @@ constexpr bool touches(Change set, Change part) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
 }
 
-// The cels of a texture being built: 24-bit pictures, all of one cel size.
+// The cels of a texture being built: 24-bit pictures (32-bit when they carry alpha), all of one
+// cel size.
 class CelList {
 public:
     int width() const { return width_; }
@@ -46,7 +47,7 @@ public:
     // A new cel size empties the list, since every cel must have it.
     void setCelSize(int width, int height);
     void clear() { cels_.clear(); }
-    // Inserts a 24-bit copy before index (index == count appends). A picture of another size
+    // Inserts a 24-bit copy (alpha kept) before index (index == count appends). A picture of another size
     // than the cel size, or an index outside 0..count, is refused: false, nothing changes.
     bool insert(int index, const Picture& picture);
     // Makes target a copy of cel index (so it takes the cel size); an index out of range

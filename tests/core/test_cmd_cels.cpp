@@ -4,6 +4,7 @@
 
 #include "command_fixture.h"
 #include "core/format/jpeg.h"
+#include "core/format/png.h"
 #include "core/format/mat_read.h"
 #include "core/format/resample.h"
 #include "jpeg_builder.h"
@@ -224,4 +225,16 @@ TEST_F(AddCell, ATextureBuiltSavedAndOpenedAgainKeepsItsCels) {
     EXPECT_TRUE(ws.TrackBar1.visible());
     EXPECT_EQ(ws.Image1, ws.ImageList1.cels()[0]);
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(AddCell, APngOfTheRightSizeIsAppendedWithItsAlpha) {
+    Picture cut(128, 128, PixelFormat::Bgra32);
+    cut.fill({9, 8, 7});
+    cut.data()[3] = 0;
+    savepng(cut, dir.file("cut.png"));
+    open(bitmap("a.bmp", 128, 128, 1));
+    addCell(dir.file("cut.png"));
+    ASSERT_EQ(ws.ImageList1.count(), 2);
+    EXPECT_EQ(ws.ImageList1.cels()[1], cut);
+    EXPECT_EQ(ws.Image1, cut);
 }

@@ -4,6 +4,7 @@
 #include "command_fixture.h"
 #include "core/format/bmp.h"
 #include "core/format/jpeg.h"
+#include "core/format/png.h"
 #include "core/format/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
@@ -48,8 +49,8 @@ TEST_F(OpenImage, TheDialogIsThePictureDialogAndKeepsItsMemory) {
     const FileDialog& atFirstUse = host.dialogs[0];
     EXPECT_EQ(atFirstUse.kind, FileDialog::Kind::OpenPicture);
     EXPECT_EQ(atFirstUse.filter,
-              "All supported Files|*.bmp;*.mat;*.jpg|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps "
-              "(*.bmp)|*.bmp|Jpeg Image (*.jpg|*.jpg");
+              "All supported Files|*.bmp;*.mat;*.jpg;*.png|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps "
+              "(*.bmp)|*.bmp|Jpeg Image (*.jpg|*.jpg|PNG Image (*.png)|*.png");
     EXPECT_EQ(atFirstUse.filterIndex, 1);
     EXPECT_EQ(host.dialogs[1].fileName, first);
     EXPECT_EQ(host.dialogs[1].filterIndex, 3);
@@ -208,4 +209,21 @@ TEST_F(OpenImage, AFileTheLoaderRejectsStopsTheCommandWithItsMessage) {
     open(dir.file("missing.jpg"));
     EXPECT_EQ(host.messages.back(), "File not found");
     EXPECT_EQ(ws.Image1, patternPicture(4, 4, 1));
+}
+
+TEST_F(OpenImage, APngKeepsItsAlphaInTheCelAndTheDisplay) {
+    Picture source(16, 8, PixelFormat::Bgra32);
+    source.fill({10, 200, 30});
+    source.row(2)[4 * 5 + 3] = 0;
+    const std::string path = dir.file("cut.PNG");
+    savepng(source, path);
+    host.ticks({40, 45});
+    open(path);
+    EXPECT_EQ(ws.StatusBar1[1], "png loaded in 5mS");
+    EXPECT_EQ(ws.Image1, source);
+    ASSERT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_EQ(ws.ImageList1.cels()[0], source);
+    EXPECT_EQ(ws.Label6, "16");
+    EXPECT_TRUE(ws.AddCellEnabled);
+    EXPECT_EQ(ws.Caption, "Celforge - " + path);
 }

@@ -4,6 +4,7 @@
 #include "command_fixture.h"
 #include "core/system/fileio.h"
 #include "core/format/bmp.h"
+#include "core/format/png.h"
 #include "core/format/mat_read.h"
 #include "mat_builder.h"
 
@@ -46,7 +47,7 @@ TEST_F(SaveImage, TheDialogProposesTheCurrentFileWithoutItsExtension) {
     ASSERT_EQ(host.dialogs.size(), 2u);
     const FileDialog& dialog = host.dialogs[1];
     EXPECT_EQ(dialog.kind, FileDialog::Kind::Save);
-    EXPECT_EQ(dialog.filter, "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp");
+    EXPECT_EQ(dialog.filter, "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp|PNG|*.png");
     EXPECT_EQ(dialog.filterIndex, 1);
     EXPECT_EQ(dialog.defaultExt, ".mat");
     EXPECT_EQ(dialog.fileName, dir.file("wall"));
@@ -243,4 +244,18 @@ TEST_F(SaveImage, OneTextureIsTheDisplayedPictureNotCelZero) {
     save(dir.file("odd.mat"));
     EXPECT_EQ(firstTextureOf(dir.file("odd.mat")).Width, 128);
     EXPECT_EQ(firstTextureOf(dir.file("odd.mat")).Height, 64);
+}
+
+TEST_F(SaveImage, ThePngTypeWritesTheDisplayedPictureWithItsAlpha) {
+    Picture source(8, 8, PixelFormat::Bgra32);
+    source.fill({1, 2, 3});
+    source.row(0)[3] = 0;
+    savepng(source, dir.file("in.png"));
+    open(dir.file("in.png"));
+    options().RadioGroup3 = 1;  // the bitmap depth plays no part
+    save(dir.file("out"), 3);
+    EXPECT_EQ(form.SaveDialog.defaultExt, ".png");
+    EXPECT_EQ(ws.StatusBar1[1], "Saved " + dir.file("out.png"));
+    EXPECT_EQ(loadpng(dir.file("out.png")), source);
+    EXPECT_EQ(ws.Image1, source) << "the displayed picture is left as it was";
 }

@@ -5,6 +5,7 @@
 
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
+#include "core/format/png.h"
 #include "core/format/mat_read.h"
 #include "core/forms/picture_preview.h"
 #include "mat_builder.h"
@@ -220,4 +221,16 @@ TEST_F(PreviewTest, DrawingFailureShowsInvalidImageUntilTheNextPicture) {
     EXPECT_EQ(preview.areaText(), "Invalid image");
     preview.selectionChanged(bmp("b.bmp", 2, 2, Blue));
     EXPECT_EQ(preview.areaText(), "");
+}
+
+TEST_F(PreviewTest, APngIsShownAndItsCaptionNamesItsKind) {
+    Picture picture(64, 32, PixelFormat::Bgra32);
+    picture.fill(Red);
+    savepng(picture, dir.file("cut.png"));
+    preview.selectionChanged(dir.file("cut.png"));
+    EXPECT_EQ(preview.caption(), "Picture: (64x32) PNG");
+    EXPECT_EQ(preview.picture(), picture);
+    EXPECT_TRUE(preview.previewEnabled());
+    preview.selectionChanged(dir.file("missing.png"));
+    expectEmpty();
 }

@@ -287,6 +287,24 @@ private slots:
         QCOMPARE(shown.pixel(6, 1), qRgb(200, 10, 10));
     }
 
+    void transparentDisplayShowsAPicturesAlphaOverACheckerboard() {
+        MainWindow form;
+        Picture picture(32, 16, PixelFormat::Bgra32);
+        picture.fill(Rgb{200, 10, 10});
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) picture.row(y)[4 * x + 3] = 0;  // the left half is transparent
+        form.setDisplayedPicture(&picture);
+        form.setBackgroundColour(QColor(255, 255, 0));
+        form.setTransparentDisplay(false);
+        QCOMPARE(render(form.Panel1).pixel(1, 1), qRgb(200, 10, 10));
+        form.setTransparentDisplay(true);
+        const QImage shown = render(form.Panel1);
+        QCOMPARE(shown.pixel(1, 1), qRgb(204, 204, 204));
+        QCOMPARE(shown.pixel(9, 1), qRgb(255, 255, 255));
+        QCOMPARE(shown.pixel(20, 5), qRgb(200, 10, 10));
+        QCOMPARE(shown.pixel(100, 100), qRgb(255, 255, 0));  // the panel around the picture
+    }
+
     void colourMapSelectionIsTheChosenEntryOnly() {
         MainWindow form;
         QCOMPARE(form.selectedColourMap(), QString());

@@ -102,6 +102,23 @@ private slots:
             for (int x = 0; x < 5; ++x) QCOMPARE(rgbOf(picture.pixel(x, y)), image.pixel(x, y) | 0xFF000000u);
     }
 
+    void imageThatHidesPixelsKeepsItsAlphaAndThePictureShowsIt() {
+        QImage image(3, 1, QImage::Format_ARGB32);
+        image.setPixel(0, 0, qRgba(10, 20, 30, 0));
+        image.setPixel(1, 0, qRgba(40, 50, 60, 128));
+        image.setPixel(2, 0, qRgba(70, 80, 90, 255));
+        const Picture picture = fromQImage(image);
+        QCOMPARE(picture.format(), PixelFormat::Bgra32);
+        QCOMPARE(int(picture.alpha(0, 0)), 0);
+        QCOMPARE(int(picture.alpha(1, 0)), 128);
+        QCOMPARE(rgbOf(picture.pixel(2, 0)), qRgb(70, 80, 90));
+        // The transparent display draws that alpha; the ordinary one ignores it.
+        const QImage keyed = toQImageKeyed(picture);
+        QCOMPARE(qAlpha(keyed.pixel(1, 0)), 128);
+        QCOMPARE(qAlpha(keyed.pixel(2, 0)), 255);
+        QCOMPARE(toQImage(picture).hasAlphaChannel(), false);
+    }
+
     void roundTripKeeps24BitPixels() {
         const Picture picture = ramp(PixelFormat::Bgr24);
         QVERIFY(fromQImage(toQImage(picture)) == picture);

@@ -1,0 +1,103 @@
+#include "cli/indexed_output.h"
+
+#include "cli/commands.h"
+#include "cli/picture_io.h"
+#include "core/format/container.h"
+#include "core/format/resample.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+
+namespace celforge::cli {
+
+namespace {
+
+std::vector<std::uint8_t> containerEntryBytes(const std::string& container, const std::string& name) {
+    InputFile file(container);
+    const auto entry = findgobentry(file, GobMagicError, [&](const GobEntry& e) { return matchesBareName(e, name); });
+    if (!entry) throw Error("no entry named " + name);
+    if (entry->dataOffset < 0 || entry->dataSize < 0) throw Error(msg::ReadBeyondEnd);
+    file.seek(static_cast<std::uint64_t>(entry->dataOffset));
+    std::vector<std::uint8_t> bytes = file.read(static_cast<std::size_t>(entry->dataSize));
+    if (bytes.size() < CmpHeaderSize || !isCmpMagic(bytes)) throw Error(GobCmpEntryError);
+    return bytes;
+}
+
+}  // namespace
+
+void addIndexedOptions(CLI::App& command, IndexedFlags& flags) {
+    auto* cmp = command.add_option("--to-cmp", flags.toCmp, "With --depth 8: the colour map written against (a CMP file)");
+    auto* gob = command.add_option("--to-gob", flags.toGob, "With --depth 8: a GOB or GOO holding that colour map");
+    auto* name = command.add_option("--to-name", flags.toName, "With --to-gob: the colour map's file name inside it");
+    cmp->excludes(gob);
+    gob->needs(name);
+    name->needs(gob);
+    command.add_flag("--dither", flags.dither, "With --depth 8: Floyd-Steinberg error diffusion");
+    command.add_flag("--allow-self-lit", flags.allowSelfLit,
+                     "With --depth 8: also use the colours that stay bright in the dark");
+}
+
+LitColourMap loadTargetColourMap(const IndexedFlags& flags) {
+    if (flags.toCmp) return parseLitColourMap(readWholeFile(*flags.toCmp));
+    if (flags.toGob) return parseLitColourMap(containerEntryBytes(*flags.toGob, *flags.toName));
+    return {DefaultPalette(), std::nullopt};
+}
+
+std::string targetColourMapSource(const IndexedFlags& flags) {
+    return flags.toCmp ? *flags.toCmp : flags.toGob ? *flags.toGob : std::string("built-in colour map");
+}
+
+IndexedMatSettings indexedSettings(const Options& options, const IndexedFlags& flags) {
+    IndexedMatSettings settings;
+    settings.levels = options.CheckBox1 ? options.TrackBar1 : 1;
+    settings.quantise.dither = flags.dither;
+    settings.quantise.excludeSelfLit = !flags.allowSelfLit;
+    if (options.CheckBox3) {
+        const ColourKey key = options.colourKey();
+        settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
+    }
+    return settings;
+}
+
+Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags) {
+    QuantiseSettings settings;
+    settings.dither = flags.dither;
+    settings.excludeSelfLit = !flags.allowSelfLit;
+    return quantise(picture, map.colours, map.light ? &*map.light : nullptr, settings);
+}
+
+int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags,
+                          const IndexedFlags& indexed) {
+    const std::optional<Options> resolved = matOptions(flags);
+    if (!resolved) return ExitUsage;
+    LitColourMap map;
+    try {
+        map = loadTargetColourMap(indexed);
+    } catch (const Error& e) {
+        reportFailure(targetColourMapSource(indexed), e.what());
+        return ExitFailure;
+    }
+    std::vector<Picture> pictures;
+    for (const std::string& input : inputs) {
+        try {
+            Picture picture = loadInputPicture(input);
+            pictures.push_back(resolved->CheckBox2 ? fitpow2(std::move(picture), *resolved) : std::move(picture));
+        } catch (const Error& e) {
+            reportFailure(input, e.what());
+            return ExitFailure;
+        }
+        if (pictures.back().width() != pictures[0].width() || pictures.back().height() != pictures[0].height()) {
+            reportFailure(input, msg::CelSizeRefusal);
+            return ExitFailure;
+        }
+    }
+    try {
+        writeIndexedMat(output, pictures, {map.colours, map.light ? &*map.light : nullptr},
+                        indexedSettings(*resolved, indexed));
+    } catch (const Error& e) {
+        reportFailure(output, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+}  // namespace celforge::cli

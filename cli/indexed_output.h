@@ -1,0 +1,42 @@
+#pragma once
+// 8-bit output of `celforge-cli convert` and `batch`: the colour map the texture is written
+// against (--to-cmp FILE.cmp, or --to-gob CONTAINER --to-name NAME.cmp, else the built-in one),
+// and the quantiser's choices (--dither, --allow-self-lit).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/mat_output.h"
+#include "core/format/cmp_light.h"
+#include "core/format/mat_write8.h"
+
+namespace celforge::cli {
+
+struct IndexedFlags {
+    std::optional<std::string> toCmp, toGob, toName;
+    bool dither = false;
+    bool allowSelfLit = false;
+};
+void addIndexedOptions(CLI::App& command, IndexedFlags& flags);
+
+// The target colour map with its light tables when its file holds them. Raises the file's Error,
+// "no entry named NAME" for a container without it, "Not a valid CMP file!" for an entry
+// without the CMP header.
+LitColourMap loadTargetColourMap(const IndexedFlags& flags);
+// The file or container the target colour map comes from, for messages.
+std::string targetColourMapSource(const IndexedFlags& flags);
+
+// The writer's settings from the MAT flags (levels, transparency and its key) and these.
+IndexedMatSettings indexedSettings(const Options& options, const IndexedFlags& flags);
+
+// Loads every input (fitted to powers of two while resizing is on) and writes one 8-bit texture,
+// or one per input as cels. Inputs that then differ in size are refused.
+int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags,
+                          const IndexedFlags& indexed);
+
+// One picture quantised to the target colour map, for an 8-bit BMP.
+Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags);
+
+}  // namespace celforge::cli
