@@ -1,5 +1,5 @@
 // celforge-cli gob list|extract|export: the directory and the raw entries of a GOB or GOO
-// container, and the export of its textures as BMP files.
+// container, and the export of its textures as BMP or PNG files.
 #include <unistd.h>
 
 #include <iostream>
@@ -82,13 +82,14 @@ private:
     std::optional<ProgressBar> bar_;
 };
 
-int exportMats(const std::string& container, const std::optional<std::string>& folder) {
+int exportMats(const std::string& container, const std::optional<std::string>& folder, const std::string& format) {
     try {
         const GobListing mats = listgobentries(container, gobMagicErrorFor(container), ".MAT");
         ExportHost host;
         GobExportRequest request;
         request.container = container;
         request.folder = folder ? *folder : exportFolder(container);
+        request.png = format == "png";
         request.count = static_cast<int>(mats.entries.size());
         request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
         exportgobmats(host, request);
@@ -105,6 +106,7 @@ struct GobArgs {
     std::string name;
     std::string output;
     std::optional<std::string> folder;
+    std::string format = "bmp";
 };
 
 const Registrar gobCommand{
@@ -118,13 +120,14 @@ const Registrar gobCommand{
         extract->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
         extract->add_option("NAME", args->name, "The entry's stored name, exactly")->required();
         extract->add_option("-o,--output", args->output, "The file to write")->required();
-        CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP file");
+        CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP or PNG file");
         exportAll->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
         exportAll->add_option("-o,--output", args->folder,
                               "The folder to write into (default: beside the container, named after it)");
+        exportAll->add_option("--format", args->format, "bmp (default) or png")->check(CLI::IsMember({"bmp", "png"}));
         return std::function<int()>([args, list, exportAll] {
             if (list->parsed()) return listEntries(args->container, args->extension);
-            if (exportAll->parsed()) return exportMats(args->container, args->folder);
+            if (exportAll->parsed()) return exportMats(args->container, args->folder, args->format);
             return extractEntry(args->container, args->name, args->output);
         });
     }};

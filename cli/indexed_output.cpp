@@ -54,6 +54,7 @@ IndexedMatSettings indexedSettings(const Options& options, const IndexedFlags& f
     if (options.CheckBox3) {
         const ColourKey key = options.colourKey();
         settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
+        settings.quantise.keyOverAlpha = options.keyOverAlpha;
     }
     return settings;
 }

@@ -2,6 +2,8 @@
 #include "ui/container_view.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QSettings>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -119,8 +121,26 @@ QLayout* ContainerView::buildList() {
     column->addWidget(ListBox1, 1);
     column->addWidget(Button1);
     column->addSpacing(8);
+    column->addWidget(buildFormatChoice());
     column->addWidget(Button2);
     return column;
+}
+
+// The choice lives in the user's settings beside the options' flags, as "BMP" or "PNG".
+QWidget* ContainerView::buildFormatChoice() {
+    ConvertAllFormat = new QComboBox(this);
+    ConvertAllFormat->setObjectName(QStringLiteral("ConvertAllFormat"));
+    ConvertAllFormat->addItems({QStringLiteral("as BMP"), QStringLiteral("as PNG")});
+    const bool png = QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).value(QStringLiteral("CONVERT_ALL"), QStringLiteral("BMP")).toString() == "PNG";
+    ConvertAllFormat->setCurrentIndex(png ? 1 : 0);
+    logic_.ConvertAllAsPng = png;
+    Button2->setText(png ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
+    connect(ConvertAllFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
+        logic_.ConvertAllAsPng = index == 1;
+        Button2->setText(index == 1 ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
+        QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).setValue(QStringLiteral("CONVERT_ALL"), index == 1 ? QStringLiteral("PNG") : QStringLiteral("BMP"));
+    });
+    return ConvertAllFormat;
 }
 
 QWidget* ContainerView::buildInfo() {

@@ -14,6 +14,7 @@
 class QLayout;
 class QListWidget;
 class QPushButton;
+class QComboBox;
 class QGroupBox;
 class QFrame;
 
@@ -57,6 +58,7 @@ private:
     QLayout* buildList();
     QWidget* buildInfo();
     QWidget* buildPreview();
+    QWidget* buildFormatChoice();
     void reportErrors(const std::function<void()>& handler);
 
     GobView& logic_;
@@ -67,6 +69,8 @@ private:
     ContainerPreview* Image1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    // "as BMP" or "as PNG": what Convert All writes, kept in the settings between runs.
+    QComboBox* ConvertAllFormat = nullptr;
     std::vector<std::pair<ElidedLabel*, std::string GobView::*>> bound_;
     bool refreshing_ = false;
 };

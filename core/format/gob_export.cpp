@@ -9,6 +9,7 @@
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/picture_file.h"
 #include "core/system/errors.h"
 #include "core/forms/host.h"
 #include "core/format/mat_read.h"
@@ -38,9 +39,9 @@ bool isDotName(const std::string& name) { return name.empty() || name == "." || 
 
 }  // namespace
 
-std::optional<std::string> exportFileName(const std::string& storedName) {
+std::optional<std::string> exportFileName(const std::string& storedName, const std::string& extension) {
     if (isDotName(filenamegt(storedName))) return std::nullopt;
-    const std::string name = filenamegt(changeextgt(storedName, ".BMP"));
+    const std::string name = filenamegt(changeextgt(storedName, extension));
     // The bare name holds no separator by construction; what is left could still name the
     // folder itself, its parent, or a device.
     for (char c : name)
@@ -107,14 +108,14 @@ public:
         setPalette(cmp);
         if (request_.paletteChanged) request_.paletteChanged();
         const GobEntry* entry = directory().byStoredName(storedName);
-        const std::optional<std::string> fileName = exportFileName(storedName);
+        const std::optional<std::string> fileName = exportFileName(storedName, request_.png ? ".PNG" : ".BMP");
         if (!entry || !fileName) {
             host_.batchAppendLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
             return;
         }
         Picture texture = readTexture(*entry);
         const std::string path = joinPath(request_.folder, *fileName);
-        savebmp(texture, path);
+        savePictureFile(texture, path);
         host_.batchAppendLine("Saved " + path + " cmp:" + cmp);
     }
 

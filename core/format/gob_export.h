@@ -11,10 +11,10 @@ namespace celforge {
 class Host;
 
 // The output file's name for a stored entry name: its bare file name ("\", "/", ":" and the
-// first ">" separate folders) with its extension replaced by ".BMP". Empty when no safe name
+// first ">" separate folders) with its extension replaced by `extension`. Empty when no safe name
 // inside the output folder remains: an empty bare name, "." or "..", control characters, or a
 // name Windows reserves for a device (CON, NUL, COM1, ...).
-std::optional<std::string> exportFileName(const std::string& storedName);
+std::optional<std::string> exportFileName(const std::string& storedName, const std::string& extension = ".BMP");
 
 // The folder beside the container named after it: C:\Games\Resource\res2.gob gives
 // C:\Games\Resource\res2.
@@ -23,6 +23,7 @@ std::string exportFolder(const std::string& containerPath);
 struct GobExportRequest {
     std::string container;
     std::string folder;  // created when missing
+    bool png = false;    // PNG files (8-bit textures as palette PNGs) instead of BMP
     // The number of items when the run starts (the progress bar's maximum).
     int count = 0;
     // The stored name of item i, read at each step, so a list changed meanwhile changes the run.

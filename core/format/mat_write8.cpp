@@ -55,7 +55,8 @@ std::vector<Picture> levelsOf(const Picture& cel, int levels) {
     out.reserve(static_cast<std::size_t>(levels));
     out.push_back(cel);
     if (levels == 1) return out;
-    Picture source = cel.converted(PixelFormat::Bgr24);
+    // A picture with alpha keeps it: the resampler carries alpha into the levels.
+    Picture source = cel.hasAlpha() ? cel : cel.converted(PixelFormat::Bgr24);
     for (int k = 1; k < levels; ++k) out.emplace_back(cel.width() >> k, cel.height() >> k, PixelFormat::Bgr24);
     std::vector<Picture*> targets;
     for (std::size_t k = 1; k < out.size(); ++k) targets.push_back(&out[k]);

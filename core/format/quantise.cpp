@@ -28,18 +28,34 @@ Rgb pixelAt(const std::uint8_t* bgr, int x) {
     return {bgr[at + 2], bgr[at + 1], bgr[at]};
 }
 
-bool isTransparent(const QuantiseSettings& settings, Rgb colour) {
-    return settings.transparency && settings.transparency->covers(colour);
-}
+// Which pixels of a row are transparent: those whose alpha is below 128 in a picture with alpha
+// (unless the settings ask for the key), else those the key covers.
+class TransparencyRule {
+public:
+    TransparencyRule(const Picture& picture, const QuantiseSettings& settings)
+        : picture_(picture), settings_(settings), byAlpha_(picture.hasAlpha() && !settings.keyOverAlpha) {}
+
+    bool operator()(int x, int y, Rgb colour) const {
+        if (!settings_.transparency) return false;
+        if (byAlpha_) return picture_.row(y)[static_cast<std::size_t>(x) * 4 + 3] < 128;
+        return settings_.transparency->covers(colour);
+    }
+
+private:
+    const Picture& picture_;
+    const QuantiseSettings& settings_;
+    bool byAlpha_;
+};
 
 void quantiseRows(const Picture& picture, NearestEntry& search, const QuantiseSettings& settings, Picture& out) {
+    const TransparencyRule transparent(picture, settings);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()) * 3);
     for (int y = 0; y < picture.height(); ++y) {
         rowToBgr24(picture, y, row.data());
         std::uint8_t* indices = out.row(y);
         for (int x = 0; x < picture.width(); ++x) {
             const Rgb c = pixelAt(row.data(), x);
-            indices[x] = static_cast<std::uint8_t>(isTransparent(settings, c) ? TransparentIndex : search.find(c));
+            indices[x] = static_cast<std::uint8_t>(transparent(x, y, c) ? TransparentIndex : search.find(c));
         }
     }
 }
@@ -96,6 +112,7 @@ private:
 void ditherRows(const Picture& picture, std::span<const std::uint8_t, 768> colours, NearestEntry& search,
                 const QuantiseSettings& settings, Picture& out) {
     const int width = picture.width();
+    const TransparencyRule transparent(picture, settings);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
     Diffusion diffusion(width);
     for (int y = 0; y < picture.height(); ++y) {
@@ -105,7 +122,7 @@ void ditherRows(const Picture& picture, std::span<const std::uint8_t, 768> colou
         const int step = forward ? 1 : -1;
         for (int i = 0; i < width; ++i) {
             const int x = forward ? i : width - 1 - i;
-            if (isTransparent(settings, pixelAt(row.data(), x))) {
+            if (transparent(x, y, pixelAt(row.data(), x))) {
                 indices[x] = TransparentIndex;
                 continue;
             }

@@ -54,8 +54,10 @@ struct QuantiseSettings {
     bool dither = false;
     // Leave the self-lit entries out when the colour map has light tables.
     bool excludeSelfLit = true;
-    // Transparent pixels take entry 0 and no opaque pixel does.
+    // Transparent pixels take entry 0 and no opaque pixel does. In a picture with alpha the
+    // transparent pixels are those whose alpha is below 128, unless keyOverAlpha asks for the key.
     std::optional<TransparentKey> transparency;
+    bool keyOverAlpha = false;
     // Entries the search may choose, before the two rules above take theirs away.
     EntrySet allowed = allEntries();
 };

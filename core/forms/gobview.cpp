@@ -118,6 +118,7 @@ void GobView::Button2Click() {
     GobExportRequest request;
     request.container = container;
     request.folder = exportFolder(container);
+    request.png = ConvertAllAsPng;
     request.count = static_cast<int>(ListBox1.items.size());
     request.itemAt = [this](int i) -> std::optional<std::string> {
         if (i < 0 || static_cast<std::size_t>(i) >= ListBox1.items.size()) return std::nullopt;

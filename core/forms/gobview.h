@@ -49,6 +49,7 @@ public:
     std::string Label13 = "Height:";
     std::string Label17;
     ListBox ListBox1;  // stored names of the MAT entries, in directory order
+    bool ConvertAllAsPng = false;  // Convert All writes PNG files instead of BMP
     Picture Image1;    // the preview
 
     bool visible() const { return visible_; }

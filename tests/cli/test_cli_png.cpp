@@ -7,6 +7,9 @@
 #include "core/format/bytes.h"
 #include "core/format/mat_read.h"
 #include "core/format/png.h"
+#include "core/system/paths.h"
+#include "gob_builder.h"
+#include "mat_builder.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -138,4 +141,27 @@ TEST_F(CliPng, ResampleAlphaAndBatchTakePngs) {
     const auto words = levelsOf(dir.file("border.mat"))[0];
     EXPECT_EQ(words[0] & 0x8000, 0);
     EXPECT_NE(words[static_cast<std::size_t>(30 * Side + 30)] & 0x8000, 0);
+}
+
+TEST_F(CliPng, AContainerExportsAsPngsAnd8BitTexturesAsPalettePngsOfTheBmpsPixels) {
+    const std::string container = test::GobBuilder()
+                                      .add("mat\\Wall.mat", test::MatBuilder::rgb565().texture(4, 2, 1).bytes())
+                                      .add("mat\\01floor.MAT", test::MatBuilder::indexed8().texture(3, 2, 2).bytes())
+                                      .write(dir, "res2.gob");
+    auto r = runCli({"gob", "export", container, "-o", dir.file("bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = runCli({"gob", "export", container, "-o", dir.file("png"), "--format", "png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::linesOf(r.out).at(0), "Saved " + joinPath(dir.file("png"), "Wall.PNG") + " cmp:dflt.cmp");
+    for (const char* name : {"Wall", "01floor"}) {
+        SCOPED_TRACE(name);
+        const Picture bmp = loadbmp(joinPath(dir.file("bmp"), std::string(name) + ".BMP"));
+        const auto bytes = test::readBytes(joinPath(dir.file("png"), std::string(name) + ".PNG"));
+        EXPECT_EQ(readpngheader(bytes).colourType, bmp.format() == PixelFormat::Pal8 ? 3 : 2);
+        const Picture png = decodepng(bytes);
+        ASSERT_EQ(png.width(), bmp.width());
+        for (int y = 0; y < bmp.height(); ++y)
+            for (int x = 0; x < bmp.width(); ++x) EXPECT_EQ(png.pixel(x, y), bmp.pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(runCli({"gob", "export", container, "--format", "gif"}).status, 2);
 }

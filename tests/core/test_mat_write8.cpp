@@ -226,3 +226,21 @@ TEST(LitColourMap, TakesThePaletteAndTheLightTablesThatFollowIt) {
     EXPECT_EQ(errorOf([&] { parseLitColourMap(std::vector<std::uint8_t>(800, 1)); }), "");
     EXPECT_EQ(errorOf([&] { parseLitColourMap(std::vector<std::uint8_t>(700, 1)); }), msg::ReadBeyondEnd);
 }
+
+TEST(IndexedMat, APicturesAlphaCarriesIntoItsLevels) {
+    const Palette768 colours = DefaultPalette();
+    Picture cel(16, 16, PixelFormat::Bgra32);
+    cel.fill({250, 250, 250});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) cel.row(y)[4 * x + 3] = 0;  // the left half see-through
+    IndexedMatSettings settings;
+    settings.levels = 3;
+    settings.quantise.transparency = TransparentKey{};
+    const ParsedMat mat = parseIndexedMat(encodeIndexedMat({cel}, {colours}, settings));
+    for (int k = 0; k < 3; ++k) {
+        const int w = 16 >> k;
+        const auto& level = mat.textures[0].levels[static_cast<std::size_t>(k)];
+        EXPECT_EQ(level[0], 0) << k;
+        EXPECT_NE(level[static_cast<std::size_t>(w - 1)], 0) << k;
+    }
+}

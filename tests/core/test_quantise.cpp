@@ -311,3 +311,24 @@ TEST(Quantise, RefusesWhenNoEntryIsLeft) {
     EXPECT_EQ(errorOf([&] { quantise(Picture(2, 2, PixelFormat::Bgr24), colours, nullptr, settings); }),
               "No colour of the colour map may be used");
 }
+
+TEST(Quantise, PicturesWithAlphaAreTransparentBelowHalfAlphaUnlessTheKeyIsAskedFor) {
+    const Colours colours = DefaultPalette();
+    Picture p(16, 1, PixelFormat::Bgra32);
+    for (int x = 0; x < 16; ++x) {
+        std::uint8_t* px = p.row(0) + 4 * x;
+        px[0] = px[1] = px[2] = static_cast<std::uint8_t>(x < 8 ? 0 : 200);  // black on the left
+        px[3] = static_cast<std::uint8_t>(x * 17);                           // alpha 0 .. 255
+    }
+    QuantiseSettings settings;
+    settings.transparency = TransparentKey{};
+    for (bool dither : {false, true}) {
+        settings.dither = dither;
+        settings.keyOverAlpha = false;
+        const Picture byAlpha = quantise(p, colours, nullptr, settings);
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(byAlpha.row(0)[x] == 0, x * 17 < 128) << x;
+        settings.keyOverAlpha = true;
+        const Picture byKey = quantise(p, colours, nullptr, settings);
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(byKey.row(0)[x] == 0, x < 8) << x;
+    }
+}

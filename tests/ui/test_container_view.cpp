@@ -1,4 +1,5 @@
 // The container view window over its logic, on a real container.
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -6,9 +7,12 @@
 #include <filesystem>
 
 #include "core/format/bmp.h"
+#include "core/format/png.h"
 #include "core/forms/gobview.h"
 #include "core/forms/workspace.h"
 #include "gob_builder.h"
+#include "mat_builder.h"
+#include "settings_sandbox.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 #include "mat_builder.h"
@@ -49,7 +53,39 @@ void selectAndCheck(QWidget& window, const GobView& logic, int row, const QStrin
 
 class TestGobForm : public QObject {
     Q_OBJECT
+
 private slots:
+    void convertAllWritesTheChosenKindAndTheChoiceIsKept() {
+        test::SettingsSandbox sandbox;  // the choice is read from and kept in the settings
+        test::TempDir dir;
+        const std::string gob = test::GobBuilder()
+                                    .add("mat\\wall.mat", test::MatBuilder::rgb565().texture(4, 2, 1).bytes())
+                                    .write(dir, "small.gob");
+        Workspace ws;
+        test::ScriptedHost host;
+        GobView logic(ws, host);
+        {
+            ui::ContainerView window(logic);
+            auto* choice = window.findChild<QComboBox*>("ConvertAllFormat");
+            QVERIFY(choice);
+            QCOMPARE(choice->currentIndex(), 0);
+            QCOMPARE(window.findChild<QPushButton*>("Button2")->text(), QString("Convert All to Bitmap"));
+            choice->setCurrentIndex(1);
+            QCOMPARE(window.findChild<QPushButton*>("Button2")->text(), QString("Convert All to PNG"));
+            QVERIFY(!choice->geometry().intersects(window.findChild<QPushButton*>("Button2")->geometry()));
+            QVERIFY(!choice->geometry().intersects(window.findChild<QPushButton*>("Button1")->geometry()));
+        }
+        ui::ContainerView reopened(logic);
+        QCOMPARE(reopened.findChild<QComboBox*>("ConvertAllFormat")->currentIndex(), 1);
+        logic.Label1 = gob;
+        logic.opengob(gob);
+        logic.show();
+        reopened.findChild<QPushButton*>("Button2")->click();
+        const std::filesystem::path png = dir.path() / "small" / "wall.PNG";
+        QVERIFY2(host.batchLog.at(0).starts_with("Saved " + png.string()), host.batchLog[0].c_str());
+        QCOMPARE(loadpng(png.string()).width(), 4);
+    }
+
     void selectingAndLoadingShowTheTexture() {
         if (!std::filesystem::exists(Demo)) QSKIP("no real files");
         Workspace ws;
@@ -90,6 +126,7 @@ private slots:
     // An 8-bit and a 16-bit texture in one container: both previewed at their size with their
     // own pixels; Convert All writes a BMP of each and logs every one, then "-Done-".
     void bothDepthsAndConvertAll() {
+        test::SettingsSandbox sandbox;  // Convert All as its default, BMP
         if (!std::filesystem::exists(Mat8) || !std::filesystem::exists(Mat16)) QSKIP("no real files");
         test::TempDir dir;
         const std::string gob = test::GobBuilder()
