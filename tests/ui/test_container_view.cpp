@@ -72,6 +72,8 @@ private slots:
             QCOMPARE(window.findChild<QPushButton*>("Button2")->text(), QString("Convert All to Bitmap"));
             choice->setCurrentIndex(1);
             QCOMPARE(window.findChild<QPushButton*>("Button2")->text(), QString("Convert All to PNG"));
+            window.show();  // the layout places the controls when the window is shown
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
             QVERIFY(!choice->geometry().intersects(window.findChild<QPushButton*>("Button2")->geometry()));
             QVERIFY(!choice->geometry().intersects(window.findChild<QPushButton*>("Button1")->geometry()));
         }
