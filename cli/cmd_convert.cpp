@@ -1,6 +1,5 @@
 // celforge-cli convert IN -o OUT.bmp [--depth 24|16|15], or IN... -o OUT.mat with the options
-// window's settings as flags: picture files into another. The
-// input is loaded by one function and the output written by another, each choosing by the
+// window's settings as flags: picture files into another. The input is loaded by one function and the output written by another, each choosing by the
 // file's extension, so new kinds of input and output (and their options) slot in beside these.
 #include <iostream>
 #include <memory>
@@ -8,7 +7,7 @@
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
 #include "cli/indexed_output.h"
-#include "cli/mat_cli.h"
+#include "cli/mat_input.h"
 #include "cli/mat_output.h"
 #include "cli/picture_io.h"
 #include "core/format/bmp.h"
@@ -26,7 +25,9 @@ namespace {
 struct ConvertRequest {
     std::vector<std::string> inputs;
     std::string output;
-    int depth = 24;  // for BMP output of a picture that is not 8-bit; 8: quantised to a colour map
+    // Of the BMP written: 24 when not given, except for a MAT cel (its own); 8: quantised to a
+    // colour map.
+    std::optional<int> depth;
     MatOutputFlags mat;
     IndexedFlags indexed;  // the colour map and choices of 8-bit output
     int cel = 0;  // which cel of a MAT input
@@ -45,11 +46,12 @@ bool isTextureInput(const std::string& input) { return isMatPath(input) || conta
 
 // As the container browser shows an entry: the level colour map chosen for it, when the
 // container holds it (unless the user named a colour map), then the first texture in its own format.
-int convertContainerEntry(const std::string& input, const ConvertRequest& request) {
+int convertContainerEntry(const std::string& input, const ConvertRequest& request, Palette768 palette) {
     const auto [container, entry] = *containerInput(input);
     try {
-        if (!request.colourMap.given()) readgobcmp(container, choosecmp(entry, container));
-        Picture picture = readgobmat(container, entry);
+        if (!request.colourMap.given())
+            if (const auto map = readgobcmp(container, choosecmp(entry, container))) palette = map->palette;
+        Picture picture = readgobmat(container, entry, palette);
         if (picture.empty()) throw Error("no entry named " + entry);
         savebmp(picture, request.output);
     } catch (const Error& e) {
@@ -81,9 +83,33 @@ void writeBmpOutput(Picture& picture, const ConvertRequest& request) {
     if (request.depth == 8 && picture.format() != PixelFormat::Pal8) {
         picture = quantiseForBmp(picture, loadTargetColourMap(request.indexed), request.indexed);
     } else if (picture.format() != PixelFormat::Pal8) {
-        picture.convertTo(formatForDepth(request.depth));
+        picture.convertTo(formatForDepth(request.depth.value_or(24)));
     }
     savebmp(picture, request.output);
+}
+
+// A cel keeps the format its texture was stored in unless a depth is asked for; then it is
+// written at that depth, an 8-bit texture too.
+int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
+    const std::string& input = request.inputs[0];
+    Picture cel;
+    try {
+        cel = readMatCel(input, request.cel, palette);
+    } catch (const Error& e) {
+        reportFailure(input, e.what());
+        return ExitFailure;
+    }
+    try {
+        if (request.depth == 8 && cel.format() != PixelFormat::Pal8)
+            cel = quantiseForBmp(cel, loadTargetColourMap(request.indexed), request.indexed);
+        else if (request.depth && request.depth != 8)
+            cel.convertTo(formatForDepth(*request.depth));
+        savebmp(cel, request.output);
+    } catch (const Error& e) {
+        reportFailure(request.output, e.what());
+        return ExitFailure;
+    }
+    return 0;
 }
 
 void writeOutput(Picture& picture, const ConvertRequest& request) {
@@ -120,12 +146,13 @@ bool checkNames(const ConvertRequest& request) {
 
 int runConvert(const ConvertRequest& request) {
     if (!checkNames(request)) return ExitUsage;
-    if (auto failure = loadColourMap(request.colourMap)) {
+    Palette768 palette = DefaultPalette();
+    if (auto failure = loadColourMap(request.colourMap, palette)) {
         reportFailure(failure->first, failure->second);
         return ExitFailure;
     }
-    if (containerInput(request.inputs[0])) return convertContainerEntry(request.inputs[0], request);
-    if (isMatPath(request.inputs[0])) return matConvert(request.inputs[0], request.output, request.cel);
+    if (containerInput(request.inputs[0])) return convertContainerEntry(request.inputs[0], request, palette);
+    if (isMatPath(request.inputs[0])) return convertMatCel(request, palette);
     if (outputKind(request.output) == OutputKind::Mat)
         return request.depth == 8 ? writeIndexedMatOutput(request.inputs, request.output, request.mat, request.indexed)
                                   : writeMatOutput(request.inputs, request.output, request.mat);
@@ -150,10 +177,11 @@ const Registrar convert("convert", "Reads BMP or JPEG pictures and writes a BMP 
     command.add_option("IN", request->inputs, "BMP or JPEG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
     command.add_option("--depth", request->depth,
-                       "bits per pixel of the BMP written (8-bit pictures stay 8-bit); 8: an 8-bit BMP or MAT "
-                       "quantised to the colour map of --to-cmp or --to-gob (default: the built-in one)")
-        ->check(CLI::IsMember({24, 16, 15, 8}))
-        ->default_val(24);
+                       "bits per pixel of the BMP written: 24 (the default), 16 or 15, 8-bit pictures staying "
+                       "8-bit, except a MAT cel, written in its texture's own format by default and at any depth "
+                       "asked; 8: an 8-bit BMP or MAT quantised to the colour map of --to-cmp or --to-gob "
+                       "(default: the built-in one)")
+        ->check(CLI::IsMember({24, 16, 15, 8}));
     addMatOptions(command, request->mat);
     command.add_option("--cel", request->cel, "cel of a MAT input to write (from 0)")->default_val(0);
     addColourMapOptions(command, request->colourMap);

@@ -11,7 +11,6 @@
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/gob_export.h"
-#include "core/forms/host.h"
 #include "core/system/paths.h"
 
 namespace celforge::cli {
@@ -67,16 +66,19 @@ int extractEntry(const std::string& container, const std::string& name, const st
 }
 
 // The export's log on standard output; its progress bar on standard error when that is a terminal.
-class ExportHost : public NullHost {
+class PrintingExportSink : public GobExportSink {
 public:
-    void batchAppendLine(const std::string& line) override {
+    void starting(int count) override { bar_.emplace(std::cerr, count, ::isatty(STDERR_FILENO) != 0); }
+    void exporting(int index) override {
+        if (bar_) bar_->update(index + 1);
+    }
+    void paletteChosen(const Palette768&) override {}
+    void logLine(const std::string& line) override {
         if (bar_) bar_->clear();
         std::cout << line << '\n';
     }
-    void batchSetProgressMax(int max) override { bar_.emplace(std::cerr, max, ::isatty(STDERR_FILENO) != 0); }
-    void batchSetProgressPosition(int position) override {
-        if (bar_) bar_->update(position + 1);
-    }
+    void itemDone() override {}
+    void finished() override {}
 
 private:
     std::optional<ProgressBar> bar_;
@@ -85,14 +87,14 @@ private:
 int exportMats(const std::string& container, const std::optional<std::string>& folder, const std::string& format) {
     try {
         const GobListing mats = listgobentries(container, gobMagicErrorFor(container), ".MAT");
-        ExportHost host;
+        PrintingExportSink sink;
         GobExportRequest request;
         request.container = container;
         request.folder = folder ? *folder : exportFolder(container);
         request.png = format == "png";
         request.count = static_cast<int>(mats.entries.size());
         request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
-        exportgobmats(host, request);
+        exportgobmats(sink, request);
     } catch (const Error& e) {
         reportFailure(container, e.what());
         return ExitFailure;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/mat_cli.h"
+#include "cli/mat_input.h"
 #include "cli/picture_io.h"
 
 namespace celforge::cli {
@@ -13,12 +13,8 @@ namespace {
 int runInfo(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
-        if (isMatPath(file)) {
-            if (matInfo(file, std::cout) != 0) status = ExitFailure;
-            continue;
-        }
         try {
-            const std::string description = describePictureFile(file);
+            const std::string description = isMatPath(file) ? describeMatFile(file) : describePictureFile(file);
             std::cout << file << ": " << description << "\n";
         } catch (const std::exception& e) {
             reportFailure(file, e.what());

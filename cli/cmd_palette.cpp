@@ -23,13 +23,14 @@ int run(const PaletteArgs& args) {
         std::cerr << "The output must end in .pal or .act: " << args.output << "\n";
         return ExitUsage;
     }
-    if (auto failure = loadColourMap(args.colourMap)) {
+    Palette768 palette = DefaultPalette();
+    if (auto failure = loadColourMap(args.colourMap, palette)) {
         reportFailure(failure->first, failure->second);
         return ExitFailure;
     }
     try {
-        if (kind == ".PAL") writepal(args.output);
-        else writeact(args.output);
+        if (kind == ".PAL") writepal(args.output, palette);
+        else writeact(args.output, palette);
     } catch (const Error& e) {
         reportFailure(args.output, e.what());
         return ExitFailure;

@@ -15,11 +15,14 @@ void addColourMapOptions(CLI::App& command, ColourMapFlags& flags) {
     name->needs(gob);
 }
 
-std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags) {
+std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags, Palette768& palette) {
     try {
-        if (flags.cmp) readcmp(*flags.cmp);
-        if (flags.gob && !readgobcmp(*flags.gob, *flags.name))
-            return std::pair{*flags.gob, "no entry named " + *flags.name};
+        if (flags.cmp) palette = readCmp(*flags.cmp).palette;
+        if (flags.gob) {
+            const std::optional<ColourMap> map = readgobcmp(*flags.gob, *flags.name);
+            if (!map) return std::pair{*flags.gob, "no entry named " + *flags.name};
+            palette = map->palette;
+        }
     } catch (const Error& e) {
         return std::pair{flags.cmp ? *flags.cmp : *flags.gob, std::string(e.what())};
     }

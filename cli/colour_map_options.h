@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <optional>
+
+#include "core/format/colormap.h"
 #include <string>
 #include <utility>
 
@@ -18,7 +20,8 @@ struct ColourMapFlags {
 
 void addColourMapOptions(CLI::App& command, ColourMapFlags& flags);
 
-// Reads the chosen colour map into the active palette. On failure: the file and the reason.
-std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags);
+// Reads the chosen colour map's palette into `palette` (left as it was when no colour map is
+// named). On failure: the file and the reason.
+std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags, Palette768& palette);
 
 }  // namespace celforge::cli

@@ -1,6 +1,8 @@
-// CMP colour-map reader: any file either replaces the active palette whole or leaves it
-// untouched with the reader's clean error.
+// CMP colour-map reader: any input either gives the palette where the file keeps it (after a
+// "CMP " header, or at the start of a file without one) or the reader's clean error.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/format/colormap.h"
 #include "fuzz/harness.h"
@@ -8,13 +10,9 @@
 using namespace celforge;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::ScratchFile file(".cmp");
-    const std::string& path = file.hold(data, size);
-    ActivePalette() = DefaultPalette();
-    try {
-        readcmp(path);
-    } catch (const Error&) {
-        if (ActivePalette() != DefaultPalette()) std::abort();  // a failed read changed the palette
-    }
-    return 0;
+    return fuzz::parseOrRefuse([&] {
+        const ColourMap map = parseCmp(std::span(data, size));
+        const std::size_t at = size >= 4 && std::memcmp(data, "CMP ", 4) == 0 ? CmpHeaderSize : 0;
+        if (!std::equal(map.palette.begin(), map.palette.end(), data + at)) std::abort();
+    });
 }

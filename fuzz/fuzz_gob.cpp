@@ -27,12 +27,9 @@ void forEntriesOfKind(const GobListing& listing, const char* upperExt, Extract&&
 
 void extractColourMaps(const std::string& path, const GobListing& listing) {
     forEntriesOfKind(listing, ".CMP", [&](const GobEntry& entry) {
-        const Palette768 before = ActivePalette();
-        try {
-            readgobcmp(path, fileNamePart(entry.name));
-        } catch (const Error&) {
-            if (ActivePalette() != before) std::abort();  // a failed read changed the palette
-        }
+        fuzz::parseOrRefuse([&] {
+            if (!readgobcmp(path, fileNamePart(entry.name))) std::abort();  // the directory named it
+        });
     });
 }
 
@@ -40,7 +37,7 @@ void extractColourMaps(const std::string& path, const GobListing& listing) {
 void extractTextures(const std::string& path, const GobListing& listing) {
     forEntriesOfKind(listing, ".MAT", [&](const GobEntry& entry) {
         fuzz::parseOrRefuse([&] {
-            const std::optional<GobMaterial> material = readgobmaterial(path, entry.name);
+            const std::optional<GobMaterial> material = readgobmaterial(path, entry.name, DefaultPalette());
             if (!material) std::abort();  // the directory named it
             const Picture& p = material->picture;
             const bool flat = material->matType == 0;

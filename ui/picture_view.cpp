@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 
 namespace celforge::ui {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
 
@@ -80,22 +81,26 @@ const Palette768& DefaultPalette() {
     return palette;
 }
 
-Palette768& ActivePalette() {
-    static Palette768 palette = DefaultPalette();
-    return palette;
-}
-
 bool isCmpMagic(std::span<const std::uint8_t> header) {
     return header.size() >= 4 && std::memcmp(header.data(), "CMP ", 4) == 0;
 }
 
-void readcmp(const std::string& path) {
-    InputFile file(path);
-    const std::vector<std::uint8_t> header = file.read(CmpHeaderSize);
-    if (!isCmpMagic(header)) file.seek(0);
-    Palette768 palette;
-    file.read(palette.data(), palette.size());
-    ActivePalette() = palette;
+ColourMap parseCmp(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < CmpHeaderSize) throw Error(msg::ReadBeyondEnd);
+    const std::size_t at = isCmpMagic(bytes) ? CmpHeaderSize : 0;
+    ColourMap map;
+    if (bytes.size() - at < map.palette.size()) throw Error(msg::ReadBeyondEnd);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), map.palette.size(), map.palette.begin());
+    return map;
+}
+
+ColourMap readCmp(const std::string& path) { return parseCmp(readWholeFile(path)); }
+
+Palette pictureColours(const Palette768& palette) {
+    Palette colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {palette[3 * i + 2], palette[3 * i + 1], palette[3 * i], 0};
+    return colours;
 }
 
 namespace {
@@ -135,8 +140,7 @@ std::string choosecmp(const std::string& entryName, const std::string& container
     return "dflt.cmp";
 }
 
-void writepal(const std::string& path) {
-    const Palette768& palette = ActivePalette();
+void writepal(const std::string& path, const Palette768& palette) {
     std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
     for (std::size_t i = 0; i < palette.size(); i += 3)
         text += std::to_string(palette[i]) + ' ' + std::to_string(palette[i + 1]) + ' ' +
@@ -144,6 +148,6 @@ void writepal(const std::string& path) {
     writeFileAtomic(path, text);
 }
 
-void writeact(const std::string& path) { writeFileAtomic(path, ActivePalette()); }
+void writeact(const std::string& path, const Palette768& palette) { writeFileAtomic(path, palette); }
 
 }  // namespace celforge

@@ -1,10 +1,13 @@
 #pragma once
-// Colour maps: the one active palette of the process, its built-in start, CMP files, the level
-// colour map of a container's texture, and the palette files of paint programs.
+// Colour maps as values: the built-in palette, CMP files, the level colour map of a container's
+// texture, and the palette files of paint programs. Which colour map is in force is the business
+// of whoever shows the pictures; every function here takes or gives the palette it works with.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "core/format/picture.h"
 
 namespace celforge {
 
@@ -15,24 +18,33 @@ using Palette768 = std::array<std::uint8_t, 768>;
 inline constexpr std::size_t CmpHeaderSize = 64;
 bool isCmpMagic(std::span<const std::uint8_t> header);
 
-// The palette in force at start-up: colour ramps in entries 0-191, magenta in 192-254, white in 255.
+// What a CMP file holds that Celforge uses: its palette.
+struct ColourMap {
+    Palette768 palette{};
+    friend bool operator==(const ColourMap&, const ColourMap&) = default;
+};
+
+// The palette of a colour map before any is read: colour ramps in entries 0-191, magenta in
+// 192-254, white in 255.
 const Palette768& DefaultPalette();
 
-// The palette every 8-bit decode, the colour grid and the palette writers read. One per process;
-// replaced only as a whole, and only after a complete read.
-Palette768& ActivePalette();
+// The palette at offset 64 after a "CMP " header, or the first 768 bytes of a file without one.
+// Raises "Read beyond end of file" when the bytes end before the palette does.
+ColourMap parseCmp(std::span<const std::uint8_t> bytes);
+// parseCmp over a file, after the file errors ("File not found", "File access denied").
+ColourMap readCmp(const std::string& path);
 
-// Reads a CMP file into the ActivePalette: the palette at offset 64 after a "CMP " header, or
-// the first 768 bytes of a file without one. Raises the file errors ("File not found",
-// "File access denied", "Read beyond end of file") and then leaves the ActivePalette unchanged.
-void readcmp(const std::string& path);
+// The colours of a picture for a palette: entry i is (blue, green, red, 0) of the palette's
+// entry i, as BMP files and 8-bit pictures hold them.
+Palette pictureColours(const Palette768& palette);
 
 // The bare name of the level colour map for a texture entry of a container ("dflt.cmp" unless
 // the entry's first two characters name a level of a ".GOB" or ".GOO" container).
 std::string choosecmp(const std::string& entryName, const std::string& containerPath);
 
-// The ActivePalette as a JASC-PAL text palette (CR LF lines) or as a 768-byte ACT palette.
-void writepal(const std::string& path);
-void writeact(const std::string& path);
+// A palette as a JASC-PAL text palette (CR LF lines) or as a 768-byte ACT palette, written
+// through writeFileAtomic.
+void writepal(const std::string& path, const Palette768& palette);
+void writeact(const std::string& path, const Palette768& palette);
 
 }  // namespace celforge

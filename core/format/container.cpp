@@ -93,23 +93,22 @@ GobListing listgobentries(const std::string& path, const std::string& magicError
     return listWhere(path, magicError, [&](const GobEntry& entry) { return matchesExtension(entry, upperExt); });
 }
 
-bool readgobcmp(const std::string& containerPath, const std::string& cmpName) {
+std::optional<ColourMap> readgobcmp(const std::string& containerPath, const std::string& cmpName) {
     InputFile file(containerPath);
     const auto entry =
         findgobentry(file, GobMagicError, [&](const GobEntry& e) { return matchesBareName(e, cmpName); });
-    if (!entry) return false;
-    ActivePalette() = readgobcmpentry(file, *entry);
-    return true;
+    if (!entry) return std::nullopt;
+    return readgobcmpentry(file, *entry);
 }
 
-Palette768 readgobcmpentry(InputFile& file, const GobEntry& entry) {
+ColourMap readgobcmpentry(InputFile& file, const GobEntry& entry) {
     seekToData(file, entry.dataOffset);
     std::array<std::uint8_t, CmpHeaderSize> header;
     file.read(header.data(), header.size());
     if (!isCmpMagic(header)) throw Error(GobCmpEntryError);
-    Palette768 palette;
-    file.read(palette.data(), palette.size());
-    return palette;
+    ColourMap map;
+    file.read(map.palette.data(), map.palette.size());
+    return map;
 }
 
 namespace {
@@ -119,11 +118,10 @@ constexpr int SwatchSide = 64;
 
 // The colour index of a flat-colour material, read after the MAT header, names one of the 256
 // entries by its low byte, so no index reads outside the palette.
-Picture flatColourSwatch(InputFile& file) {
+Picture flatColourSwatch(InputFile& file, const Palette768& palette) {
     std::array<std::uint8_t, FlatRecordBytes> record;
     file.read(record.data(), record.size());
     const std::size_t index = static_cast<std::uint32_t>(loadI32(record.data() + 4)) & 0xFFu;
-    const Palette768& palette = ActivePalette();
     Picture swatch(SwatchSide, SwatchSide, PixelFormat::Bgr24);
     swatch.fill(Rgb{palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]});
     return swatch;
@@ -143,17 +141,16 @@ void readTextureSize(InputFile& file, std::uint64_t textureHeaderAt, GobMaterial
     if (pixels > MaxPixels) throw Error(msg::PictureTooLarge);
 }
 
-// Level 0 of the first texture, read from the SharedFile's position: 16-bit words always as
-// 5-6-5 here, whatever layout the header announces.
-Picture decodeFirstTexture(const GobMaterial& material) {
-    if (material.bitsPerPixel == 16) return tex16tobitmap(material.width, material.height, false);
-    palettetodib();
-    return tex8tobitmap(material.width, material.height);
+// Level 0 of the first texture, read from the file's position: 16-bit words always as 5-6-5
+// here, whatever layout the header announces.
+Picture decodeFirstTexture(InputFile& file, const GobMaterial& material, const Palette768& palette) {
+    if (material.bitsPerPixel == 16) return readWordLevel(file, material.width, material.height, false);
+    return readIndexedLevel(file, material.width, material.height, pictureColours(palette));
 }
 
 }  // namespace
 
-GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry) {
+GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry, const Palette768& palette) {
     GobMaterial material;
     material.entry = entry;
     seekToData(file, material.entry.dataOffset);
@@ -162,26 +159,26 @@ GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry) {
     material.matType = header.MatType;
     material.bitsPerPixel = header.BitsPerPixel;
     if (header.isColourMat()) {
-        material.picture = flatColourSwatch(file);
+        material.picture = flatColourSwatch(file, palette);
         return material;
     }
     const auto dataOffset = static_cast<std::uint64_t>(material.entry.dataOffset);
     readTextureSize(file, dataOffset + firstTextureOffset(header.RecordCount), material);
-    material.picture = decodeFirstTexture(material);
+    material.picture = decodeFirstTexture(file, material, palette);
     return material;
 }
 
-std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName) {
-    SharedFileSession session(containerPath);
-    InputFile& file = SharedFile();
+std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName,
+                                           const Palette768& palette) {
+    InputFile file(containerPath);
     const auto entry = findgobentry(file, gobMagicErrorFor(containerPath),
                                     [&](const GobEntry& e) { return matchesStoredName(e, storedName); });
     if (!entry) return std::nullopt;
-    return readgobmatentry(file, *entry);
+    return readgobmatentry(file, *entry, palette);
 }
 
-Picture readgobmat(const std::string& containerPath, const std::string& storedName) {
-    auto material = readgobmaterial(containerPath, storedName);
+Picture readgobmat(const std::string& containerPath, const std::string& storedName, const Palette768& palette) {
+    auto material = readgobmaterial(containerPath, storedName, palette);
     return material ? std::move(material->picture) : Picture();
 }
 

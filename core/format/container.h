@@ -69,9 +69,9 @@ GobListing listgobdir(const std::string& path, const std::string& magicError);
 // The entries whose extension is upperExtension (".MAT", ".CMP"), in directory order.
 GobListing listgobentries(const std::string& path, const std::string& magicError, const std::string& upperExtension);
 
-// Reads the palette of the first entry whose bare file name is cmpName into the ActivePalette.
-// Returns false, changing nothing, when no entry has that name.
-bool readgobcmp(const std::string& containerPath, const std::string& cmpName);
+// The colour map of the first entry whose bare file name is cmpName; nothing when no entry has
+// that name.
+std::optional<ColourMap> readgobcmp(const std::string& containerPath, const std::string& cmpName);
 
 // A texture entry as the container browser shows it: where it lies, the facts of its MAT
 // header and first texture header, and its picture.
@@ -83,18 +83,19 @@ struct GobMaterial {
     Picture picture;
 };
 // The entry stored as storedName, read as readgobmat reads it; empty when no entry has that name.
-std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName);
+std::optional<GobMaterial> readgobmaterial(const std::string& containerPath, const std::string& storedName,
+                                           const Palette768& palette);
 
-// The first texture of the entry stored as storedName: a 64 x 64 swatch for a flat-colour
-// material (its colour index taken modulo 256), else level 0 of its first texture (16-bit words
-// as 5-6-5, any other depth as 8-bit indices coloured by the ActivePalette). An empty picture
-// when no entry has that name.
-Picture readgobmat(const std::string& containerPath, const std::string& storedName);
+// The first texture of the entry stored as storedName: a 64 x 64 swatch of a palette entry for
+// a flat-colour material (its colour index taken modulo 256), else level 0 of its first texture
+// (16-bit words as 5-6-5, any other depth as 8-bit indices coloured by the palette). An empty
+// picture when no entry has that name.
+Picture readgobmat(const std::string& containerPath, const std::string& storedName, const Palette768& palette);
 
-// The entries of a directory already walked, read from the open container: the palette of a
+// The entries of a directory already walked, read from the open container: the colour map of a
 // CMP entry ("Not a valid CMP file!" without its magic), and a MAT entry read as readgobmat
-// reads it (its pixels come through the SharedFile, which must hold the container).
-Palette768 readgobcmpentry(InputFile& file, const GobEntry& entry);
-GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry);
+// reads it.
+ColourMap readgobcmpentry(InputFile& file, const GobEntry& entry);
+GobMaterial readgobmatentry(InputFile& file, const GobEntry& entry, const Palette768& palette);
 
 }  // namespace celforge

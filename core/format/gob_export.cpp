@@ -11,8 +11,6 @@
 #include "core/format/container.h"
 #include "core/format/picture_file.h"
 #include "core/system/errors.h"
-#include "core/forms/host.h"
-#include "core/format/mat_read.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -23,8 +21,8 @@ namespace {
 bool isReservedDeviceName(const std::string& fileName) {
     std::string stem = upperAscii(fileName.substr(0, fileName.find('.')));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static const std::array<std::string, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const std::string& name : plain)
+    constexpr std::array<std::string_view, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (std::string_view name : plain)
         if (stem == name) return true;
     return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
 }
@@ -101,22 +99,23 @@ private:
 // a name the container lacks).
 class Exporter {
 public:
-    Exporter(Host& host, const GobExportRequest& request) : host_(host), request_(request) {}
+    Exporter(GobExportSink& sink, const GobExportRequest& request)
+        : sink_(sink), request_(request), palette_(request.palette) {}
 
     void exportItem(const std::string& storedName) {
         const std::string cmp = choosecmp(storedName, request_.container);
         setPalette(cmp);
-        if (request_.paletteChanged) request_.paletteChanged();
+        sink_.paletteChosen(palette_);
         const GobEntry* entry = directory().byStoredName(storedName);
         const std::optional<std::string> fileName = exportFileName(storedName, request_.png ? ".PNG" : ".BMP");
         if (!entry || !fileName) {
-            host_.batchAppendLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
+            sink_.logLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
             return;
         }
         Picture texture = readTexture(*entry);
         const std::string path = joinPath(request_.folder, *fileName);
         savePictureFile(texture, path);
-        host_.batchAppendLine("Saved " + path + " cmp:" + cmp);
+        sink_.logLine("Saved " + path + " cmp:" + cmp);
     }
 
 private:
@@ -128,47 +127,46 @@ private:
     void setPalette(const std::string& cmp) {
         auto cached = palettes_.find(cmp);
         if (cached == palettes_.end()) cached = palettes_.emplace(cmp, readPalette(cmp)).first;
-        if (cached->second) ActivePalette() = *cached->second;
+        if (cached->second) palette_ = *cached->second;
     }
 
     std::optional<Palette768> readPalette(const std::string& cmp) {
         const GobEntry* entry = directory().byBareName(cmp);
         if (!entry) return std::nullopt;
         InputFile file(request_.container);
-        return readgobcmpentry(file, *entry);
+        return readgobcmpentry(file, *entry).palette;
     }
 
     // The container is open only while one texture is read, never while events are processed.
     Picture readTexture(const GobEntry& entry) {
-        SharedFileSession session(request_.container);
-        return readgobmatentry(SharedFile(), entry).picture;
+        InputFile file(request_.container);
+        return readgobmatentry(file, entry, palette_).picture;
     }
 
-    Host& host_;
+    GobExportSink& sink_;
     const GobExportRequest& request_;
+    Palette768 palette_;
     std::optional<DirectoryIndex> directory_;
     std::map<std::string, std::optional<Palette768>> palettes_;
 };
 
 }  // namespace
 
-void exportgobmats(Host& host, const GobExportRequest& request) {
-    host.setBusyCursor(true);
+void exportgobmats(GobExportSink& sink, const GobExportRequest& request) {
+    sink.starting(request.count);
     // A folder that exists already, or cannot be made, shows at the first save.
     std::error_code ignored;
     std::filesystem::create_directory(request.folder, ignored);
-    host.showWindow(Window::BatchOutput);
-    host.batchSetProgressMax(request.count);
-    Exporter exporter(host, request);
+    Exporter exporter(sink, request);
     for (int i = 0; i < request.count; ++i) {
-        host.batchSetProgressPosition(i);
+        sink.exporting(i);
         const std::optional<std::string> storedName = request.itemAt(i);
         if (!storedName) throw Error("List index out of bounds (" + std::to_string(i) + ")");
         exporter.exportItem(*storedName);
-        host.processEvents();
+        sink.itemDone();
     }
-    host.batchAppendLine("-Done-");
-    host.setBusyCursor(false);
+    sink.logLine("-Done-");
+    sink.finished();
 }
 
 }  // namespace celforge

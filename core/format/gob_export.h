@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace celforge {
+#include "core/format/colormap.h"
 
-class Host;
+namespace celforge {
 
 // The output file's name for a stored entry name: its bare file name ("\", "/", ":" and the
 // first ">" separate folders) with its extension replaced by `extension`. Empty when no safe name
@@ -28,14 +28,29 @@ struct GobExportRequest {
     int count = 0;
     // The stored name of item i, read at each step, so a list changed meanwhile changes the run.
     std::function<std::optional<std::string>(int index)> itemAt;
-    // Told each time the ActivePalette was set for the next texture.
-    std::function<void()> paletteChanged;
+    // The colours of 8-bit textures until a level colour map is found in the container; a
+    // texture whose colour map the container lacks keeps the colours of the one before it.
+    Palette768 palette = DefaultPalette();
+};
+
+// What an export run tells whoever follows it, in this order: starting, then for each item
+// exporting, paletteChosen, its log line and itemDone, then the line "-Done-" and finished.
+class GobExportSink {
+public:
+    virtual ~GobExportSink() = default;
+    virtual void starting(int count) = 0;
+    virtual void exporting(int index) = 0;
+    // The colours the item's texture is decoded with, chosen before it is read.
+    virtual void paletteChosen(const Palette768& palette) = 0;
+    virtual void logLine(const std::string& line) = 0;
+    // Between items: the windows let their events run here.
+    virtual void itemDone() = 0;
+    virtual void finished() = 0;
 };
 
 // Writes one BMP per item into the folder, in the texture's own pixel format, logging
-// "Saved <path> cmp:<colour map>" for each and "-Done-" at the end through the host's batch
-// output window, and letting the host process events once per item. An error ends the run
-// (the files written so far remain, no "-Done-").
-void exportgobmats(Host& host, const GobExportRequest& request);
+// "Saved <path> cmp:<colour map>" for each and "-Done-" at the end. An error ends the run (the
+// files written so far remain, no "-Done-", no finished).
+void exportgobmats(GobExportSink& sink, const GobExportRequest& request);
 
 }  // namespace celforge

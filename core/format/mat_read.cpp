@@ -1,7 +1,8 @@
 #include "core/format/mat_read.h"
 
+#include <cstring>
+
 #include "core/format/bmp.h"
-#include "core/format/colormap.h"
 #include "core/system/errors.h"
 
 namespace celforge {
@@ -22,7 +23,6 @@ ByteReader recordReader(std::span<const std::uint8_t> bytes, std::size_t size) {
     return ByteReader(bytes.first(size));
 }
 
-constexpr std::uint32_t BmpHeaderBytes = 14 + 40 + 1024;
 constexpr const char* InvalidSize = "Invalid picture size";
 
 }  // namespace
@@ -101,28 +101,6 @@ std::string pixelFormatLabel(std::int32_t greenBits) {
     }
 }
 
-TImageInfo& ImageInfo() {
-    static TImageInfo info;
-    return info;
-}
-
-InputFile& SharedFile() {
-    static InputFile file;
-    return file;
-}
-
-Palette& DibPalette() {
-    static Palette palette{};
-    return palette;
-}
-
-void palettetodib() {
-    const Palette768 source = ActivePalette();
-    Palette& dib = DibPalette();
-    for (std::size_t i = 0; i < dib.size(); ++i)
-        dib[i] = {source[3 * i + 2], source[3 * i + 1], source[3 * i], 0};
-}
-
 std::uint64_t levelPixels(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) throw Error(InvalidSize);
     std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -132,57 +110,63 @@ std::uint64_t levelPixels(std::int32_t width, std::int32_t height) {
 
 namespace {
 
-// Refuses, before anything is allocated, a level the file cannot hold or no picture may have.
-std::uint64_t checkedLevelBytes(int width, int height, int bytesPerPixel) {
-    std::uint64_t bytes = levelPixels(width, height) * static_cast<std::uint64_t>(bytesPerPixel);
-    const InputFile& file = SharedFile();
-    if (file.position() > file.size() || bytes > file.size() - file.position()) throw Error(msg::ReadBeyondEnd);
-    return bytes;
+// Refuses, before anything is allocated, a level no picture may have or the bytes cannot hold.
+std::size_t checkedLevelBytes(int width, int height, int bytesPerPixel, std::uint64_t available) {
+    const std::uint64_t bytes = levelPixels(width, height) * static_cast<std::uint64_t>(bytesPerPixel);
+    if (bytes > available) throw Error(msg::ReadBeyondEnd);
+    return static_cast<std::size_t>(bytes);
 }
 
-// A standard 8-bit BMP file header, info header and the DibPalette.
-void writeBmpHeaders(ByteWriter& out, std::uint32_t stride) {
-    const TImageInfo& info = ImageInfo();
-    out.text("BM");
-    out.u32(BmpHeaderBytes + stride * info.Height);
-    out.u32(0);
-    out.u32(BmpHeaderBytes);
-    out.u32(40);
-    out.i32(info.Width);
-    out.i32(info.Height);
-    out.u16(1);
-    out.u16(8);
-    for (int i = 0; i < 6; ++i) out.u32(0);
-    for (const PaletteEntry& e : DibPalette()) {
-        out.u8(e.blue);
-        out.u8(e.green);
-        out.u8(e.red);
-        out.u8(e.reserved);
-    }
+// What a file still holds after its position.
+std::uint64_t remainingBytes(const InputFile& file) {
+    return file.position() > file.size() ? 0 : file.size() - file.position();
+}
+
+// An 8-bit level's sides were once 16-bit fields of the decoder's picture description.
+void checkIndexedSides(int width, int height) {
+    if (width > 0xFFFF || height > 0xFFFF) throw Error(InvalidSize);
+}
+
+Picture indexedPicture(const std::uint8_t* pixels, int width, int height, const Palette& colours) {
+    Picture picture(width, height, PixelFormat::Pal8);
+    picture.palette() = colours;
+    std::memcpy(picture.data(), pixels, picture.byteSize());
+    return picture;
+}
+
+// Rows are stored without filler both in the file and in the picture: one copy fills them all.
+Picture wordPicture(const std::uint8_t* pixels, int width, int height, bool is1555) {
+    Picture picture(width, height, is1555 ? PixelFormat::Rgb555 : PixelFormat::Rgb565);
+    std::memcpy(picture.data(), pixels, picture.byteSize());
+    return picture;
 }
 
 }  // namespace
 
-Picture tex8tobitmap(int width, int height) {
-    if (width > 0xFFFF || height > 0xFFFF) throw Error(InvalidSize);
-    checkedLevelBytes(width, height, 1);
-    ImageInfo() = {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) + 3) & ~3u;
-    ByteWriter stream;
-    stream.reserve(BmpHeaderBytes + std::size_t{stride} * static_cast<std::uint32_t>(height));
-    writeBmpHeaders(stream, stride);
-    // Rows go in bottom-up, so the first row read from the file is the last one stored.
-    std::uint8_t* pixels = stream.grow(std::size_t{stride} * static_cast<std::uint32_t>(height));
-    for (int r = height - 1; r >= 0; --r)
-        SharedFile().read(pixels + std::size_t{stride} * static_cast<std::uint32_t>(r), static_cast<std::size_t>(width));
-    return readbmp(stream.bytes());
+Picture decodeIndexedLevel(std::span<const std::uint8_t> pixels, int width, int height, const Palette& colours) {
+    checkIndexedSides(width, height);
+    checkedLevelBytes(width, height, 1, pixels.size());
+    return indexedPicture(pixels.data(), width, height, colours);
 }
 
-Picture tex16tobitmap(int width, int height, bool is1555) {
-    std::uint64_t bytes = checkedLevelBytes(width, height, 2);
+Picture decodeWordLevel(std::span<const std::uint8_t> pixels, int width, int height, bool is1555) {
+    checkedLevelBytes(width, height, 2, pixels.size());
+    return wordPicture(pixels.data(), width, height, is1555);
+}
+
+Picture readIndexedLevel(InputFile& file, int width, int height, const Palette& colours) {
+    checkIndexedSides(width, height);
+    const std::size_t bytes = checkedLevelBytes(width, height, 1, remainingBytes(file));
+    Picture picture(width, height, PixelFormat::Pal8);
+    picture.palette() = colours;
+    file.read(picture.data(), bytes);
+    return picture;
+}
+
+Picture readWordLevel(InputFile& file, int width, int height, bool is1555) {
+    const std::size_t bytes = checkedLevelBytes(width, height, 2, remainingBytes(file));
     Picture picture(width, height, is1555 ? PixelFormat::Rgb555 : PixelFormat::Rgb565);
-    // Rows are stored without filler both in the file and in the picture: one read fills them all.
-    SharedFile().read(picture.data(), static_cast<std::size_t>(bytes));
+    file.read(picture.data(), bytes);
     return picture;
 }
 

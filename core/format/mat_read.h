@@ -1,6 +1,6 @@
 #pragma once
-// MAT textures: the layout records, the decoders every MAT reader shares, and the main
-// reader that loads a file into the Workspace.
+// MAT textures: the layout records and the level decoders every MAT reader shares. MatFile
+// (mat_file.h) reads a whole file with them.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -12,9 +12,6 @@
 #include "core/format/picture.h"
 
 namespace celforge {
-
-class Host;
-class Workspace;
 
 // Little-endian 32-bit fields at offset 0 of a file.
 struct MatHeader {
@@ -77,32 +74,6 @@ constexpr std::uint64_t firstTextureOffset(std::int32_t recordCount) {
     return MatHeader::Size + MatMaterialRecord::Size * static_cast<std::uint64_t>(recordCount < 0 ? 0 : recordCount);
 }
 
-// How a multi-texture file lays out the mip levels after level 0, which decides where the
-// next texture starts: the game reads level k as (width >> k) x (height >> k); earlier Celforge
-// versions wrote max(2, side / 2) from the previous level; the quarter rule skips
-// S_k = S_(k-1) / 4 bytes from S_0 = the size of level 0.
-enum class MatLevelLayout { Game, HalvedMinimumTwo, QuarterSkip };
-
-// Bytes of levels 1 .. mipCount - 1 of a texture whose level 0 is width x height (both > 0).
-std::uint64_t mipTailBytes(MatLevelLayout layout, std::int32_t width, std::int32_t height, std::int32_t mipCount,
-                           int bytesPerPixel);
-
-struct MatTextureLocation {
-    std::uint64_t offset = 0;  // of the texture header; level 0 follows it
-    MatTextureHeader header;
-};
-
-struct MatTextureMap {
-    MatLevelLayout layout = MatLevelLayout::Game;
-    std::vector<MatTextureLocation> textures;
-};
-
-// Finds every texture of the MAT open in the SharedFile: the layout whose total size is the
-// file's length, else the game's. Raises an Error, without allocating any picture, when a
-// texture header or a level 0 lies beyond the end of the file, when a side is 0 or negative,
-// when a level 0 has more than MaxPixels pixels, or when the textures differ in size.
-MatTextureMap locateTextures(const MatHeader& header, int bytesPerPixel);
-
 // "565", "1555", "4444" for a 16-bit header's GreenBits; empty for any other value.
 std::string pixelFormatLabel(std::int32_t greenBits);
 
@@ -110,48 +81,19 @@ std::string pixelFormatLabel(std::int32_t greenBits);
 // than MaxPixels pixels.
 std::uint64_t levelPixels(std::int32_t width, std::int32_t height);
 
-// Width and height of the picture being converted; one current instance.
-struct TImageInfo {
-    std::uint16_t Width = 0;
-    std::uint16_t Height = 0;
-};
-TImageInfo& ImageInfo();
-
-// The one input file through which texture pixels are read. The operation that opens it
-// closes it again (SharedFileSession does both).
-InputFile& SharedFile();
-
-class SharedFileSession {
-public:
-    explicit SharedFileSession(const std::string& path) { SharedFile().open(path); }
-    ~SharedFileSession() { SharedFile().close(); }
-    SharedFileSession(const SharedFileSession&) = delete;
-    SharedFileSession& operator=(const SharedFileSession&) = delete;
-};
-
-// The colours of 8-bit textures as a BMP holds them, rebuilt from ActivePalette() by palettetodib.
-Palette& DibPalette();
-void palettetodib();
-
-// Consumes height rows of width palette indices from the SharedFile's position, top row
-// first, and gives an 8-bit picture coloured with the DibPalette. Raises an Error, before
-// allocating anything, for a side of 0, a negative side, a side over 65535, more pixels than
-// MaxPixels or more bytes than remain in the file.
-Picture tex8tobitmap(int width, int height);
-// Consumes height rows of 2 * width bytes: a 5-6-5 picture, or 5-5-5 (bit 15 kept, not shown)
-// when is1555. The same checks as tex8tobitmap except the 65535 limit.
-Picture tex16tobitmap(int width, int height, bool is1555);
+// One level's pixels straight into a picture, rows top to bottom as the file stores them.
+// 8-bit indices give an 8-bit picture with the given colours; 16-bit words give a 5-6-5
+// picture, or 5-5-5 (bit 15 kept, not shown) when is1555. Both raise an Error, before anything
+// is allocated, for a side of 0 or less, more than MaxPixels pixels or fewer bytes than the
+// level needs ("Read beyond end of file"); 8-bit levels also for a side over 65535.
+Picture decodeIndexedLevel(std::span<const std::uint8_t> pixels, int width, int height, const Palette& colours);
+Picture decodeWordLevel(std::span<const std::uint8_t> pixels, int width, int height, bool is1555);
+// The same, reading the level from the file's position; the file is left just after it.
+Picture readIndexedLevel(InputFile& file, int width, int height, const Palette& colours);
+Picture readWordLevel(InputFile& file, int width, int height, bool is1555);
 
 inline constexpr const char* MatNotValid = "Not a valid MAT file!";
 inline constexpr const char* MatFlatColour = "flat color texture NOT supported!";
 inline constexpr const char* MatTooLarge = "Not enough memory to read this MAT file";
-
-// Loads a MAT file into the workspace: one picture, or the cels of a multi-texture file. A
-// reading failure abandons the file and keeps what changed before it; its reason is given back
-// (the file error, MatNotValid for a wrong magic, MatFlatColour for a flat-colour material),
-// empty when the file was read. Add Cell's two refusals show their own messages.
-std::string loadmat(Workspace& workspace, Host& host, const std::string& FileName);
-// loadmat, then a failure's reason in a message box.
-void matopen(Workspace& workspace, Host& host, const std::string& FileName);
 
 }  // namespace celforge

@@ -5,9 +5,10 @@
 namespace celforge {
 
 Picture pictureFrom4444(std::span<const std::uint8_t> words, int width, int height) {
+    if (width > 0 && height > 0 && std::uint64_t{2} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > words.size())
+        throw Error(msg::ReadBeyondEnd);  // before the picture is allocated
     Picture picture(width, height, PixelFormat::Bgra32);
     const std::size_t pixels = picture.byteSize() / 4;
-    if (words.size() < 2 * pixels) throw Error(msg::ReadBeyondEnd);
     std::uint8_t* out = picture.data();
     for (std::size_t i = 0; i < pixels; ++i, out += 4) {
         const unsigned w = loadWord(words.data() + 2 * i);

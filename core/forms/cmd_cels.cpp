@@ -7,7 +7,7 @@
 #include "core/format/jpeg.h"
 #include "core/format/png.h"
 #include "core/forms/main_form.h"
-#include "core/format/mat_read.h"
+#include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 #include "core/forms/picture_dialog.h"
 #include "core/format/resample.h"

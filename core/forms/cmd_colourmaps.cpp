@@ -2,9 +2,10 @@
 // opening a CMP file, saving the palette in force for paint programs.
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/forms/active_palette.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
-#include "core/format/mat_read.h"
+#include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -24,8 +25,10 @@ void MainForm::ComboBox1Change() {
         index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : "";
     const std::string prefix = entry.substr(0, PrefixLength);
     const std::string name = entry.size() > PrefixLength ? entry.substr(PrefixLength, MaxCmpNameLength) : "";
-    if (prefix == "(Jedi)") readgobcmp(jkResourceContainer(ws.JkInstallPath), name);
-    if (prefix == "(MotS)") readgobcmp(motsResourceContainer(ws.MotsInstallPath), name);
+    std::optional<ColourMap> chosen;
+    if (prefix == "(Jedi)") chosen = readgobcmp(jkResourceContainer(ws.JkInstallPath), name);
+    if (prefix == "(MotS)") chosen = readgobcmp(motsResourceContainer(ws.MotsInstallPath), name);
+    if (chosen) ActiveColourMap() = *chosen;
     ws.notify(Change::Palette);
 }
 
@@ -35,7 +38,7 @@ void MainForm::LoadCMP1Click() {
     host.setBusyCursor(true);
     const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
-        readcmp(path);
+        ActiveColourMap() = readCmp(path);
         ws.notify(Change::Palette);
         // A texture loaded from a container did not come from CurrentFile: reading that file
         // again would replace it with another picture.
@@ -54,10 +57,10 @@ void MainForm::SaveCMPas1Click() {
         // The type chosen in the dialog decides the format, whatever extension the name has.
         if (SaveCMP.filterIndex == 2) {
             SaveCMP.defaultExt = ".act";
-            writeact(SaveCMP.fileName);
+            writeact(SaveCMP.fileName, ActivePalette());
         } else {
             SaveCMP.defaultExt = ".pal";
-            writepal(SaveCMP.fileName);
+            writepal(SaveCMP.fileName, ActivePalette());
         }
     }
     host.setBusyCursor(false);

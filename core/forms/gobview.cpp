@@ -3,7 +3,7 @@
 #include "core/format/colormap.h"
 #include "core/format/container.h"
 #include "core/format/gob_export.h"
-#include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -17,6 +17,30 @@ bool isContainerPath(const std::string& path) {
 
 // What the selection shows for a flat-colour material: the size of its swatch.
 constexpr const char* SwatchSide = "64";
+
+// The export's progress in the batch output window; each texture's colours become the ones in
+// force, as if the user had chosen them.
+class HostExportSink : public GobExportSink {
+public:
+    HostExportSink(Host& host, Workspace& ws) : host_(host), ws_(ws) {}
+    void starting(int count) override {
+        host_.setBusyCursor(true);
+        host_.showWindow(Window::BatchOutput);
+        host_.batchSetProgressMax(count);
+    }
+    void exporting(int index) override { host_.batchSetProgressPosition(index); }
+    void paletteChosen(const Palette768& palette) override {
+        ActivePalette() = palette;
+        ws_.notify(Change::Palette);
+    }
+    void logLine(const std::string& line) override { host_.batchAppendLine(line); }
+    void itemDone() override { host_.processEvents(); }
+    void finished() override { host_.setBusyCursor(false); }
+
+private:
+    Host& host_;
+    Workspace& ws_;
+};
 
 }  // namespace
 
@@ -81,16 +105,16 @@ void GobView::showSelection(const std::string& container, const std::string& sto
     Label4 = storedName;
     const std::string cmp = choosecmp(storedName, container);
     Label19 = cmp;
-    readgobcmp(container, cmp);
+    if (const auto map = readgobcmp(container, cmp)) ActivePalette() = map->palette;
     ws_.notify(Change::Palette);
 
-    SharedFileSession session(container);
-    const auto entry = findgobentry(SharedFile(), gobMagicErrorFor(container),
+    InputFile file(container);
+    const auto entry = findgobentry(file, gobMagicErrorFor(container),
                                     [&](const GobEntry& e) { return matchesStoredName(e, storedName); });
     if (!entry) return;
     Label5 = std::to_string(entry->dataOffset);
     Label6 = std::to_string(entry->dataSize);
-    GobMaterial material = readgobmatentry(SharedFile(), *entry);
+    GobMaterial material = readgobmatentry(file, *entry, ActivePalette());
     Label15 = std::to_string(material.bitsPerPixel);
     const bool flat = material.matType == 0;
     Label16 = flat ? SwatchSide : std::to_string(material.width);
@@ -124,8 +148,9 @@ void GobView::Button2Click() {
         if (i < 0 || static_cast<std::size_t>(i) >= ListBox1.items.size()) return std::nullopt;
         return ListBox1.items[static_cast<std::size_t>(i)];
     };
-    request.paletteChanged = [this] { ws_.notify(Change::Palette); };
-    exportgobmats(host_, request);
+    request.palette = ActivePalette();
+    HostExportSink sink(host_, ws_);
+    exportgobmats(sink, request);
 }
 
 }  // namespace celforge

@@ -1,107 +1,32 @@
-// The main MAT reader and the search for a file's textures.
-#include <algorithm>
-#include <new>
-#include <optional>
+// The main MAT reader: what the window shows of a MatFile.
+#include "core/forms/mat_open.h"
 
-#include "core/system/errors.h"
+#include <new>
+
+#include "core/format/mat_file.h"
+#include "core/forms/active_palette.h"
 #include "core/forms/host.h"
-#include "core/format/mat_read.h"
 #include "core/forms/workspace.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
-
-std::uint64_t mipTailBytes(MatLevelLayout layout, std::int32_t width, std::int32_t height, std::int32_t mipCount,
-                           int bytesPerPixel) {
-    if (mipCount <= 1 || width <= 0 || height <= 0) return 0;
-    const std::uint64_t levels = static_cast<std::uint64_t>(mipCount) - 1;
-    const std::uint64_t bpp = static_cast<std::uint64_t>(bytesPerPixel);
-    std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
-    std::uint64_t sum = 0;
-    switch (layout) {
-    case MatLevelLayout::Game:
-        // Once a side reaches 0 every later level is empty.
-        for (std::uint64_t k = 1; k <= levels && (w >> k) > 0 && (h >> k) > 0; ++k) sum += (w >> k) * (h >> k) * bpp;
-        return sum;
-    case MatLevelLayout::HalvedMinimumTwo: {
-        std::uint64_t k = 0;
-        while (k < levels) {
-            w = std::max<std::uint64_t>(2, w / 2);
-            h = std::max<std::uint64_t>(2, h / 2);
-            sum += w * h * bpp;
-            ++k;
-            if (w == 2 && h == 2) break;
-        }
-        return sum + (levels - k) * 4 * bpp;  // the remaining levels all stay 2 x 2
-    }
-    case MatLevelLayout::QuarterSkip:
-    {
-        std::uint64_t size = w * h * bpp;
-        for (std::uint64_t k = 1; k <= levels; ++k) {
-            size /= 4;
-            if (size == 0) break;
-            sum += size;
-        }
-        return sum;
-    }
-    }
-    return sum;
-}
-
-namespace {
-
-// Walks the textures by one layout, checking each header and level 0 against the file.
-// Gives the textures and the offset just after the last texture's levels.
-std::pair<std::vector<MatTextureLocation>, std::uint64_t> walkTextures(const MatHeader& header, int bytesPerPixel,
-                                                                       MatLevelLayout layout) {
-    const std::uint64_t fileSize = SharedFile().size();
-    std::vector<MatTextureLocation> textures;
-    std::uint64_t offset = firstTextureOffset(header.RecordCount);
-    for (std::int32_t i = 0; i < header.RecordCount; ++i) {
-        MatTextureHeader t = readMatTextureHeader(SharedFile(), offset);
-        const std::uint64_t level0 = levelPixels(t.Width, t.Height) * static_cast<std::uint64_t>(bytesPerPixel);
-        if (!textures.empty() && (t.Width != textures[0].header.Width || t.Height != textures[0].header.Height))
-            throw Error("The textures differ in size");
-        if (level0 > fileSize - offset - MatTextureHeader::Size) throw Error(msg::ReadBeyondEnd);
-        textures.push_back({offset, t});
-        offset += MatTextureHeader::Size + level0 + mipTailBytes(layout, t.Width, t.Height, t.MipCount, bytesPerPixel);
-    }
-    return {std::move(textures), offset};
-}
-
-}  // namespace
-
-MatTextureMap locateTextures(const MatHeader& header, int bytesPerPixel) {
-    const std::uint64_t fileSize = SharedFile().size();
-    for (MatLevelLayout layout : {MatLevelLayout::Game, MatLevelLayout::HalvedMinimumTwo, MatLevelLayout::QuarterSkip}) {
-        try {
-            auto [textures, end] = walkTextures(header, bytesPerPixel, layout);
-            if (end == fileSize) return {layout, std::move(textures)};
-        } catch (const Error&) {
-            // Not this layout; the game's is tried again below and its error is the one raised.
-        }
-    }
-    return {MatLevelLayout::Game, walkTextures(header, bytesPerPixel, MatLevelLayout::Game).first};
-}
 
 namespace {
 
 constexpr const char* MultiCelRefusal = "error : Can not Add Multi-Celled Mats to new cell";
 
-// One call of the reader: the workspace, the host and the header of the open file.
+// One call of the reader: the workspace, the host and the bytes of the file.
 struct MatReading {
     Workspace& ws;
     Host& host;
-    MatHeader header;
-    bool is1555 = false;
+    std::vector<std::uint8_t> bytes;
 
-    // The pixel-format label and the 1555 flag of a 16-bit file.
-    void takePixelFormat() {
-        std::string label = pixelFormatLabel(header.GreenBits);
+    // The pixel-format label of a 16-bit file; "1555" also offers the alpha export.
+    void takePixelFormat(const MatFile& mat) {
+        std::string label = mat.pixelLayout();
         if (!label.empty()) ws.Label18 = label;
-        if (header.GreenBits == 5) {
-            is1555 = true;
-            ws.SaveAlphaChannel1Enabled = true;
-        }
+        if (label == "1555") ws.SaveAlphaChannel1Enabled = true;
     }
 
     void showSizeLabels(const MatTextureHeader& t, const char* bits) {
@@ -117,76 +42,68 @@ struct MatReading {
     }
 
     void read();
-    void readMultiTexture();
-    void readSingleTexture();
-    void readSingle16(const MatTextureHeader& t);
-    void readSingle8(const MatTextureHeader& t);
+    void refuseMultiTexture();
+    void readMultiTexture(const MatFile& mat);
+    void readSingleTexture(const MatFile& mat);
+    void readSingle16(const MatFile& mat);
+    void readSingle8(const MatFile& mat);
 };
 
 void MatReading::read() {
-    if (!header.hasMagic()) throw Error(MatNotValid);
-    if (header.isColourMat()) throw Error(MatFlatColour);
-    readMatTextureHeader(SharedFile(), firstTextureOffset(header.RecordCount));
+    const MatHeader header = checkTextureMatHeader(bytes);
+    // Refused before the textures are looked for, so even a damaged file gets this answer.
+    if (header.RecordCount > 1 && ws.AddCellMode) return refuseMultiTexture();
+    // Every texture is found, and checked against the file, before anything changes.
+    const MatFile mat(std::move(bytes));
     if (header.RecordCount > 1)
-        readMultiTexture();
+        readMultiTexture(mat);
     else if (header.RecordCount == 1)
-        readSingleTexture();
+        readSingleTexture(mat);
 }
 
-void MatReading::readMultiTexture() {
-    if (ws.AddCellMode) {
-        ws.AddCellEnabled = true;
-        ws.TrackBar1.setVisible(true);
-        ws.TrackBar1.setMax(ws.ImageList1.count() - 1);
-        ws.notify(Change::All);
-        host.showMessage(MultiCelRefusal);
-        return;
-    }
-    const bool sixteen = header.BitsPerPixel == 16;
-    // Before anything changes or is allocated. 8-bit cels are not decoded, but a file that lacks
-    // them is still a damaged file.
-    const MatTextureMap map = locateTextures(header, sixteen ? 2 : 1);
+void MatReading::refuseMultiTexture() {
+    ws.AddCellEnabled = true;
+    ws.TrackBar1.setVisible(true);
+    ws.TrackBar1.setMax(ws.ImageList1.count() - 1);
+    ws.notify(Change::All);
+    host.showMessage(MultiCelRefusal);
+}
 
+void MatReading::readMultiTexture(const MatFile& mat) {
     ws.AddCellEnabled = false;
     ws.PasteEnabled = false;
     ws.ImageList1.clear();
-    showSlider(header.RecordCount - 1);
-    if (!sixteen) return;  // 8-bit cels are not decoded
+    showSlider(mat.textureCount() - 1);
+    if (!mat.sixteenBit()) return;  // 8-bit cels are not decoded
 
-    const MatTextureHeader& first = map.textures.front().header;
-    takePixelFormat();
+    const MatTextureHeader& first = mat.firstTexture();
+    takePixelFormat(mat);
     showSizeLabels(first, "16");
-    ws.Label3 = std::to_string(header.RecordCount);
+    ws.Label3 = std::to_string(mat.textureCount());
     if (first.MipCount != 1) ws.Label17 = std::to_string(first.MipCount);
     ws.ImageList1.setCelSize(first.Width, first.Height);
-    for (const MatTextureLocation& texture : map.textures) {
-        SharedFile().seek(texture.offset + MatTextureHeader::Size);
-        Picture cel = tex16tobitmap(texture.header.Width, texture.header.Height, is1555);
-        ws.ImageList1.insert(ws.ImageList1.count(), cel);
-    }
+    for (int cel = 0; cel < static_cast<int>(mat.textures().size()); ++cel)
+        ws.ImageList1.insert(ws.ImageList1.count(), mat.decode(cel, 0, Palette{}));
     ws.ImageList1.copyTo(ws.TrackBar1.position(), ws.Image1);
 }
 
-void MatReading::readSingleTexture() {
-    const bool sixteen = header.BitsPerPixel == 16;
-    const MatTextureHeader t = locateTextures(header, sixteen ? 2 : 1).textures.front().header;
-    SharedFile().seek(firstTextureOffset(header.RecordCount) + MatTextureHeader::Size);
-
+void MatReading::readSingleTexture(const MatFile& mat) {
     ws.ComboBox1.enabled = true;
     ws.AddCellEnabled = true;
     ws.PasteEnabled = true;
     ws.TrackBar1.setEnabled(false);
-    if (sixteen)
-        readSingle16(t);
+    if (mat.sixteenBit())
+        readSingle16(mat);
     else
-        readSingle8(t);
+        readSingle8(mat);
 }
 
-void MatReading::readSingle16(const MatTextureHeader& t) {
-    takePixelFormat();
+void MatReading::readSingle16(const MatFile& mat) {
+    const MatTextureHeader& t = mat.firstTexture();
+    takePixelFormat(mat);
     ws.Label17 = t.MipCount == 1 ? "0" : std::to_string(t.MipCount);
     showSizeLabels(t, "16");
-    Picture picture = tex16tobitmap(t.Width, t.Height, is1555);
+    Picture picture = mat.decode(0, 0, Palette{});
 
     CelList& cels = ws.ImageList1;
     if (cels.count() == 0) {
@@ -209,12 +126,11 @@ void MatReading::readSingle16(const MatTextureHeader& t) {
     ws.Image1 = std::move(picture);
 }
 
-void MatReading::readSingle8(const MatTextureHeader& t) {
+void MatReading::readSingle8(const MatFile& mat) {
     ws.AddCellEnabled = false;
-    ws.Label3 = std::to_string(header.RecordCount);
-    showSizeLabels(t, "8");
-    palettetodib();
-    ws.Image1 = tex8tobitmap(t.Width, t.Height);
+    ws.Label3 = std::to_string(mat.textureCount());
+    showSizeLabels(mat.firstTexture(), "8");
+    ws.Image1 = mat.decode(0, 0, pictureColours(ActivePalette()));
 }
 
 }  // namespace
@@ -225,8 +141,7 @@ std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
     ws.notify(Change::Picture);
     std::string failure;
     try {
-        SharedFileSession session(FileName);
-        MatReading reading{ws, host, readMatHeader(SharedFile())};
+        MatReading reading{ws, host, readWholeFile(FileName)};
         reading.read();
     } catch (const Error& e) {
         // The file is abandoned; what changed before the failure stays changed.

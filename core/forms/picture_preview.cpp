@@ -4,11 +4,13 @@
 #include <new>
 #include <optional>
 
+#include "core/format/colormap.h"
+#include "core/format/mat_read.h"
+#include "core/format/picture_file.h"
+#include "core/forms/active_palette.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
-#include "core/format/mat_read.h"
 #include "core/system/paths.h"
-#include "core/format/picture_file.h"
 
 namespace celforge {
 
@@ -23,21 +25,21 @@ struct MatPreviewPicture {
     std::int32_t bitsPerPixel = 0;
 };
 
-// Level 0 of the first texture, read through the SharedFile, which is closed again on every
-// path. Gives nothing when the file is not a texture MAT of 8 or 16 bits or cannot be read;
-// the decoders check every size against the file before they allocate.
+// Level 0 of the first texture, 8-bit textures in the colours in force. Gives nothing when the
+// file is not a texture MAT of 8 or 16 bits or cannot be read; the decoders check every size
+// against the file before they allocate.
 std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
     try {
-        SharedFileSession session(path);
-        const MatHeader header = readMatHeader(SharedFile());
+        InputFile file(path);
+        const MatHeader header = readMatHeader(file);
         if (!header.hasMagic() || header.isColourMat()) return std::nullopt;
         if (header.BitsPerPixel != 16 && header.BitsPerPixel != 8) return std::nullopt;
-        const MatTextureHeader texture = readMatTextureHeader(SharedFile(), firstTextureOffset(header.RecordCount));
+        const MatTextureHeader texture = readMatTextureHeader(file, firstTextureOffset(header.RecordCount));
         // Level 0 follows its texture header directly.
         if (header.BitsPerPixel == 16)
-            return MatPreviewPicture{tex16tobitmap(texture.Width, texture.Height, header.GreenBits == 5), 16};
-        palettetodib();
-        return MatPreviewPicture{tex8tobitmap(texture.Width, texture.Height), 8};
+            return MatPreviewPicture{readWordLevel(file, texture.Width, texture.Height, header.GreenBits == 5), 16};
+        return MatPreviewPicture{readIndexedLevel(file, texture.Width, texture.Height, pictureColours(ActivePalette())),
+                                 8};
     } catch (const Error&) {
         return std::nullopt;
     } catch (const std::bad_alloc&) {

@@ -14,7 +14,7 @@ public:
     void opening();
 
     // The preview rules for the file the dialog's list now selects: MAT textures (first texture,
-    // level 0) decoded through the SharedFile, ".BMP" and ".JPG" loaded as pictures, any other
+    // level 0) in the colours in force, ".BMP" and ".JPG" loaded as pictures, any other
     // extension (".jpeg" too) leaves the pane as it was. Nothing is ever reported to the user.
     void selectionChanged(const std::string& path);
 

@@ -6,7 +6,8 @@
 #include "clirun.h"
 #include "core/format/bmp.h"
 #include "core/forms/host.h"
-#include "core/format/mat_read.h"
+#include "core/format/mat_file.h"
+#include "core/forms/mat_open.h"
 #include "core/forms/options.h"
 #include "core/format/resample.h"
 #include "core/forms/workspace.h"
@@ -35,9 +36,9 @@ struct ReadBack {
 void readback(const std::string& path, ReadBack& out) {
     NullHost host;
     matopen(out.ws, host, path);
-    SharedFileSession session(path);
-    out.header = parseMatHeader(SharedFile().read(MatHeader::Size));
-    out.textures = locateTextures(out.header, 2).textures;
+    const MatFile mat = readMat(path);
+    out.header = mat.header();
+    out.textures = mat.textures();
 }
 
 }  // namespace

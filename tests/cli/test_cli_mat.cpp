@@ -1,6 +1,8 @@
 // celforge-cli info and convert on MAT files built here and on real ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "clirun.h"
 #include "core/format/bmp.h"
 #include "mat_builder.h"
@@ -94,4 +96,90 @@ TEST(CliMat, ContainerEntriesAreColouredByTheirLevelMapUnlessOneIsNamed) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no entry named mat\\nothere.mat"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.bmp")));
+}
+
+TEST(CliMat, InfoGivesTheHeadersFactsAndTheLevelsPresent) {
+    test::TempDir dir;
+    test::MatBuilder cels = test::MatBuilder::indexed8();
+    for (int i = 0; i < 3; ++i) cels.texture(16, 16, i);
+    test::MatBuilder twoOfFour = test::MatBuilder::argb1555().texture(32, 16, 1, 4);
+    twoOfFour.textures[0].levels.resize(2);
+    std::vector<std::uint8_t> cut = test::MatBuilder::rgb565().texture(8, 8).bytes();
+    cut.resize(cut.size() - 1);
+    cels.save(dir.file("cels.mat"));
+    twoOfFour.save(dir.file("two.mat"));
+    test::writeBytes(dir.file("cut.mat"), cut);
+    auto r = runCli({"info", dir.file("cels.mat"), dir.file("two.mat"), dir.file("cut.mat"), dir.file("none.mat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(test::linesOf(r.out), (std::vector<std::string>{
+                                        dir.file("cels.mat") + ": MAT 16x16 8-bit, textures 3, mipmaps 1",
+                                        dir.file("two.mat") + ": MAT 32x16 16-bit 1555, textures 1, mipmaps 4, levels present 2"}));
+    EXPECT_EQ(test::linesOf(r.err), (std::vector<std::string>{dir.file("cut.mat") + ": Read beyond end of file",
+                                                              dir.file("none.mat") + ": File not found"}));
+}
+
+TEST(CliMat, InfoOnRealEightBitFiles) {
+    if (!test::haveRealdata()) GTEST_SKIP() << "no real files";
+    const auto both = test::realdata() / "jk" / "saberworks__massassi-static" / "source" / "cogfiles" / "both";
+    const std::string went = (both / "advcams.zip__unzipped" / "03went2.mat").string();
+    const std::string numbers = (both / "both.zip__unzipped" / "clock.zip__unzipped" / "snumbers.mat").string();
+    auto r = runCli({"info", went, numbers});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::linesOf(r.out), (std::vector<std::string>{went + ": MAT 128x128 8-bit, textures 1, mipmaps 4",
+                                                              numbers + ": MAT 16x16 8-bit, textures 10, mipmaps 1"}));
+}
+
+TEST(CliMat, ConvertNamesWhyNoPictureCameOut) {
+    test::TempDir dir;
+    std::vector<std::uint8_t> cut = test::MatBuilder::rgb565().texture(8, 8).bytes();
+    cut.resize(cut.size() - 1);
+    test::writeBytes(dir.file("cut.mat"), cut);
+    test::MatBuilder::colourMat(1, 5).save(dir.file("flat.mat"));
+    test::MatBuilder none = test::MatBuilder::rgb565();
+    none.recordCount = 0;
+    none.trailer.resize(24);
+    none.save(dir.file("empty.mat"));
+    struct Case { std::string file, reason; };
+    const Case cases[] = {
+        {dir.file("none.mat"), "File not found"},
+        {dir.file("cut.mat"), "Read beyond end of file"},
+        {dir.file("flat.mat"), "flat color texture NOT supported!"},
+        {dir.file("empty.mat"), "no picture could be read from this MAT file: it holds no texture"},
+    };
+    for (const auto& c : cases) {
+        auto r = runCli({"convert", c.file, "-o", dir.file("x.bmp")});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_EQ(r.err, c.file + ": " + c.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x.bmp")));
+    }
+}
+
+TEST(CliMat, DepthAppliesToTheCelWhenGiven) {
+    test::TempDir dir;
+    test::MatBuilder::rgb565().texture(8, 4, 3).save(dir.file("sixteen.mat"));
+    test::MatBuilder::indexed8().texture(8, 4, 3).save(dir.file("eight.mat"));
+    struct Case { std::string mat; std::vector<std::string> depth; PixelFormat expected; };
+    const Case cases[] = {
+        {dir.file("sixteen.mat"), {}, PixelFormat::Rgb565},
+        {dir.file("sixteen.mat"), {"--depth", "24"}, PixelFormat::Bgr24},
+        {dir.file("sixteen.mat"), {"--depth", "15"}, PixelFormat::Rgb555},
+        {dir.file("eight.mat"), {}, PixelFormat::Pal8},
+        {dir.file("eight.mat"), {"--depth", "24"}, PixelFormat::Bgr24},
+        {dir.file("eight.mat"), {"--depth", "16"}, PixelFormat::Rgb565},
+        {dir.file("sixteen.mat"), {"--depth", "8"}, PixelFormat::Pal8},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"convert", c.mat, "-o", dir.file("out.bmp")};
+        args.insert(args.end(), c.depth.begin(), c.depth.end());
+        auto r = runCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Picture out = loadbmp(dir.file("out.bmp"));
+        EXPECT_EQ(out.format(), c.expected) << c.mat << " " << c.depth.size();
+        if (c.expected == PixelFormat::Pal8 && !c.depth.empty()) continue;  // quantised: checked where quantising is
+        const Picture own = loadbmp(dir.file("out.bmp")).converted(PixelFormat::Bgr24);
+        runCli({"convert", c.mat, "-o", dir.file("own.bmp")});
+        // The colours are the texture's own, at the precision of the depth asked.
+        EXPECT_EQ(own, loadbmp(dir.file("own.bmp")).converted(c.expected).converted(PixelFormat::Bgr24));
+    }
+    EXPECT_EQ(runCli({"convert", dir.file("eight.mat"), "-o", dir.file("x.bmp"), "--depth", "12"}).status, 2);
 }

@@ -24,7 +24,8 @@
 #include "core/format/container.h"
 #include "core/system/errors.h"
 #include "core/format/jpeg.h"
-#include "core/format/mat_read.h"
+#include "core/format/mat_file.h"
+#include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
@@ -279,7 +280,7 @@ TEST(BoundedMemory, ColourMapsShorterThanAPalette) {
     std::vector<std::uint8_t> bytes(100, 0);
     std::copy_n("CMP ", 4, bytes.begin());
     test::writeBytes(path, bytes);
-    expectCleanRefusal([&] { readcmp(path); }, msg::ReadBeyondEnd);
+    expectCleanRefusal([&] { readCmp(path); }, msg::ReadBeyondEnd);
 }
 
 namespace {
@@ -342,11 +343,20 @@ TEST(BoundedMemory, TextureDecodersAskedForMoreThanTheFileHolds) {
         SCOPED_TRACE(c.side);
         expectCleanRefusal(
             [&] {
-                SharedFileSession session(path);
+                InputFile file(path);
                 if (c.eightBit)
-                    tex8tobitmap(c.side, c.side);
+                    readIndexedLevel(file, c.side, c.side, Palette{});
                 else
-                    tex16tobitmap(c.side, c.side, false);
+                    readWordLevel(file, c.side, c.side, false);
+            },
+            c.message);
+        const std::vector<std::uint8_t> bytes(100, 7);
+        expectCleanRefusal(
+            [&] {
+                if (c.eightBit)
+                    decodeIndexedLevel(bytes, c.side, c.side, Palette{});
+                else
+                    decodeWordLevel(bytes, c.side, c.side, false);
             },
             c.message);
     }
@@ -370,6 +380,6 @@ TEST(BoundedMemory, ContainerTexturesAnnouncingHugeSides) {
         mat.texture(2, 2);
         mat.textures[0].header.Width = mat.textures[0].header.Height = c.side;
         const std::string path = test::GobBuilder().add("mat\\huge.mat", mat.bytes()).write(dir, "huge.gob");
-        expectCleanRefusal([&] { readgobmat(path, "mat\\huge.mat"); }, c.message);
+        expectCleanRefusal([&] { readgobmat(path, "mat\\huge.mat", DefaultPalette()); }, c.message);
     }
 }

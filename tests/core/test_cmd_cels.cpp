@@ -6,6 +6,8 @@
 #include "core/format/jpeg.h"
 #include "core/format/png.h"
 #include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/mat_open.h"
 #include "core/format/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"

@@ -6,6 +6,8 @@
 #include "command_rig.h"
 #include "core/format/container.h"
 #include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/mat_open.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 

@@ -17,11 +17,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Restores the process's palette after each test.
-class ColourMap : public ::testing::Test {
+class ColourMaps : public ::testing::Test {
 protected:
-    void SetUp() override { ActivePalette() = DefaultPalette(); }
-    void TearDown() override { ActivePalette() = DefaultPalette(); }
     TempDir dir;
 };
 
@@ -68,15 +65,15 @@ std::vector<std::string> crlfLines(const Bytes& bytes) {
 
 }  // namespace
 
-TEST_F(ColourMap, StartsWithTheDefaultPalette) {
-    const Palette768& p = ActivePalette();
+TEST_F(ColourMaps, StartsWithTheDefaultPalette) {
+    const Palette768& p = DefaultPalette();
     EXPECT_EQ((Bytes{p[3], p[4], p[5]}), (Bytes{0x00, 0xFF, 0x00}));
     EXPECT_EQ((Bytes{p[765], p[766], p[767]}), (Bytes{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ((Bytes{p[3 * 31], p[3 * 31 + 1], p[3 * 31 + 2]}), (Bytes{0x00, 0x00, 0xFF}));
     for (int i = 192; i < 255; ++i) EXPECT_EQ((Bytes{p[3 * i], p[3 * i + 1], p[3 * i + 2]}), (Bytes{0xFF, 0, 0xFF})) << i;
 }
 
-TEST_F(ColourMap, ReadcmpTakesThePaletteWithOrWithoutTheHeader) {
+TEST_F(ColourMaps, ReadCmpTakesThePaletteWithOrWithoutTheHeader) {
     const Palette768 wanted = testPalette();
     Palette768 fromStart{};
     const Bytes cmp = cmpFile("cmp ", wanted);
@@ -90,14 +87,13 @@ TEST_F(ColourMap, ReadcmpTakesThePaletteWithOrWithoutTheHeader) {
         {"lower-case magic is a bare palette", cmp, fromStart},
     };
     for (const auto& c : cases) {
-        ActivePalette() = DefaultPalette();
         test::writeBytes(dir.file("x.cmp"), c.file);
-        readcmp(dir.file("x.cmp"));
-        EXPECT_EQ(ActivePalette(), c.expected) << c.what;
+        EXPECT_EQ(readCmp(dir.file("x.cmp")).palette, c.expected) << c.what;
+        EXPECT_EQ(parseCmp(c.file).palette, c.expected) << c.what;
     }
 }
 
-TEST_F(ColourMap, ReadcmpFailuresLeaveThePaletteUnchanged) {
+TEST_F(ColourMaps, ReadCmpFailuresAreReadErrors) {
     const Palette768 wanted = testPalette();
     Bytes headerShort = cmpFile("CMP ", wanted);
     headerShort.pop_back();
@@ -111,15 +107,14 @@ TEST_F(ColourMap, ReadcmpFailuresLeaveThePaletteUnchanged) {
     };
     for (const auto& c : cases) {
         test::writeBytes(dir.file("bad.cmp"), c.file);
-        EXPECT_EQ(errorOf([&] { readcmp(dir.file("bad.cmp")); }), "Read beyond end of file") << c.what;
-        EXPECT_EQ(ActivePalette(), DefaultPalette()) << c.what;
+        EXPECT_EQ(errorOf([&] { readCmp(dir.file("bad.cmp")); }), "Read beyond end of file") << c.what;
+        EXPECT_EQ(errorOf([&] { parseCmp(c.file); }), "Read beyond end of file") << c.what;
     }
-    EXPECT_EQ(errorOf([&] { readcmp(dir.file("missing.cmp")); }), "File not found");
-    EXPECT_EQ(errorOf([&] { readcmp(dir.path().string()); }), "File access denied");
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_EQ(errorOf([&] { readCmp(dir.file("missing.cmp")); }), "File not found");
+    EXPECT_EQ(errorOf([&] { readCmp(dir.path().string()); }), "File access denied");
 }
 
-TEST_F(ColourMap, ChoosecmpFollowsTheLevelTable) {
+TEST_F(ColourMaps, ChoosecmpFollowsTheLevelTable) {
     struct Case { const char* entry; const char* container; const char* expected; };
     const Case cases[] = {
         {"mat\\01wall.mat", "C:\\Games\\Resource\\Res2.gob", "01narsh.cmp"},
@@ -147,8 +142,8 @@ TEST_F(ColourMap, ChoosecmpFollowsTheLevelTable) {
     for (const auto& c : cases) EXPECT_EQ(choosecmp(c.entry, c.container), c.expected) << c.entry << " in " << c.container;
 }
 
-TEST_F(ColourMap, PalOfTheDefaultPalette) {
-    writepal(dir.file("d.pal"));
+TEST_F(ColourMaps, PalOfTheDefaultPalette) {
+    writepal(dir.file("d.pal"), DefaultPalette());
     const Bytes bytes = test::readBytes(dir.file("d.pal"));
     const auto lines = crlfLines(bytes);
     ASSERT_EQ(lines.size(), 259u);
@@ -163,9 +158,8 @@ TEST_F(ColourMap, PalOfTheDefaultPalette) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 259);
 }
 
-TEST_F(ColourMap, PalLinesHaveNoLeadingZeros) {
-    ActivePalette() = testPalette();
-    writepal(dir.file("t.pal"));
+TEST_F(ColourMaps, PalLinesHaveNoLeadingZeros) {
+    writepal(dir.file("t.pal"), testPalette());
     const auto lines = crlfLines(test::readBytes(dir.file("t.pal")));
     ASSERT_EQ(lines.size(), 259u);
     EXPECT_EQ(lines[3], "0 255 0");
@@ -173,35 +167,32 @@ TEST_F(ColourMap, PalLinesHaveNoLeadingZeros) {
     EXPECT_EQ(lines[3 + 37], "37 218 3");
 }
 
-TEST_F(ColourMap, ActWrittenAndReadBackGivesTheSamePalette) {
-    ActivePalette() = testPalette();
-    writeact(dir.file("t.act"));
+TEST_F(ColourMaps, ActWrittenAndReadBackGivesTheSamePalette) {
+    writeact(dir.file("t.act"), testPalette());
     EXPECT_EQ(test::readBytes(dir.file("t.act")).size(), 768u);
-    ActivePalette() = DefaultPalette();
-    readcmp(dir.file("t.act"));
-    EXPECT_EQ(ActivePalette(), testPalette());
+    EXPECT_EQ(readCmp(dir.file("t.act")).palette, testPalette());
 }
 
-TEST_F(ColourMap, WritersReplaceOldFilesAndLeaveNothingOnFailure) {
+TEST_F(ColourMaps, WritersReplaceOldFilesAndLeaveNothingOnFailure) {
     test::writeBytes(dir.file("old.act"), Bytes(5000, 7));
-    writeact(dir.file("old.act"));
+    writeact(dir.file("old.act"), DefaultPalette());
     EXPECT_EQ(test::readBytes(dir.file("old.act")), Bytes(DefaultPalette().begin(), DefaultPalette().end()));
 
     const std::string missing = dir.file("no-folder/x.pal");
-    EXPECT_EQ(errorOf([&] { writepal(missing); }), "Cannot create file " + missing);
-    EXPECT_EQ(errorOf([&] { writeact(dir.file("no-folder/x.act")); }), "Cannot create file " + dir.file("no-folder/x.act"));
+    EXPECT_EQ(errorOf([&] { writepal(missing, DefaultPalette()); }), "Cannot create file " + missing);
+    EXPECT_EQ(errorOf([&] { writeact(dir.file("no-folder/x.act"), DefaultPalette()); }), "Cannot create file " + dir.file("no-folder/x.act"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-folder"));
 }
 
-TEST_F(ColourMap, RealColourMapsRead) {
+TEST_F(ColourMaps, RealColourMapsRead) {
     if (!test::haveRealdata()) GTEST_SKIP() << "no real data";
     int read = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(test::realdata() / "jk")) {
         if (!e.is_regular_file() || upperAscii(e.path().extension().string()) != ".CMP") continue;
         const Bytes bytes = test::readBytes(e.path());
         ASSERT_GE(bytes.size(), 832u) << e.path();
-        readcmp(e.path().string());
-        EXPECT_TRUE(std::equal(ActivePalette().begin(), ActivePalette().end(), bytes.begin() + 64)) << e.path();
+        const Palette768 palette = readCmp(e.path().string()).palette;
+        EXPECT_TRUE(std::equal(palette.begin(), palette.end(), bytes.begin() + 64)) << e.path();
         ++read;
     }
     EXPECT_GE(read, 2);

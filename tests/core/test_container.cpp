@@ -40,9 +40,8 @@ Bytes cmpEntry(const Palette768& p, const std::string& magic = "CMP ") {
 
 class Container : public ::testing::Test {
 protected:
-    void SetUp() override { ActivePalette() = DefaultPalette(); }
-    void TearDown() override { ActivePalette() = DefaultPalette(); }
     TempDir dir;
+    Palette768 colours = DefaultPalette();  // the colours 8-bit textures and flat colours take
 };
 
 }  // namespace
@@ -76,7 +75,6 @@ TEST_F(Container, ZeroOrNegativeCountsHaveNoEntries) {
         EXPECT_EQ(listing.entryCount, count);
         EXPECT_TRUE(listing.entries.empty()) << count;
         EXPECT_FALSE(readgobcmp(path, "dflt.cmp"));
-        EXPECT_EQ(ActivePalette(), DefaultPalette());
     }
 }
 
@@ -89,7 +87,6 @@ TEST_F(Container, WrongMagicGivesTheCallersMessage) {
         EXPECT_EQ(errorOf([&] { listgobentries(path, gobMagicErrorFor(path), ".MAT"); }), path + " is not a GOB 2.0 file");
         EXPECT_EQ(errorOf([&] { readgobcmp(path, "dflt.cmp"); }), "not a GOB 2.0 file");
     }
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
 }
 
 TEST_F(Container, ShortFilesAndMissingFiles) {
@@ -168,16 +165,15 @@ TEST_F(Container, ReadgobcmpTakesTheFirstEntryWithThatBareName) {
     GobBuilder gob;
     gob.add("misc\\cmp\\dflt.cmp", cmpEntry(palette(3))).add("other\\dflt.cmp", cmpEntry(palette(7)));
     const std::string path = gob.junkAfterNames().write(dir, "two.goo");
-    EXPECT_TRUE(readgobcmp(path, "dflt.cmp"));
-    EXPECT_EQ(ActivePalette(), palette(3));
+    const auto first = readgobcmp(path, "dflt.cmp");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->palette, palette(3));
 
-    ActivePalette() = DefaultPalette();
     EXPECT_FALSE(readgobcmp(path, "DFLT.cmp"));
     EXPECT_FALSE(readgobcmp(path, "misc\\cmp\\dflt.cmp"));
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
 }
 
-TEST_F(Container, ReadgobcmpFailuresLeaveThePalette) {
+TEST_F(Container, ReadgobcmpFailures) {
     Bytes truncated = cmpEntry(palette(3));
     truncated.resize(CmpHeaderSize + 767);
     struct Case { const char* what; GobBuilder gob; const char* error; };
@@ -190,12 +186,12 @@ TEST_F(Container, ReadgobcmpFailuresLeaveThePalette) {
     for (const auto& c : cases) {
         const std::string path = c.gob.write(dir, "c.gob");
         EXPECT_EQ(errorOf([&] { readgobcmp(path, "a.cmp"); }), c.error) << c.what;
-        EXPECT_EQ(ActivePalette(), DefaultPalette()) << c.what;
     }
     // The data size bounds nothing: a wrong size still reads the palette.
     const std::string path = GobBuilder().add("a.cmp", cmpEntry(palette(9))).forceSize(0, 1).write(dir, "s.gob");
-    EXPECT_TRUE(readgobcmp(path, "a.cmp"));
-    EXPECT_EQ(ActivePalette(), palette(9));
+    const auto read = readgobcmp(path, "a.cmp");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->palette, palette(9));
 }
 
 namespace {
@@ -293,8 +289,7 @@ Bytes words(std::initializer_list<std::uint16_t> values) {
     return out;
 }
 
-Rgb entryColour(std::size_t i) {
-    const Palette768& p = ActivePalette();
+Rgb entryColour(const Palette768& p, std::size_t i) {
     return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
 }
 
@@ -305,16 +300,16 @@ TEST_F(Container, ReadgobmatFindsOnlyTheWholeStoredName) {
     flat.matType = 0;
     flat.colourIndex = 1;
     const std::string path = GobBuilder().add("mat\\wall.mat", matEntry(flat)).write(dir, "r.gob");
-    EXPECT_TRUE(readgobmat(path, "wall.mat").empty());
-    EXPECT_TRUE(readgobmat(path, "mat\\WALL.mat").empty());
-    EXPECT_FALSE(readgobmat(path, "mat\\wall.mat").empty());
-    EXPECT_FALSE(readgobmaterial(path, "wall.mat").has_value());
+    EXPECT_TRUE(readgobmat(path, "wall.mat", colours).empty());
+    EXPECT_TRUE(readgobmat(path, "mat\\WALL.mat", colours).empty());
+    EXPECT_FALSE(readgobmat(path, "mat\\wall.mat", colours).empty());
+    EXPECT_FALSE(readgobmaterial(path, "wall.mat", colours).has_value());
 
     const std::string empty = GobBuilder().add("mat\\wall.mat", matEntry(flat)).announce(0).write(dir, "e.gob");
-    EXPECT_TRUE(readgobmat(empty, "mat\\wall.mat").empty());
+    EXPECT_TRUE(readgobmat(empty, "mat\\wall.mat", colours).empty());
 }
 
-TEST_F(Container, FlatColourMaterialsGiveASwatchOfTheActivePalette) {
+TEST_F(Container, FlatColourMaterialsGiveASwatchOfThePalette) {
     struct Case { std::int32_t index; std::size_t recordBytes; std::size_t entry; };
     const Case cases[] = {{1, 40, 1}, {31, 24, 31}, {255, 24, 255}, {257, 40, 1}, {-1, 24, 255}, {INT32_MIN, 24, 0}};
     for (const auto& c : cases) {
@@ -324,23 +319,23 @@ TEST_F(Container, FlatColourMaterialsGiveASwatchOfTheActivePalette) {
         flat.recordBytes = c.recordBytes;
         flat.bitsPerPixel = 8;
         const std::string path = GobBuilder().add("f.mat", matEntry(flat)).write(dir, "f.gob");
-        const Picture swatch = readgobmat(path, "f.mat");
+        const Picture swatch = readgobmat(path, "f.mat", colours);
         ASSERT_EQ(swatch.width(), 64) << c.index;
         ASSERT_EQ(swatch.height(), 64);
         EXPECT_EQ(swatch.format(), PixelFormat::Bgr24);
-        EXPECT_EQ(swatch.pixel(0, 0), entryColour(c.entry)) << c.index;
-        EXPECT_EQ(swatch.pixel(63, 63), entryColour(c.entry)) << c.index;
+        EXPECT_EQ(swatch.pixel(0, 0), entryColour(colours, c.entry)) << c.index;
+        EXPECT_EQ(swatch.pixel(63, 63), entryColour(colours, c.entry)) << c.index;
     }
     // The same material under another colour map has another colour.
     MatEntryLayout flat;
     flat.matType = 0;
     flat.colourIndex = 1;
     const std::string path = GobBuilder().add("f.mat", matEntry(flat)).write(dir, "g.gob");
-    EXPECT_EQ(readgobmat(path, "f.mat").pixel(5, 5), (Rgb{0, 255, 0}));
-    ActivePalette()[3] = 12;
-    ActivePalette()[4] = 34;
-    ActivePalette()[5] = 56;
-    EXPECT_EQ(readgobmat(path, "f.mat").pixel(5, 5), (Rgb{12, 34, 56}));
+    EXPECT_EQ(readgobmat(path, "f.mat", colours).pixel(5, 5), (Rgb{0, 255, 0}));
+    colours[3] = 12;
+    colours[4] = 34;
+    colours[5] = 56;
+    EXPECT_EQ(readgobmat(path, "f.mat", colours).pixel(5, 5), (Rgb{12, 34, 56}));
 }
 
 TEST_F(Container, ReadgobmatRefusals) {
@@ -387,11 +382,11 @@ TEST_F(Container, ReadgobmatRefusals) {
     };
     for (const auto& c : cases) {
         const std::string path = GobBuilder().add("x.mat", c.entry).write(dir, "bad.gob");
-        EXPECT_EQ(errorOf([&] { readgobmat(path, "x.mat"); }), c.error) << c.what;
+        EXPECT_EQ(errorOf([&] { readgobmat(path, "x.mat", colours); }), c.error) << c.what;
     }
     const std::string notGob = GobBuilder().add("x.mat", matEntry(good)).magic("GOO ").write(dir, "x.goo");
-    EXPECT_EQ(errorOf([&] { readgobmat(notGob, "x.mat"); }), notGob + " is not a GOB 2.0 file");
-    EXPECT_EQ(errorOf([&] { readgobmat(dir.file("none.gob"), "x.mat"); }), "File not found");
+    EXPECT_EQ(errorOf([&] { readgobmat(notGob, "x.mat", colours); }), notGob + " is not a GOB 2.0 file");
+    EXPECT_EQ(errorOf([&] { readgobmat(dir.file("none.gob"), "x.mat", colours); }), "File not found");
 }
 
 TEST_F(Container, SixteenBitTexturesDecodeAs565WhateverTheirLayout) {
@@ -404,7 +399,7 @@ TEST_F(Container, SixteenBitTexturesDecodeAs565WhateverTheirLayout) {
         m.pixels = words({0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8000, 0x0000});
         m.pixels.resize(m.pixels.size() + 100, 0x77);  // further levels and cels are not read
         const std::string path = GobBuilder().add("a.mat", Bytes(9, 9)).add("t\\x.mat", matEntry(m)).write(dir, "s.gob");
-        const auto material = readgobmaterial(path, "t\\x.mat");
+        const auto material = readgobmaterial(path, "t\\x.mat", colours);
         ASSERT_TRUE(material.has_value());
         EXPECT_EQ(material->bitsPerPixel, 16);
         EXPECT_EQ(material->width, 3);
@@ -429,12 +424,12 @@ TEST_F(Container, ANegativeRecordCountMeansNoRecords) {
     m.height = 1;
     m.pixels = words({0x07E0});
     const std::string path = GobBuilder().add("n.mat", matEntry(m)).write(dir, "n.gob");
-    const Picture p = readgobmat(path, "n.mat");
+    const Picture p = readgobmat(path, "n.mat", colours);
     ASSERT_EQ(p.width(), 1);
     EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 255, 0}));
 }
 
-TEST_F(Container, OtherDepthsDecodeAsIndicesThroughTheActivePalette) {
+TEST_F(Container, OtherDepthsDecodeAsIndicesThroughThePalette) {
     for (std::int32_t bits : {8, 24, 0, -5}) {
         MatEntryLayout m;
         m.bitsPerPixel = bits;
@@ -442,8 +437,8 @@ TEST_F(Container, OtherDepthsDecodeAsIndicesThroughTheActivePalette) {
         m.height = 2;
         m.pixels = Bytes{0, 1, 31, 255, 200, 16};
         const std::string path = GobBuilder().add("i.mat", matEntry(m)).write(dir, "i.gob");
-        ActivePalette()[3 * 200] = 1;  // the colours of the moment of decoding
-        const Picture p = readgobmat(path, "i.mat");
+        colours[3 * 200] = 1;  // the colours of the moment of decoding
+        const Picture p = readgobmat(path, "i.mat", colours);
         ASSERT_EQ(p.format(), PixelFormat::Pal8) << bits;
         ASSERT_EQ(p.width(), 3);
         ASSERT_EQ(p.height(), 2);
@@ -451,9 +446,9 @@ TEST_F(Container, OtherDepthsDecodeAsIndicesThroughTheActivePalette) {
         EXPECT_EQ(p.row(1)[1], 200);
         EXPECT_EQ(p.pixel(1, 0), (Rgb{0, 255, 0}));
         EXPECT_EQ(p.pixel(2, 0), (Rgb{0, 0, 255}));
-        EXPECT_EQ(p.pixel(1, 1), entryColour(200));
+        EXPECT_EQ(p.pixel(1, 1), entryColour(colours, 200));
         EXPECT_EQ(p.pixel(0, 1), (Rgb{255, 255, 255}));
-        ActivePalette() = DefaultPalette();
+        colours = DefaultPalette();
     }
 }
 
@@ -466,7 +461,7 @@ TEST_F(Container, EveryRealTextureDecodesOrIsRefused) {
         const std::string path = p.string();
         for (const auto& entry : listgobentries(path, gobMagicErrorFor(path), ".MAT").entries) {
             try {
-                const auto material = readgobmaterial(path, entry.name);
+                const auto material = readgobmaterial(path, entry.name, colours);
                 ASSERT_TRUE(material.has_value()) << entry.name;
                 EXPECT_FALSE(material->picture.empty()) << path << " " << entry.name;
                 if (material->matType != 0) {

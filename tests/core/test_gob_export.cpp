@@ -11,6 +11,8 @@
 #include "core/format/container.h"
 #include "core/format/gob_export.h"
 #include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"
 
@@ -135,8 +137,9 @@ TEST(Button2Click, GivesTheColoursOfReadingEachTextureOnItsOwn) {
     Shown shown(gob);
     shown.exportAll();
     for (const std::string& name : shown.rig.gobview.ListBox1.items) {
-        readgobcmp(shown.path, choosecmp(name, shown.path));
-        const Picture alone = readgobmat(shown.path, name);
+        // Colours of the entry's own colour map, or of the one before when the container lacks it.
+        if (const auto map = readgobcmp(shown.path, choosecmp(name, shown.path))) ActivePalette() = map->palette;
+        const Picture alone = readgobmat(shown.path, name, ActivePalette());
         EXPECT_EQ(readBytes(shown.out(*exportFileName(name))), encodebmp(alone)) << name;
     }
 }

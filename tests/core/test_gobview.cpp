@@ -9,6 +9,8 @@
 #include "core/format/container.h"
 #include "core/format/gob_export.h"
 #include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/mat_open.h"
 #include "gob_builder.h"
 
 using namespace celforge;

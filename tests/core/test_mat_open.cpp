@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/format/colormap.h"
-#include "core/format/mat_read.h"
+#include "core/format/mat_file.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
 #include "mat_builder.h"
 #include "scripted_host.h"
@@ -17,9 +19,10 @@ namespace {
 
 class MatOpen : public ::testing::Test {
 protected:
+    void SetUp() override { openFilesBefore = openFileCount(); }
     void TearDown() override {
         ActivePalette() = DefaultPalette();
-        EXPECT_FALSE(SharedFile().isOpen()) << "the reader leaves its file open";
+        EXPECT_EQ(openFileCount(), openFilesBefore) << "the reader leaves its file open";
     }
     void open(const MatBuilder& mat) { openBytes(mat.bytes()); }
     void openBytes(const std::vector<std::uint8_t>& bytes) {
@@ -38,6 +41,7 @@ protected:
     Workspace ws;
     ScriptedHost host;
     int files = 0;
+    int openFilesBefore = 0;
 };
 
 }  // namespace
@@ -51,11 +55,10 @@ TEST_F(MatOpen, FindsTheTexturesOfEveryLayout) {
         for (int seed = 1; seed <= 3; ++seed) mat.texture(6, 6, seed, 3, layout);
         open(mat);
         {
-            SharedFileSession session(dir.file("t" + std::to_string(files - 1) + ".mat"));
-            MatTextureMap map = locateTextures(parseMatHeader(SharedFile().read(MatHeader::Size)), 2);
-            EXPECT_EQ(map.layout, layout);
-            ASSERT_EQ(map.textures.size(), 3u);
-            EXPECT_EQ(map.textures[2].header.Width, 6);
+            const MatFile map = readMat(dir.file("t" + std::to_string(files - 1) + ".mat"));
+            EXPECT_EQ(map.levelLayout(), layout);
+            ASSERT_EQ(map.textures().size(), 3u);
+            EXPECT_EQ(map.textures()[2].header.Width, 6);
         }
         ASSERT_EQ(ws.ImageList1.count(), 3);
         for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 #include "core/format/colormap.h"
 #include "core/system/errors.h"
 #include "core/format/mat_read.h"
+#include "core/system/fileio.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 
@@ -13,14 +14,14 @@ using namespace celforge::test;
 
 namespace {
 
-// Opens files in the shared input file the way a reader does, for the decoder tests.
-struct SharedBytes {
+// A file holding the bytes, opened for reading, for the level readers.
+struct BytesFile {
     TempDir dir;
-    explicit SharedBytes(const std::vector<std::uint8_t>& bytes) {
+    InputFile file;
+    explicit BytesFile(const std::vector<std::uint8_t>& bytes) {
         writeBytes(dir.file("in.bin"), bytes);
-        SharedFile().open(dir.file("in.bin"));
+        file.open(dir.file("in.bin"));
     }
-    ~SharedBytes() { SharedFile().close(); }
 };
 
 }  // namespace
@@ -74,43 +75,47 @@ TEST(MatRecords, ShortInputIsAReadError) {
     EXPECT_FALSE(parseMatHeader(std::vector<std::uint8_t>(76, 'M')).hasMagic());
 }
 
-TEST(MatDecode, PaletteToDibSwapsRedAndBlue) {
-    ActivePalette()[0] = 10, ActivePalette()[1] = 20, ActivePalette()[2] = 30;
-    ActivePalette()[765] = 1, ActivePalette()[766] = 2, ActivePalette()[767] = 3;
-    palettetodib();
-    EXPECT_EQ(DibPalette()[0], (PaletteEntry{30, 20, 10, 0}));
-    EXPECT_EQ(DibPalette()[255], (PaletteEntry{3, 2, 1, 0}));
-    ActivePalette() = DefaultPalette();
+TEST(MatDecode, PictureColoursSwapRedAndBlue) {
+    Palette768 palette = DefaultPalette();
+    palette[0] = 10, palette[1] = 20, palette[2] = 30;
+    palette[765] = 1, palette[766] = 2, palette[767] = 3;
+    const Palette colours = pictureColours(palette);
+    EXPECT_EQ(colours[0], (PaletteEntry{30, 20, 10, 0}));
+    EXPECT_EQ(colours[255], (PaletteEntry{3, 2, 1, 0}));
 }
 
-TEST(MatDecode, Tex16CopiesWordsUnchangedAndLeavesThePositionAfterThem) {
+TEST(MatDecode, WordsAreCopiedUnchangedAndTheFileLeftAfterThem) {
     for (bool is1555 : {false, true}) {
         auto words = pattern16(5, 3, 2);  // pattern sets bit 15 in column 0
         auto file = words;
         file.push_back(0x42);
-        SharedBytes shared(file);
-        Picture p = tex16tobitmap(5, 3, is1555);
-        EXPECT_EQ(p.format(), is1555 ? PixelFormat::Rgb555 : PixelFormat::Rgb565);
-        EXPECT_EQ(bytesOf(p), words);
-        EXPECT_EQ(SharedFile().position(), 30u);
+        const Picture fromBytes = decodeWordLevel(file, 5, 3, is1555);
+        BytesFile opened(file);
+        const Picture fromFile = readWordLevel(opened.file, 5, 3, is1555);
+        for (const Picture* p : {&fromBytes, &fromFile}) {
+            EXPECT_EQ(p->format(), is1555 ? PixelFormat::Rgb555 : PixelFormat::Rgb565);
+            EXPECT_EQ(bytesOf(*p), words);
+        }
+        EXPECT_EQ(opened.file.position(), 30u);
     }
 }
 
-TEST(MatDecode, Tex8StoresRowsBottomUpAndComesOutTopDown) {
-    ActivePalette()[3 * 7] = 200;  // index 7 red
-    palettetodib();
-    std::vector<std::uint8_t> indices = {7, 1, 2, 3, 4, 5};  // 3 wide: padded rows inside the BMP
-    SharedBytes shared(indices);
-    Picture p = tex8tobitmap(3, 2);
-    ASSERT_EQ(p.format(), PixelFormat::Pal8);
-    ASSERT_EQ(p.width(), 3);
-    ASSERT_EQ(p.height(), 2);
-    EXPECT_EQ(bytesOf(p), indices);
-    EXPECT_EQ(p.pixel(0, 0).r, 200);
-    EXPECT_EQ(ImageInfo().Width, 3);
-    EXPECT_EQ(ImageInfo().Height, 2);
-    EXPECT_EQ(SharedFile().position(), 6u);
-    ActivePalette() = DefaultPalette();
+TEST(MatDecode, IndicesComeOutTopDownWithTheColoursGiven) {
+    Palette768 palette = DefaultPalette();
+    palette[3 * 7] = 200;  // index 7 red
+    const std::vector<std::uint8_t> indices = {7, 1, 2, 3, 4, 5};  // 3 wide: no row padding anywhere
+    const Picture fromBytes = decodeIndexedLevel(indices, 3, 2, pictureColours(palette));
+    BytesFile opened(indices);
+    const Picture fromFile = readIndexedLevel(opened.file, 3, 2, pictureColours(palette));
+    for (const Picture* p : {&fromBytes, &fromFile}) {
+        ASSERT_EQ(p->format(), PixelFormat::Pal8);
+        ASSERT_EQ(p->width(), 3);
+        ASSERT_EQ(p->height(), 2);
+        EXPECT_EQ(bytesOf(*p), indices);
+        EXPECT_EQ(p->pixel(0, 0).r, 200);
+        EXPECT_EQ(p->palette(), pictureColours(palette));
+    }
+    EXPECT_EQ(opened.file.position(), 6u);
 }
 
 TEST(MatDecode, RefusesImpossibleSidesBeforeAllocating) {
@@ -121,13 +126,17 @@ TEST(MatDecode, RefusesImpossibleSidesBeforeAllocating) {
         {1 << 20, 1 << 20, false}, {70000, 1, true},
         {3, 2, false},          // 12 bytes from a file of 10
     };
+    const std::vector<std::uint8_t> ten(10, 0);
     for (const auto& c : cases) {
-        SharedBytes shared(std::vector<std::uint8_t>(10, 0));
-        if (c.eightBit)
-            EXPECT_THROW(tex8tobitmap(c.width, c.height), Error) << c.width << "x" << c.height;
-        else
-            EXPECT_THROW(tex16tobitmap(c.width, c.height, false), Error) << c.width << "x" << c.height;
-        EXPECT_EQ(SharedFile().position(), 0u);
+        BytesFile opened(ten);
+        if (c.eightBit) {
+            EXPECT_THROW(decodeIndexedLevel(ten, c.width, c.height, Palette{}), Error) << c.width << "x" << c.height;
+            EXPECT_THROW(readIndexedLevel(opened.file, c.width, c.height, Palette{}), Error) << c.width << "x" << c.height;
+        } else {
+            EXPECT_THROW(decodeWordLevel(ten, c.width, c.height, false), Error) << c.width << "x" << c.height;
+            EXPECT_THROW(readWordLevel(opened.file, c.width, c.height, false), Error) << c.width << "x" << c.height;
+        }
+        EXPECT_EQ(opened.file.position(), 0u);
     }
 }
 

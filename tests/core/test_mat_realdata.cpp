@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <new>
 
-#include "core/format/mat_read.h"
+#include "core/format/mat_file.h"
+#include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
 #include "scripted_host.h"
 #include "testsupport.h"
@@ -97,10 +98,11 @@ TEST(RealMats, EveryFileLoadsAsItsHeaderSays) {
         const Expected e = expectedOf(bytes);
         Workspace ws;
         ScriptedHost host;
+        const int openFiles = openFileCount();
         matopen(ws, host, path.string());
         EXPECT_EQ(host.messages, e.kind == Expected::Colour ? std::vector<std::string>{MatFlatColour}
                                                             : std::vector<std::string>{});
-        EXPECT_FALSE(SharedFile().isOpen());
+        EXPECT_EQ(openFileCount(), openFiles);
         ++seen[e.kind];
         switch (e.kind) {
         case Expected::Colour:
@@ -164,13 +166,14 @@ TEST(RealMats, TruncatedCopiesAreReportedWithoutOverAllocating) {
             writeBytes(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
             Workspace ws;
             ScriptedHost host;
+            const int openFiles = openFileCount();
             largestAllocation = 0;
             matopen(ws, host, cut);
             EXPECT_LE(largestAllocation.load(), n + 4096);
             EXPECT_TRUE(ws.Image1.empty());
             EXPECT_EQ(ws.ImageList1.count(), 0);
             EXPECT_EQ(host.messages.size(), 1u);
-            EXPECT_FALSE(SharedFile().isOpen());
+            EXPECT_EQ(openFileCount(), openFiles);
         }
     }
 }

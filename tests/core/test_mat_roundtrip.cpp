@@ -5,7 +5,8 @@
 #include <random>
 
 #include "core/forms/host.h"
-#include "core/format/mat_read.h"
+#include "core/format/mat_file.h"
+#include "core/forms/mat_open.h"
 #include "core/format/mat_write.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
@@ -66,10 +67,10 @@ TEST(MatRoundTrip, TheReaderFindsEveryCelWithItsPixelsInTheGamesLayout) {
                         expectsamepixels(ws.ImageList1.cels()[static_cast<std::size_t>(k)], cels[static_cast<std::size_t>(k)],
                                          argb, what + " cel " + std::to_string(k));
 
-                    SharedFileSession session(path);
-                    const MatTextureMap map = locateTextures(parseMatHeader(SharedFile().read(MatHeader::Size)), 2);
-                    EXPECT_EQ(map.layout, MatLevelLayout::Game) << what;
-                    ASSERT_EQ(map.textures.size(), static_cast<std::size_t>(celCount)) << what;
-                    EXPECT_EQ(map.textures[0].header.MipCount, mipcount(w, h, o)) << what;
+                    const MatFile map = readMat(path);
+                    EXPECT_EQ(map.levelLayout(), MatLevelLayout::Game) << what;
+                    ASSERT_EQ(map.textures().size(), static_cast<std::size_t>(celCount)) << what;
+                    EXPECT_EQ(map.textures()[0].header.MipCount, mipcount(w, h, o)) << what;
+                    EXPECT_EQ(map.levelsPresent(), mipcount(w, h, o)) << what;
                 }
 }

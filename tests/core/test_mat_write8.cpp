@@ -196,7 +196,7 @@ TEST(IndexedMat, WrittenFilesAreReadBackByTheContainerView) {
     const ParsedMat mat = parseIndexedMat(test::readBytes(path));
     const std::string container = dir.file("level.gob");
     test::writeBytes(container, test::GobBuilder().add("mat\\cel.mat", test::readBytes(path)).build());
-    const Picture shown = readgobmat(container, "mat\\cel.mat");
+    const Picture shown = readgobmat(container, "mat\\cel.mat", colours);
     ASSERT_EQ(shown.format(), PixelFormat::Pal8);
     EXPECT_EQ(std::vector<std::uint8_t>(shown.data(), shown.data() + shown.byteSize()), mat.textures[0].levels[0]);
 }

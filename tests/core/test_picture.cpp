@@ -99,6 +99,7 @@ TEST(Picture, FillClipsToThePicture) {
 }
 
 #include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 
 TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     const Palette768& p = DefaultPalette();

@@ -6,7 +6,7 @@
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/png.h"
-#include "core/format/mat_read.h"
+#include "core/forms/active_palette.h"
 #include "core/forms/picture_preview.h"
 #include "mat_builder.h"
 #include "testsupport.h"
@@ -18,10 +18,12 @@ namespace {
 
 class PreviewTest : public ::testing::Test {
 protected:
+    void SetUp() override { openFilesBefore = openFileCount(); }
     void TearDown() override {
         ActivePalette() = DefaultPalette();
-        EXPECT_FALSE(SharedFile().isOpen()) << "the preview leaves the MAT open";
+        EXPECT_EQ(openFileCount(), openFilesBefore) << "the preview leaves the MAT open";
     }
+    int openFilesBefore = 0;
     std::string mat(const std::string& name, const MatBuilder& builder) {
         builder.save(dir.file(name));
         return dir.file(name);

@@ -1,7 +1,6 @@
 #include "command_fixture.h"
 
 #include "core/format/bmp.h"
-#include "core/format/mat_read.h"
 
 namespace celforge::test {
 
@@ -15,10 +14,12 @@ Picture patternPicture(int width, int height, int seed, PixelFormat format) {
     return picture;
 }
 
+void CommandTest::SetUp() { openFilesBefore = openFileCount(); }
+
 void CommandTest::TearDown() {
     EXPECT_TRUE(host.allAnswersUsed()) << "a scripted answer was never asked for";
     EXPECT_FALSE(host.busy) << "the busy cursor was left on";
-    EXPECT_FALSE(SharedFile().isOpen());
+    EXPECT_EQ(openFileCount(), openFilesBefore) << "a file was left open";
 }
 
 std::string CommandTest::bitmap(const std::string& name, int width, int height, int seed, PixelFormat format) {

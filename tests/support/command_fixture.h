@@ -21,6 +21,7 @@ Picture patternPicture(int width, int height, int seed, PixelFormat format = Pix
 
 class CommandTest : public ::testing::Test {
 protected:
+    void SetUp() override;
     void TearDown() override;
     Options& options() { return optionsForm.options(); }
     // Saves the pattern of seed as a BMP in the picture's format and gives its path.
@@ -38,6 +39,7 @@ protected:
     OptionsForm optionsForm{store, {}};
     ScriptedHost host;
     MainForm form{ws, optionsForm, host};
+    int openFilesBefore = 0;
 };
 
 }  // namespace celforge::test

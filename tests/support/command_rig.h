@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/options.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/mat_read.h"
+#include "core/format/mat_file.h"
 
 namespace celforge::test {
 

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -67,6 +68,15 @@ std::string errorOf(const std::function<void()>& action) {
         return e.what();
     }
     return "";
+}
+
+}  // namespace celforge::test
+
+namespace celforge::test {
+
+int openFileCount() {
+    const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<int>(std::distance(std::filesystem::begin(fds), std::filesystem::end(fds)));
 }
 
 }  // namespace celforge::test

@@ -40,4 +40,7 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 // The message of the Error that the action raises; empty when it raises none.
 std::string errorOf(const std::function<void()>& action);
 
+// The files this process holds open, so a test can tell that a reader closed what it opened.
+int openFileCount();
+
 }  // namespace celforge::test

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "core/format/colormap.h"
+#include "core/forms/active_palette.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
 

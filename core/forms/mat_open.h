@@ -1,0 +1,19 @@
+#pragma once
+// The main window's MAT reader: a MatFile taken into the Workspace, its facts shown in the
+// information labels.
+#include <string>
+
+namespace celforge {
+
+class Host;
+class Workspace;
+
+// Loads a MAT file into the workspace: one picture, or the cels of a multi-texture file. A
+// reading failure abandons the file and keeps what changed before it; its reason is given back
+// (the file error, MatNotValid for a wrong magic, MatFlatColour for a flat-colour material),
+// empty when the file was read. Add Cell's two refusals show their own messages.
+std::string loadmat(Workspace& workspace, Host& host, const std::string& FileName);
+// loadmat, then a failure's reason in a message box.
+void matopen(Workspace& workspace, Host& host, const std::string& FileName);
+
+}  // namespace celforge
