@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 #include "core/system/errors.h"
@@ -40,9 +41,16 @@ std::optional<Rgb> QtHost::chooseColour(Rgb initial) {
                static_cast<std::uint8_t>(chosen.blue())};
 }
 
+// A warning icon, and room for the title beside the window manager's buttons, so the title
+// is never cut to "Cel…rge".
 void QtHost::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), QString::fromStdString(text),
                     QMessageBox::Ok, window(Window::Main));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleRoom = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     // A message waits for the user: the normal cursor over it, the busy one again after.
     const bool wasBusy = busy_;
     if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -107,11 +107,11 @@ void MainForm::addChosenCel(const std::string& path) {
     if (kind == ".MAT")
         appendMat(ws, host, options, path);
     else if (kind == ".BMP")
-        appended = appendCel(ws, host, options, loadbmp(path));
+        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadbmp(path); }));
     else if (kind == ".JPG")
-        appended = appendCel(ws, host, options, loadjpeg(path));
+        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadjpeg(path); }));
     else if (kind == ".PNG")
-        appended = appendCel(ws, host, options, loadpng(path));
+        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadpng(path); }));
     if (appended) showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }

@@ -43,7 +43,7 @@ void openMat(Workspace& ws, Host& host, const std::string& path) {
     ws.StatusBar1[1] = loadedText("mat", start, end);
     ws.notify(Change::Status);
     // Shown after the time is taken, so the status does not count the time the box was up.
-    if (!failure.empty()) host.showMessage(failure);
+    if (!failure.empty()) host.showMessage(namedFailure(path, failure));
 }
 
 // A BMP or PNG: Add Cell is enabled before the file is read, so it stays enabled when reading fails.
@@ -52,14 +52,14 @@ void openPictureFile(Workspace& ws, Host& host, const Options& options, const st
     ws.AddCellEnabled = true;
     ws.notify(Change::Flags);
     const std::uint64_t start = host.tickCount();
-    Picture picture = load(path);
+    Picture picture = readingFile(path, [&] { return load(path); });
     const std::uint64_t end = host.tickCount();
     showOpenedPicture(ws, options, loadedText(kind, start, end), std::move(picture));
 }
 
 void openJpeg(Workspace& ws, Host& host, const Options& options, const std::string& path) {
     const std::uint64_t start = host.tickCount();
-    ws.Image1 = loadjpeg(path);
+    ws.Image1 = readingFile(path, [&] { return loadjpeg(path); });
     const std::uint64_t end = host.tickCount();
     Picture picture = ws.Image1;
     ws.AddCellEnabled = true;

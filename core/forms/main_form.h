@@ -110,6 +110,19 @@ inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
 std::string jkResourceContainer(const std::string& installPath);
 std::string motsResourceContainer(const std::string& installPath);
 
+// A failure about a file, as the user sees it: "cemold.mat: Read beyond end of file".
+std::string namedFailure(const std::string& path, const std::string& text);
+
+// Runs a read of the file; an Error it raises comes back naming the file.
+template <typename Read>
+auto readingFile(const std::string& path, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const Error& e) {
+        throw Error(namedFailure(path, e.what()));
+    }
+}
+
 // Runs a handler as the event loop does: an Error it raises ends it, its text is shown in a
 // message box, and the normal cursor comes back.
 void runEvent(Host& host, const std::function<void()>& handler);
