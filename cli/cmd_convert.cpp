@@ -14,6 +14,8 @@
 #include "core/format/colormap.h"
 #include "core/format/container.h"
 #include "core/format/png.h"
+#include "core/format/texture_alpha.h"
+#include "core/format/picture_file.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
@@ -53,7 +55,7 @@ int convertContainerEntry(const std::string& input, const ConvertRequest& reques
             if (const auto map = readgobcmp(container, choosecmp(entry, container))) palette = map->palette;
         Picture picture = readgobmat(container, entry, palette);
         if (picture.empty()) throw Error("no entry named " + entry);
-        savebmp(picture, request.output);
+        savePictureFile(picture, request.output);
     } catch (const Error& e) {
         reportFailure(input, e.what());
         return ExitFailure;
@@ -104,7 +106,11 @@ int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
             cel = quantiseForBmp(cel, loadTargetColourMap(request.indexed), request.indexed);
         else if (request.depth && request.depth != 8)
             cel.convertTo(formatForDepth(*request.depth));
-        savebmp(cel, request.output);
+        // A PNG keeps what the texture holds: ARGB1555's bit 15 becomes alpha.
+        if (outputKind(request.output) == OutputKind::Png)
+            savepng(withAlphaFromBit15(cel), request.output);
+        else
+            savebmp(cel, request.output);
     } catch (const Error& e) {
         reportFailure(request.output, e.what());
         return ExitFailure;
@@ -124,8 +130,8 @@ void writeOutput(Picture& picture, const ConvertRequest& request) {
 // Names that no reader or writer takes are usage errors, found before any file is touched.
 bool checkNames(const ConvertRequest& request) {
     if (request.inputs.size() == 1 && isTextureInput(request.inputs[0])) {
-        if (outputKind(request.output) == OutputKind::Bmp) return true;
-        reportFailure(request.output, "a MAT texture is converted to a BMP (expected .bmp)");
+        if (outputKind(request.output) == OutputKind::Bmp || outputKind(request.output) == OutputKind::Png) return true;
+        reportFailure(request.output, "a MAT texture is converted to a BMP or a PNG (expected .bmp or .png)");
         return false;
     }
     for (const std::string& input : request.inputs)

@@ -1,4 +1,5 @@
 #include "core/format/mat_file.h"
+#include "core/format/texture_alpha.h"
 
 #include <algorithm>
 #include <utility>
@@ -197,6 +198,7 @@ Picture MatFile::decode(int cel, int level, const Palette& colours, MatWords wor
     const LevelPlace place = levelPlace(texture, level);
     const std::span<const std::uint8_t> pixels = bytesFrom(bytes_, place.offset);
     if (!sixteenBit()) return decodeIndexedLevel(pixels, place.width, place.height, colours);
+    if (words == MatWords::AsDeclared && header_.GreenBits == 4) return pictureFrom4444(pixels, place.width, place.height);
     return decodeWordLevel(pixels, place.width, place.height, words == MatWords::AsDeclared && header_.GreenBits == 5);
 }
 

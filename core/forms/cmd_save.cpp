@@ -2,8 +2,10 @@
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
+#include "core/forms/option_settings.h"
 #include "core/format/mat_write.h"
 #include "core/format/png.h"
+#include "core/format/texture_alpha.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -54,8 +56,11 @@ void writeBitmapFile(Workspace& ws, const std::string& path, const Options& opti
     savebmp(ws.Image1, path);
 }
 
-// The displayed picture as it is, alpha included; the pixel depth of bitmaps plays no part.
-void writePngFile(const Workspace& ws, const std::string& path) { savepng(ws.Image1, path); }
+// The displayed picture as it is, alpha included; the pixel depth of bitmaps plays no part. An
+// ARGB1555 texture on display (its words kept, Save Alpha Channel enabled) gives its bit 15 as alpha.
+void writePngFile(const Workspace& ws, const std::string& path) {
+    savepng(ws.SaveAlphaChannel1Enabled ? withAlphaFromBit15(ws.Image1) : ws.Image1, path);
+}
 
 // The dialog's fixed settings; its chosen type and default extension carry over between uses.
 void prepareSaveDialog(MainForm& form) {

@@ -7,6 +7,7 @@
 #include "core/format/colormap.h"
 #include "core/format/mat_read.h"
 #include "core/format/picture_file.h"
+#include "core/format/texture_alpha.h"
 #include "core/forms/active_palette.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
@@ -36,8 +37,11 @@ std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
         if (header.BitsPerPixel != 16 && header.BitsPerPixel != 8) return std::nullopt;
         const MatTextureHeader texture = readMatTextureHeader(file, firstTextureOffset(header.RecordCount));
         // Level 0 follows its texture header directly.
-        if (header.BitsPerPixel == 16)
-            return MatPreviewPicture{readWordLevel(file, texture.Width, texture.Height, header.GreenBits == 5), 16};
+        if (header.BitsPerPixel == 16) {
+            Picture words = readWordLevel(file, texture.Width, texture.Height, header.GreenBits == 5);
+            if (header.GreenBits == 4) words = pictureFrom4444(std::span(words.data(), words.byteSize()), words.width(), words.height());
+            return MatPreviewPicture{std::move(words), 16};
+        }
         return MatPreviewPicture{readIndexedLevel(file, texture.Width, texture.Height, pictureColours(ActivePalette())),
                                  8};
     } catch (const Error&) {

@@ -165,3 +165,43 @@ TEST_F(CliPng, AContainerExportsAsPngsAnd8BitTexturesAsPalettePngsOfTheBmpsPixel
     }
     EXPECT_EQ(runCli({"gob", "export", container, "--format", "gif"}).status, 2);
 }
+
+TEST_F(CliPng, AnArgb1555MatBackToPngReturnsTheAlpha) {
+    const std::string png = dir.file("border.png"), mat = dir.file("border.mat"), back = dir.file("back.png");
+    const Picture source = borderedPicture();
+    savepng(source, png);
+    ASSERT_EQ(runCli({"convert", png, "-o", mat, "--trans", "--mips", "4"}).status, 0);
+    auto r = runCli({"convert", mat, "-o", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture returned = loadpng(back);
+    ASSERT_EQ(returned.format(), PixelFormat::Bgra32);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            ASSERT_EQ(returned.alpha(x, y), source.alpha(x, y)) << x << "," << y;
+            ASSERT_EQ(to555(returned.pixel(x, y)), to555(source.pixel(x, y))) << x << "," << y;
+        }
+}
+
+TEST_F(CliPng, MatCelsAsPngKeepWhatTheyHold) {
+    const std::string rgb = dir.file("rgb.mat"), argb4444 = dir.file("argb4444.mat"), indexed = dir.file("indexed.mat");
+    test::MatBuilder::rgb565().texture(4, 2, 1).save(rgb);
+    test::MatBuilder::argb4444().texture(4, 2, 3).save(argb4444);
+    test::MatBuilder::indexed8().texture(5, 3, 2).save(indexed);
+    struct Case {
+        std::string mat;
+        int colourType;
+    };
+    for (const Case& c : {Case{rgb, 2}, Case{argb4444, 6}, Case{indexed, 3}}) {
+        SCOPED_TRACE(c.mat);
+        const std::string png = c.mat + ".png", bmp = c.mat + ".bmp";
+        auto r = runCli({"convert", c.mat, "-o", png});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(runCli({"convert", c.mat, "-o", bmp}).status, 0);
+        const auto bytes = test::readBytes(png);
+        EXPECT_EQ(readpngheader(bytes).colourType, c.colourType);
+        const Picture fromPng = decodepng(bytes), fromBmp = loadbmp(bmp);
+        ASSERT_EQ(fromPng.width(), fromBmp.width());
+        for (int y = 0; y < fromBmp.height(); ++y)
+            for (int x = 0; x < fromBmp.width(); ++x) EXPECT_EQ(fromPng.pixel(x, y), fromBmp.pixel(x, y)) << x << "," << y;
+    }
+}

@@ -259,3 +259,24 @@ TEST_F(SaveImage, ThePngTypeWritesTheDisplayedPictureWithItsAlpha) {
     EXPECT_EQ(loadpng(dir.file("out.png")), source);
     EXPECT_EQ(ws.Image1, source) << "the displayed picture is left as it was";
 }
+
+TEST_F(SaveImage, AnArgb1555TextureSavedAsPngGivesItsBit15AsAlpha) {
+    const std::string mat = dir.file("cut.mat");
+    MatBuilder::argb1555().texture(8, 4, 5).save(mat);
+    open(mat);
+    ASSERT_TRUE(ws.SaveAlphaChannel1Enabled);
+    const Picture shown = ws.Image1;
+    save(dir.file("cut"), 3);
+    const Picture png = loadpng(dir.file("cut.png"));
+    ASSERT_EQ(png.format(), PixelFormat::Bgra32);
+    int transparent = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool opaque = (loadWord(shown.row(y) + 2 * x) & 0x8000) != 0;
+            EXPECT_EQ(png.alpha(x, y), opaque ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(png.pixel(x, y), shown.pixel(x, y)) << x << "," << y;
+            transparent += opaque ? 0 : 1;
+        }
+    EXPECT_GT(transparent, 0) << "the pattern holds both kinds of pixel";
+    EXPECT_LT(transparent, 32);
+}

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/format/texture_alpha.h"
 #include "core/format/colormap.h"
 #include "core/format/mat_file.h"
 #include "core/forms/active_palette.h"
@@ -120,7 +121,7 @@ TEST_F(MatOpen, SingleTextureLabelsFollowTheHeader) {
         {MatBuilder::rgb565(), 1, "565", "0", PixelFormat::Rgb565, false},
         {MatBuilder::rgb565(), 4, "565", "4", PixelFormat::Rgb565, false},
         {MatBuilder::argb1555(), 2, "1555", "2", PixelFormat::Rgb555, true},
-        {MatBuilder::argb4444(), 1, "4444", "0", PixelFormat::Rgb565, false},
+        {MatBuilder::argb4444(), 1, "4444", "0", PixelFormat::Bgra32, false},  // 4-4-4-4 with its alpha
         {MatBuilder::rgb565().bits(16, 7), 1, "previous", "0", PixelFormat::Rgb565, false},
     };
     for (const auto& c : cases) {
@@ -137,7 +138,9 @@ TEST_F(MatOpen, SingleTextureLabelsFollowTheHeader) {
         EXPECT_EQ(ws.Label8, "16");
         EXPECT_EQ(ws.Label3, "1");
         EXPECT_EQ(ws.Image1.format(), c.format);
-        EXPECT_EQ(bytesOf(ws.Image1), pattern16(16, 16, 3));  // bit 15 kept in 1555
+        const auto words = pattern16(16, 16, 3);
+        // Bit 15 kept in 1555; 4444 decoded whole.
+        EXPECT_EQ(bytesOf(ws.Image1), c.format == PixelFormat::Bgra32 ? bytesOf(pictureFrom4444(words, 16, 16)) : words);
         EXPECT_EQ(ws.SaveAlphaChannel1Enabled, c.saveAlpha);
         EXPECT_TRUE(ws.AddCellEnabled);
         EXPECT_TRUE(ws.PasteEnabled);

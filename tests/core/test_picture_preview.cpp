@@ -8,6 +8,7 @@
 #include "core/format/png.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/picture_preview.h"
+#include "core/format/texture_alpha.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 
@@ -73,7 +74,7 @@ TEST_F(PreviewTest, SixteenBitMatShowsLevelZeroOfTheFirstTexture) {
     const Case cases[] = {
         {"565", MatBuilder::rgb565(), PixelFormat::Rgb565},
         {"1555", MatBuilder::argb1555(), PixelFormat::Rgb555},  // bit 15 kept, not shown
-        {"4444", MatBuilder::argb4444(), PixelFormat::Rgb565},
+        {"4444", MatBuilder::argb4444(), PixelFormat::Bgra32},  // four 4-bit channels, alpha included
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +83,8 @@ TEST_F(PreviewTest, SixteenBitMatShowsLevelZeroOfTheFirstTexture) {
         const std::string path = mat(std::string(c.name) + ".mat", builder);
         preview.selectionChanged(path);
         ASSERT_EQ(preview.picture().format(), c.format);
-        EXPECT_EQ(bytesOf(preview.picture()), pattern16(64, 32, 3));
+        const auto words = pattern16(64, 32, 3);
+        EXPECT_EQ(bytesOf(preview.picture()), c.format == PixelFormat::Bgra32 ? bytesOf(pictureFrom4444(words, 64, 32)) : words);
         EXPECT_EQ(preview.caption(), "Picture: (64x32) 16-Bit");
         EXPECT_TRUE(preview.previewEnabled());
         EXPECT_EQ(preview.keptName(), path);
