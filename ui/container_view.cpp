@@ -150,7 +150,9 @@ QWidget* ContainerView::buildInfo() {
     grid->setVerticalSpacing(1);
     int row = 0;
     for (const InfoRow& info : InfoRows) {
-        ElidedLabel* caption = boundLabel(info.captionName, GroupBox1);
+        // Captions keep their whole text: the window is never narrower than they need.
+        auto* caption = new QLabel(GroupBox1);
+        caption->setObjectName(QString::fromLatin1(info.captionName));
         ElidedLabel* value = boundLabel(info.valueName, GroupBox1);
         grid->addWidget(caption, row, 0);
         grid->addWidget(value, row, 1);
@@ -179,7 +181,7 @@ void ContainerView::refresh() {
     refreshing_ = true;
     for (auto& [label, field] : bound_) {
         label->setText(QString::fromStdString(logic_.*field));
-        label->refreshToolTip();
+        if (auto* elided = qobject_cast<ElidedLabel*>(label)) elided->refreshToolTip();
     }
     QStringList items;
     for (const std::string& item : logic_.ListBox1.items) items << QString::fromStdString(item);

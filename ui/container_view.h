@@ -11,6 +11,7 @@
 
 #include "core/forms/gobview.h"
 
+class QLabel;
 class QLayout;
 class QListWidget;
 class QPushButton;
@@ -71,7 +72,7 @@ private:
     QPushButton* Button2 = nullptr;
     // "as BMP" or "as PNG": what Convert All writes, kept in the settings between runs.
     QComboBox* ConvertAllFormat = nullptr;
-    std::vector<std::pair<ElidedLabel*, std::string GobView::*>> bound_;
+    std::vector<std::pair<QLabel*, std::string GobView::*>> bound_;
     bool refreshing_ = false;
 };
 
