@@ -127,11 +127,78 @@ void saveContainer(Program& program, const QString& container, const QDir& dir, 
     program.containerView->close();
 }
 
+// The brick texture repeated to 256 x 256, so zoom and the growing windows have work to do.
+Picture largeTexture(const Picture& tile) {
+    Picture picture(256, 256, PixelFormat::Bgr24);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) picture.setPixel(x, y, tile.pixel(x % tile.width(), y % tile.height()));
+    picture.fill(96, 96, 64, 64, Rgb{60, 120, 200});
+    return picture;
+}
+
+void putWord(QByteArray& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.append(static_cast<char>(value >> (8 * i)));
+}
+
+// A container holding the texture as one MAT under a long stored name.
+QString writeContainer(const Picture& picture, const QDir& folder) {
+    const QString mat = folder.filePath("large.mat");
+    Picture copy = picture;
+    NullHost quiet;
+    writemat(copy, mat.toStdString(), Options{}, quiet);
+    QFile matFile(mat);
+    if (!matFile.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = matFile.readAll();
+    const QByteArray name = "3do\\mat\\brickwall_large_with_a_long_name.mat";
+    QByteArray gob("GOB ");
+    putWord(gob, 0x14);
+    putWord(gob, 0x0C);
+    putWord(gob, 1);
+    putWord(gob, 16 + 136);
+    putWord(gob, static_cast<std::uint32_t>(data.size()));
+    gob.append(name.leftJustified(128, '\0', true));
+    gob.append(data);
+    const QString path = folder.filePath("large.gob");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(gob) != gob.size()) return {};
+    return path;
+}
+
+// A 256 x 256 texture at 2x: the main window at its designed size, then enlarged; the container
+// view with the texture's 256 x 256 preview, at its designed size and enlarged.
+void saveLargeTexture(Program& program, const Picture& tile, const QDir& dir) {
+    const Picture picture = largeTexture(tile);
+    MainWindow& main = *program.mainWindow;
+    const QSize designed = main.size();
+    showWorkspace(program, picture);
+    setTransparent(program, false);
+    program.workspace.Label6 = program.workspace.Label5 = "256";
+    program.workspace.Image1Zoom.actualSize();
+    program.workspace.Image1Zoom.zoomIn();
+    program.workspace.notify(Change::Labels | Change::Viewing);
+    save(&main, dir, "main_256_2x");
+    main.resize(1024, 768);
+    save(&main, dir, "main_256_2x_enlarged");
+    main.resize(designed);
+
+    QTemporaryDir scratch;
+    const QString container = writeContainer(picture, QDir(scratch.path()));
+    if (container.isEmpty()) return;
+    program.commands->showContainer(container.toStdString());
+    program.containerView->findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
+    save(program.containerView, dir, "gobview_256");
+    const QSize view = program.containerView->size();
+    program.containerView->resize(760, 560);
+    save(program.containerView, dir, "gobview_256_enlarged");
+    program.containerView->resize(view);
+    program.containerView->close();
+}
+
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
     MainWindow& main = *program.mainWindow;
     const Rgb background = program.workspace.Panel1Colour;
     save(&main, dir, "main");
-    for (const char* name : {"File1", "Edit1", "Tools1", "Help1"}) saveMenu(main.findChild<QMenu*>(name), dir, name);
+    for (const char* name : {"File1", "Edit1", "View1", "Tools1", "Help1"}) saveMenu(main.findChild<QMenu*>(name), dir, name);
     saveMenu(main.PopupMenu, dir, "PopupMenu");
     saveMenu(main.gridMenu, dir, "PopupMenu2");
     setTransparent(program, false);
@@ -154,6 +221,7 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     save(program.containerView, dir, "gobview");
     savePictureDialog(picture, dir);
     if (!container.isEmpty()) saveContainer(program, container, dir, background);
+    saveLargeTexture(program, picture, dir);
 }
 
 }  // namespace

@@ -5,16 +5,19 @@
 #include <QComboBox>
 #include <QSettings>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/system/errors.h"
+#include "ui/elided_label.h"
 #include "ui/picture_image.h"
-#include "ui/window_util.h"
 
 namespace celforge::ui {
 
@@ -23,10 +26,20 @@ void ContainerPreview::setImage(QImage image) {
     update();
 }
 
+QRect ContainerPreview::pictureRect() const {
+    if (image_.isNull()) return {};
+    QSize shown = image_.size();
+    if (shown.width() > width() || shown.height() > height()) shown = image_.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint(0, 0), shown.expandedTo(QSize(1, 1)));
+}
+
+// At its own size from the top-left corner; a picture larger than the panel is shrunk to fit,
+// nearest-neighbour, so its pixels stay sharp. The labels give its real size.
 void ContainerPreview::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), image_);  // at its own size; the widget clips the rest
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(pictureRect(), image_);
 }
 
 namespace {
@@ -49,62 +62,75 @@ const InfoRow InfoRows[] = {
     {"Label12", &GobView::Label12, "Label16", &GobView::Label16},
     {"Label13", &GobView::Label13, "Label17", &GobView::Label17},
 };
-constexpr int RowHeight = 17;
-constexpr int Margin = 4;
-constexpr int ListWidth = 177, ListHeight = 237;
-constexpr int PanelWidth = 186, PanelHeight = 183;
+constexpr QSize Designed(373, 348);
+constexpr int ListWidth = 177;
+constexpr QSize PanelSize(186, 183);
+
+ElidedLabel* boundLabel(const char* name, QWidget* parent) {
+    auto* label = new ElidedLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
 
 }  // namespace
 
 ContainerView::ContainerView(GobView& logic, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMaximizeButtonHint),
       logic_(logic) {
     setObjectName(QStringLiteral("gobview"));
     setWindowTitle(QStringLiteral("Container View"));
-    Label1 = namedLabel("Label1", QString::fromStdString(logic_.Label1), this);
-    Label1->setGeometry(Margin, Margin, ClientWidth - 2 * Margin, 16);
+    Label1 = boundLabel("Label1", this);
     bound_.push_back({Label1, &GobView::Label1});
 
+    // Left: the list (it grows) with Load under it and Convert All at the bottom. Right: the
+    // info group above the preview, which takes whatever room the window gains.
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(buildList(), 0);
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildInfo());
+    right->addWidget(buildPreview(), 1);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(Label1);
+    layout->addLayout(columns, 1);
+
+    resize(Designed.expandedTo(sizeHint()));
+    logic_.onChange([this] { refresh(); });
+    refresh();
+}
+
+QLayout* ContainerView::buildList() {
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setGeometry(Margin, 24, ListWidth, ListHeight);
+    ListBox1->setMinimumWidth(ListWidth);
+    ListBox1->setTextElideMode(Qt::ElideMiddle);
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_ || row < 0) return;
         logic_.ListBox1.itemIndex = row;
         reportErrors([this] { logic_.ListBox1Click(); });
     });
-
     Button1 = new QPushButton(QStringLiteral("Load"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(Margin, 24 + ListHeight + 4, ListWidth, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.Button1Click(); }); });
     Button2 = new QPushButton(QStringLiteral("Convert All to Bitmap"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(Margin, ClientHeight - Margin - 25, ListWidth, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.Button2Click(); }); });
-    placeFormatChoice();
-
-    placeInfo();
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setGeometry(ClientWidth - Margin - PanelWidth, ClientHeight - Margin - PanelHeight, PanelWidth,
-                        PanelHeight);
-    Image1 = new ContainerPreview(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Panel1->contentsRect());
-
-    setFixedSize(ClientWidth, ClientHeight);
-    logic_.onChange([this] { refresh(); });
-    refresh();
+    auto* column = new QVBoxLayout;
+    column->addWidget(ListBox1, 1);
+    column->addWidget(Button1);
+    column->addSpacing(8);
+    column->addWidget(buildFormatChoice());
+    column->addWidget(Button2);
+    return column;
 }
 
 // The choice lives in the user's settings beside the options' flags, as "BMP" or "PNG".
-void ContainerView::placeFormatChoice() {
+QWidget* ContainerView::buildFormatChoice() {
     ConvertAllFormat = new QComboBox(this);
     ConvertAllFormat->setObjectName(QStringLiteral("ConvertAllFormat"));
     ConvertAllFormat->addItems({QStringLiteral("as BMP"), QStringLiteral("as PNG")});
-    ConvertAllFormat->setGeometry(Margin, ClientHeight - Margin - 25 - 4 - 24, ListWidth, 24);
     const bool png = QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).value(QStringLiteral("CONVERT_ALL"), QStringLiteral("BMP")).toString() == "PNG";
     ConvertAllFormat->setCurrentIndex(png ? 1 : 0);
     logic_.ConvertAllAsPng = png;
@@ -114,34 +140,48 @@ void ContainerView::placeFormatChoice() {
         Button2->setText(index == 1 ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
         QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).setValue(QStringLiteral("CONVERT_ALL"), index == 1 ? QStringLiteral("PNG") : QStringLiteral("BMP"));
     });
+    return ConvertAllFormat;
 }
 
-void ContainerView::placeInfo() {
+QWidget* ContainerView::buildInfo() {
     GroupBox1 = new QGroupBox(QStringLiteral("Info"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    const int left = Margin + ListWidth + Margin;
-    const int width = ClientWidth - Margin - left;
-    const int height = ClientHeight - 2 * Margin - PanelHeight - 24;
-    GroupBox1->setGeometry(left, 20, width, height);
-    int y = 16;
-    for (const InfoRow& row : InfoRows) {
-        QLabel* caption = namedLabel(row.captionName, QString::fromStdString(logic_.*row.caption), GroupBox1);
-        QLabel* value = namedLabel(row.valueName, QString::fromStdString(logic_.*row.value), GroupBox1);
-        caption->setGeometry(6, y, 150, RowHeight);
-        value->setGeometry(158, y, width - 164, RowHeight);
-        bound_.push_back({caption, row.caption});
-        bound_.push_back({value, row.value});
-        y += RowHeight;
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->setVerticalSpacing(1);
+    int row = 0;
+    for (const InfoRow& info : InfoRows) {
+        // Captions keep their whole text: the window is never narrower than they need.
+        auto* caption = new QLabel(GroupBox1);
+        caption->setObjectName(QString::fromLatin1(info.captionName));
+        ElidedLabel* value = boundLabel(info.valueName, GroupBox1);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row, 1);
+        bound_.push_back({caption, info.caption});
+        bound_.push_back({value, info.value});
+        ++row;
     }
+    grid->setColumnStretch(1, 1);
+    return GroupBox1;
+}
+
+QWidget* ContainerView::buildPreview() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setMinimumSize(PanelSize);
+    Image1 = new ContainerPreview(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    auto* fill = new QVBoxLayout(Panel1);
+    fill->setContentsMargins(Panel1->frameWidth(), Panel1->frameWidth(), Panel1->frameWidth(), Panel1->frameWidth());
+    fill->addWidget(Image1);
+    return Panel1;
 }
 
 void ContainerView::refresh() {
     refreshing_ = true;
-    for (auto& [l, field] : bound_) {
-        const QString text = QString::fromStdString(logic_.*field);
-        l->setText(text);
-        // A long path or entry name is cut at the window's edge: the whole text as a tool tip.
-        l->setToolTip(l->fontMetrics().horizontalAdvance(text) > l->width() ? text : QString());
+    for (auto& [label, field] : bound_) {
+        label->setText(QString::fromStdString(logic_.*field));
+        if (auto* elided = qobject_cast<ElidedLabel*>(label)) elided->refreshToolTip();
     }
     QStringList items;
     for (const std::string& item : logic_.ListBox1.items) items << QString::fromStdString(item);
@@ -150,6 +190,8 @@ void ContainerView::refresh() {
     if (!same) {
         ListBox1->clear();
         ListBox1->addItems(items);
+        // A stored name too long for the list shows whole as its item's tool tip.
+        for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setToolTip(items[i]);
     }
     ListBox1->setCurrentRow(logic_.ListBox1.itemIndex);
     Image1->setImage(toQImage(logic_.Image1));

@@ -1,7 +1,8 @@
 #pragma once
 // The "Container View" window: the MAT entries of a GOB or GOO container, the facts and preview
 // of the one selected, "Load" and "Convert All to Bitmap". The logic is GobView's; this window
-// shows its fields and forwards its events.
+// shows its fields and forwards its events. It opens at its designed size and grows; long names
+// give way in the middle and show whole as tool tips.
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "core/forms/gobview.h"
 
 class QLabel;
+class QLayout;
 class QListWidget;
 class QPushButton;
 class QComboBox;
@@ -19,13 +21,18 @@ class QFrame;
 
 namespace celforge::ui {
 
-// The preview: the picture at its own size from the top-left corner, clipped to the panel.
+class ElidedLabel;
+
+// The preview: the picture at its own size from the top-left corner, or shrunk to fit the
+// panel (nearest-neighbour, keeping its aspect) when it is larger.
 class ContainerPreview : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
     void setImage(QImage image);
     const QImage& image() const { return image_; }
+    // Where the picture is drawn, in the preview's coordinates; empty without a picture.
+    QRect pictureRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -38,8 +45,6 @@ class ContainerView : public QWidget {
     Q_OBJECT
 public:
     ContainerView(GobView& logic, QWidget* parent = nullptr);
-    static constexpr int ClientWidth = 470;  // wider and taller than designed so no text is cut
-    static constexpr int ClientHeight = 400;
 
     // Shows GobView's texts, list and preview.
     void refresh();
@@ -51,12 +56,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void placeInfo();
-    void placeFormatChoice();
+    QLayout* buildList();
+    QWidget* buildInfo();
+    QWidget* buildPreview();
+    QWidget* buildFormatChoice();
     void reportErrors(const std::function<void()>& handler);
 
     GobView& logic_;
-    QLabel* Label1 = nullptr;
+    ElidedLabel* Label1 = nullptr;
     QListWidget* ListBox1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QFrame* Panel1 = nullptr;

@@ -17,10 +17,16 @@ QFileDialog::FileMode fileMode(FileDialog::Kind kind) {
     }
 }
 
+QString suffix(const std::string& defaultExt) {
+    const QString ext = toQt(defaultExt);
+    return ext.startsWith('.') ? ext.mid(1) : ext;
+}
+
 void prepare(QFileDialog& qt, const FileDialog& dialog, const QStringList& filters) {
     qt.setOption(QFileDialog::DontUseNativeDialog);
-    // Replacing an existing file is each command's own rule; the dialog never asks.
-    qt.setOption(QFileDialog::DontConfirmOverwrite);
+    // A save dialog asks before it replaces an existing file; it adds the default extension
+    // itself, so the name it asks about is the name that will be written.
+    if (dialog.kind == FileDialog::Kind::Save) qt.setDefaultSuffix(suffix(dialog.defaultExt));
     qt.setAcceptMode(dialog.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     qt.setFileMode(fileMode(dialog.kind));
     if (!filters.isEmpty()) qt.setNameFilters(filters);
@@ -59,6 +65,7 @@ bool runFileDialog(QWidget* parent, FileDialog& dialog) {
     QObject::connect(&qt, &QFileDialog::filterSelected, &qt, [&](const QString& chosen) {
         dialog.filterIndex = static_cast<int>(filters.indexOf(chosen)) + 1;
         if (dialog.onTypeChange) dialog.onTypeChange(dialog);
+        if (dialog.kind == FileDialog::Kind::Save) qt.setDefaultSuffix(suffix(dialog.defaultExt));
     });
     if (qt.exec() != QDialog::Accepted) return false;
     dialog.fileNames.clear();

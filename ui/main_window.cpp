@@ -1,7 +1,13 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -67,23 +73,23 @@ QLabel* readoutLabel(const QString& name, QColor colour, QWidget* parent) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
     setWindowTitle("Celforge Ver. 0.9");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
+    setAcceptDrops(true);
 
+    // The picture column takes every pixel the window grows by; the info column keeps the width
+    // its texts need, so a wide label pushes the window wider instead of over the picture.
     auto* central = new QWidget(this);
     auto* left = new QVBoxLayout;
-    left->addWidget(buildPictureArea());
+    left->addWidget(buildPictureArea(), 1);
     left->addWidget(TrackBar1);
     left->addWidget(buildReadout());
-    left->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addWidget(buildImageInfo());
     right->addWidget(buildColourMapViewer());
     right->addStretch(1);
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(6, 4, 6, 2);
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 0);
     setCentralWidget(central);
 
     buildStatusBar();
@@ -94,7 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     shortcutFilter_ = new ShortcutFilter(this);
     qApp->installEventFilter(shortcutFilter_);
-    fixAtLeast(this, QSize(430, 375));
+    resize(QSize(430, 375).expandedTo(sizeHint()));
     centreOnScreen(this);
 }
 
@@ -104,11 +110,15 @@ QWidget* MainWindow::buildPictureArea() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
     Panel1->setAutoFillBackground(true);
-    Panel1->setFixedSize(257, 257);
+    Panel1->setMinimumSize(257, 257);
+    Panel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ScrollBox1 = new QScrollArea(Panel1);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setGeometry(0, 0, 257, 257);
+    auto* fill = new QVBoxLayout(Panel1);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(ScrollBox1);
+    ScrollBox1->installEventFilter(this);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->viewport()->setAutoFillBackground(false);
     Image1 = new PictureView;
@@ -116,6 +126,10 @@ QWidget* MainWindow::buildPictureArea() {
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     Image1->onMouseMove = [this](int x, int y) {
         if (events_.pointerMoved) run([&] { events_.pointerMoved(x, y); });
+    };
+    // Ctrl + wheel over the picture runs the zoom items, as their keys do.
+    Image1->onZoomWheel = [this](int step) {
+        if (QAction* item = findChild<QAction*>(step > 0 ? "ZoomIn1" : "ZoomOut1")) item->trigger();
     };
     ScrollBox1->setWidget(Image1);
     ScrollBox1->widget()->setAutoFillBackground(false);
@@ -127,7 +141,6 @@ QWidget* MainWindow::buildPictureArea() {
     TrackBar1->setPageStep(1);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(1);
-    TrackBar1->setFixedWidth(257);
     TrackBar1->setEnabled(false);
     TrackBar1->setVisible(false);
     // Keeps its room while hidden, so the controls below do not jump when a picture loads.
@@ -239,12 +252,60 @@ const Picture& MainWindow::displayedPicture() const {
 
 void MainWindow::refreshPicture() {
     const Picture& picture = displayedPicture();
-    Image1->setCheckerboard(transparent_ && picture.hasAlpha());
     Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
+    showCheckerboard();
+}
+
+// Behind a picture's own alpha the usual grey and white board; behind pixels of the key colour
+// a board of the background colour and a lighter tone, so the background still shows.
+void MainWindow::showCheckerboard() {
+    if (displayedPicture().hasAlpha())
+        Image1->setCheckerboard(transparent_, QColor(204, 204, 204), QColor(255, 255, 255));
+    else
+        Image1->setCheckerboard(transparent_, background_,
+                                background_.lightness() > 200 ? background_.darker(125) : background_.lighter(160));
+}
+
+void MainWindow::setZoom(double scale) { Image1->setScale(scale); }
+
+double MainWindow::fitScale() const {
+    const Picture& picture = displayedPicture();
+    if (picture.empty()) return 1.0;
+    const QSize area = ScrollBox1->maximumViewportSize();
+    return std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ScrollBox1 && event->type() == QEvent::Resize && onAreaResized) onAreaResized();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+std::vector<std::string> localFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(QDir::toNativeSeparators(url.toLocalFile()).toStdString());
+    return paths;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!localFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = localFiles(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    if (events_.filesDropped) run([&] { events_.filesDropped(paths); });
 }
 
 void MainWindow::setBackgroundColour(QColor colour) {
     background_ = colour;
+    showCheckerboard();
     QPalette palette = Panel1->palette();
     palette.setColor(QPalette::Window, colour);
     Panel1->setPalette(palette);

@@ -3,6 +3,8 @@
 // handlers; what it shows is set from outside (the workspace binding) through the setters below.
 #include <QColor>
 #include <QMainWindow>
+#include <string>
+#include <vector>
 
 #include "core/format/picture.h"
 #include "core/forms/main_commands.h"
@@ -36,6 +38,7 @@ public:
         std::function<void(int)> sliderMoved;         // TrackBar1Change, at the new position
         std::function<void(int, int)> pointerMoved;   // Image1MouseMove, in picture pixels
         std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
+        std::function<void(const std::vector<std::string>&)> filesDropped;  // local files, in drop order
     };
     void setEvents(Events events) { events_ = std::move(events); }
     // Shows every uncaught error of a handler; the message box by default.
@@ -46,6 +49,11 @@ public:
     void setTransparentDisplay(bool on);
     void refreshPicture();
     void setBackgroundColour(QColor colour);
+    // The picture area's scale, and the scale at which the whole picture would fill the area.
+    void setZoom(double scale);
+    double fitScale() const;
+    // Told whenever the picture area changes size.
+    std::function<void()> onAreaResized;
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
     // The colour-map entry chosen in ComboBox1; empty while none is, or after the user typed over it.
@@ -77,6 +85,11 @@ public:
     QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr;
     QMenu *PopupMenu = nullptr, *gridMenu = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     QWidget* buildPictureArea();
     QWidget* buildImageInfo();
@@ -87,6 +100,7 @@ private:
     void buildPopupMenus();
     void buildToolBar();
     void bindCommands();
+    void showCheckerboard();
     void run(const std::function<void()>& handler);
     void reportError(const std::string& text);
 

@@ -63,6 +63,11 @@ void MainWindow::buildMenus() {
              {"Paste1", "&Paste"},
              Separator,
              {"ClearClipBoard1", "Clear ClipBoard"}});
+    addMenu(bar, "View1", "&View",
+            {{"ZoomIn1", "Zoom &In"},
+             {"ZoomOut1", "Zoom &Out"},
+             {"ActualSize1", "&Actual Size"},
+             {"FitToWindow1", "&Fit to Window"}});
     addItem(bar, {"Options1", "&Options"});
     QMenu* tools = addMenu(bar, "Tools1", "&Tools",
                            {{"AddCell1", "Add Cell"},

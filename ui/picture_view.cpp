@@ -2,6 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "core/forms/active_palette.h"
 
@@ -14,14 +17,39 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 
 void PictureView::setImage(const QImage& image) {
     image_ = image;
-    setFixedSize(image_.size());
+    fitToImage();
+}
+
+void PictureView::setScale(double scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    fitToImage();
+}
+
+void PictureView::setCheckerboard(bool on, QColor dark, QColor light) {
+    checkerboard_ = on;
+    dark_ = dark;
+    light_ = light;
     update();
 }
 
-void PictureView::setCheckerboard(bool on) {
-    if (on == checkerboard_) return;
-    checkerboard_ = on;
+// Rounded up, so a fitted picture that is not a whole number of pixels wide is not cut.
+void PictureView::fitToImage() {
+    if (image_.isNull()) {
+        setFixedSize(0, 0);
+    } else {
+        setFixedSize(std::max(1, static_cast<int>(std::ceil(image_.width() * scale_ - 1e-9))),
+                     std::max(1, static_cast<int>(std::ceil(image_.height() * scale_ - 1e-9))));
+    }
     update();
+}
+
+bool PictureView::pictureAt(QPoint at, QPoint& pixel) const {
+    if (image_.isNull() || !rect().contains(at)) return false;
+    const int x = std::min(image_.width() - 1, static_cast<int>(std::floor(at.x() / scale_)));
+    const int y = std::min(image_.height() - 1, static_cast<int>(std::floor(at.y() / scale_)));
+    pixel = QPoint(x, y);
+    return true;
 }
 
 void PictureView::paintEvent(QPaintEvent*) {
@@ -29,18 +57,25 @@ void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (checkerboard_) {
         constexpr int Square = 8;
-        for (int y = 0; y < image_.height(); y += Square)
-            for (int x = 0; x < image_.width(); x += Square)
-                painter.fillRect(QRect(x, y, Square, Square).intersected(image_.rect()),
-                                 ((x + y) / Square) % 2 == 0 ? QColor(204, 204, 204) : QColor(255, 255, 255));
+        for (int y = 0; y < height(); y += Square)
+            for (int x = 0; x < width(); x += Square)
+                painter.fillRect(QRect(x, y, Square, Square).intersected(rect()), ((x + y) / Square) % 2 ? light_ : dark_);
     }
-    painter.drawImage(0, 0, image_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(0, 0, image_.width() * scale_, image_.height() * scale_), image_);
 }
 
 void PictureView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (onMouseMove && rect().contains(at)) onMouseMove(at.x(), at.y());
+    QPoint pixel;
+    if (onMouseMove && pictureAt(event->position().toPoint(), pixel)) onMouseMove(pixel.x(), pixel.y());
     QWidget::mouseMoveEvent(event);
+}
+
+void PictureView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (!(event->modifiers() & Qt::ControlModifier) || delta == 0 || !onZoomWheel) return QWidget::wheelEvent(event);
+    onZoomWheel(delta > 0 ? 1 : -1);
+    event->accept();
 }
 
 Swatch::Swatch(QWidget* parent) : QWidget(parent) { setFixedSize(17, 17); }

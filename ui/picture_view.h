@@ -8,27 +8,40 @@
 
 namespace celforge::ui {
 
-// Draws its image at 1:1 from the top-left and takes the image's size. It never fills its own
-// background, so the panel's colour shows through pixels the transparent display leaves out.
+// Draws its image at the zoom scale from the top-left, nearest-neighbour, and takes the scaled
+// image's size. It never fills its own background, so the panel's colour shows around it; with
+// the checkerboard on, a board lies behind the picture, so left-out pixels stand out.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent = nullptr);
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
-    // A grey checkerboard under the image, where its own alpha lets it show, instead of the panel.
-    void setCheckerboard(bool on);
+    void setScale(double scale);
+    double scale() const { return scale_; }
+    // A board of two colours behind the picture, where the transparent display leaves pixels out.
+    void setCheckerboard(bool on, QColor dark, QColor light);
     bool checkerboard() const { return checkerboard_; }
+    // The picture pixel under a point of the widget; false off the picture.
+    bool pictureAt(QPoint at, QPoint& pixel) const;
+
     // Pointer position in picture pixels, for every movement over the picture.
     std::function<void(int, int)> onMouseMove;
+    // Ctrl + wheel: +1 for a step in, -1 for a step out.
+    std::function<void(int)> onZoomWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void fitToImage();
+
     QImage image_;
+    double scale_ = 1.0;
     bool checkerboard_ = false;
+    QColor dark_, light_;
 };
 
 // A square filled with one colour inside a black outline.

@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 #include "core/system/errors.h"
 #include "ui/batch_window.h"
 #include "ui/file_dialog.h"
 #include "ui/picture_image.h"
+#include "ui/window_util.h"
 
 namespace celforge::ui {
 
@@ -39,14 +41,26 @@ std::optional<Rgb> QtHost::chooseColour(Rgb initial) {
                static_cast<std::uint8_t>(chosen.blue())};
 }
 
+// A warning icon, and room for the title beside the window manager's buttons, so the title
+// is never cut to "Cel…rge".
 void QtHost::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), QString::fromStdString(text),
                     QMessageBox::Ok, window(Window::Main));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleRoom = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     // A message waits for the user: the normal cursor over it, the busy one again after.
     const bool wasBusy = busy_;
     if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
     if (wasBusy) QApplication::restoreOverrideCursor();
+}
+
+bool QtHost::ask(const std::string& question) {
+    return QMessageBox::question(window(Window::Main), QApplication::applicationDisplayName(),
+                                 QString::fromStdString(question)) == QMessageBox::Yes;
 }
 
 // The cursor is busy or not: repeated calls in one state do not stack.
@@ -96,6 +110,9 @@ void QtHost::batchSetProgressPosition(int position) {
 void QtHost::showWindow(Window which) {
     QWidget* shown = window(which);
     if (!shown) return;
+    // A window that appears does so over the middle of the main window, not at a screen corner.
+    QWidget* main = window(Window::Main);
+    if (!shown->isVisible() && main && main != shown) centreOn(shown, main);
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -23,6 +23,7 @@ public:
     bool runDialog(FileDialog& dialog) override;
     std::optional<Rgb> chooseColour(Rgb initial) override;
     void showMessage(const std::string& text) override;
+    bool ask(const std::string& question) override;
     void setBusyCursor(bool busy) override;
     void processEvents() override;
     std::uint64_t tickCount() override;

@@ -54,7 +54,9 @@ void Program::createSecondaryWindows(const std::function<void(QWidget*)>& create
     container->onError = [this](const std::string& text) { reportError(text); };
     step(containerView = container);
     step(tiledView = secondary(new TiledView, mainWindow));
-    QApplication::setApplicationDisplayName("Celforge");
+    // The program's name, not a display name: Qt would append a display name to every window
+    // title ("Celforge - wall.mat — Celforge").
+    QApplication::setApplicationName("Celforge");
     step(batchWindow = secondary(new BatchWindow, mainWindow));
     optionsWindow = secondary(new OptionsWindow(optionsLogic), mainWindow);
     optionsWindow->onError = [this](const std::string& text) { reportError(text); };
@@ -116,6 +118,7 @@ MainWindow::Events Program::mainEvents() {
         if (taken) optionsWindow->refresh();
         return taken;
     };
+    events.filesDropped = [this](const std::vector<std::string>& paths) { commands->filesDropped(paths); };
     return events;
 }
 

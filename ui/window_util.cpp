@@ -19,6 +19,12 @@ void centreOnScreen(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+void centreOn(QWidget* window, const QWidget* over) {
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(over->frameGeometry().center());
+    window->move(frame.topLeft());
+}
+
 QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent) {
     auto* result = new QCheckBox(caption, parent);
     result->setObjectName(name);

@@ -19,11 +19,15 @@ QColor colour(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 WorkspaceView::WorkspaceView(Workspace& workspace, MainWindow& form) : workspace_(workspace), form_(form) {
     form_.setDisplayedPicture(&workspace_.Image1);
+    form_.onAreaResized = [this] { showZoom(); };
     subscription_ = workspace_.subscribe([this](Change what) { refresh(what); });
     refresh(Change::All);
 }
 
-WorkspaceView::~WorkspaceView() { workspace_.unsubscribe(subscription_); }
+WorkspaceView::~WorkspaceView() {
+    form_.onAreaResized = nullptr;
+    workspace_.unsubscribe(subscription_);
+}
 
 void WorkspaceView::refresh(Change what) {
     if (touches(what, Change::Picture)) showPicture();
@@ -37,7 +41,16 @@ void WorkspaceView::refresh(Change what) {
     if (touches(what, Change::Palette)) form_.gridPalette->update();
 }
 
-void WorkspaceView::showPicture() { form_.setTransparentDisplay(workspace_.Image1Transparent); }
+void WorkspaceView::showPicture() {
+    form_.setTransparentDisplay(workspace_.Image1Transparent);
+    showZoom();
+}
+
+// The fitted scale follows the picture and the area; the zoom in force is then shown.
+void WorkspaceView::showZoom() {
+    workspace_.Image1Zoom.setFitScale(form_.fitScale());
+    form_.setZoom(workspace_.Image1Zoom.scale());
+}
 
 // The workspace has already applied the slider's rules; its own signals would only echo them.
 void WorkspaceView::showSlider() {
@@ -84,6 +97,7 @@ void WorkspaceView::showViewing() {
     form_.Label13->setText(text(workspace_.Label13));
     form_.Label14->setText(text(workspace_.Label14));
     form_.Shape1->setColour(colour(workspace_.Shape1Colour));
+    showZoom();
 }
 
 }  // namespace celforge::ui

@@ -24,6 +24,7 @@ private:
     void showStatus();
     void showColourMaps();
     void showViewing();
+    void showZoom();
 
     Workspace& workspace_;
     MainWindow& form_;

@@ -5,6 +5,7 @@
 #include "core/format/picture_file.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
+#include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
 
@@ -25,7 +26,7 @@ std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& path
     std::vector<std::string> refusals(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i)
         if (earlier[i] && !outputs[i].empty())
-            refusals[i] = "Not converted " + paths[i] + ": " + outputs[i] + " is written from " + paths[*earlier[i]];
+            refusals[i] = "Failed " + paths[i] + ": " + outputs[i] + " is written from " + paths[*earlier[i]];
     return refusals;
 }
 
@@ -49,6 +50,8 @@ void MainForm::BatchConvertBMPs1Click() {
     const std::uint64_t start = host.tickCount();
     const std::vector<std::string> refusals = sameOutputRefusals(paths);
     DeferredFlush flush;
+    int saved = 0;
+    int failed = 0;
     for (int i = 0; i < count; ++i) {
         const std::string& path = paths[static_cast<std::size_t>(i)];
         if (!isPictureFile(path)) continue;
@@ -56,13 +59,23 @@ void MainForm::BatchConvertBMPs1Click() {
         host.processEvents();
         if (!refusals[static_cast<std::size_t>(i)].empty()) {
             host.batchAppendLine(refusals[static_cast<std::size_t>(i)]);
+            ++failed;
             continue;
         }
-        // The options are read for each file: a change made between files applies to the rest.
-        const std::string output = convertbmptomat(path, OptionsForm1.options(), host);
-        host.batchAppendLine("Saved " + output);
+        // A bad file is named with its reason and the run goes on, as the command line's does:
+        // stopping would lose the rest of the batch.
+        try {
+            // The options are read for each file: a change made between files applies to the rest.
+            const std::string output = convertbmptomat(path, OptionsForm1.options(), host);
+            host.batchAppendLine("Saved " + output);
+            ++saved;
+        } catch (const Error& e) {
+            host.batchAppendLine("Failed " + path + ": " + e.what());
+            ++failed;
+        }
     }
     flush.finish();
+    host.batchAppendLine(std::to_string(saved) + " saved, " + std::to_string(failed) + " failed");
     const std::uint64_t end = host.tickCount();
     host.batchAppendLine("-Done- " + std::to_string(end - start) + " mS");
     host.setBusyCursor(false);

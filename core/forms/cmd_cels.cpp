@@ -92,18 +92,27 @@ void appendMat(Workspace& ws, Host& host, const Options& options, const std::str
 void MainForm::N5Click() {
     const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
     if (!chosen) return;
-    const std::string& path = *chosen;
+    addChosenCel(*chosen);
+}
+
+void MainForm::addCel(const std::string& path) {
+    host.setBusyCursor(true);
+    ws.CurrentFile = path;
+    addChosenCel(path);
+}
+
+void MainForm::addChosenCel(const std::string& path) {
     const std::string kind = upperExtension(path);
     const Options& options = OptionsForm1.options();
     bool appended = true;
     if (kind == ".MAT")
         appendMat(ws, host, options, path);
     else if (kind == ".BMP")
-        appended = appendCel(ws, host, options, loadbmp(path));
+        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadbmp(path); }));
     else if (kind == ".JPG")
-        appended = appendCel(ws, host, options, loadjpeg(path));
+        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadjpeg(path); }));
     else if (kind == ".PNG")
-        appended = appendCel(ws, host, options, loadpng(path));
+        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadpng(path); }));
     if (appended) showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }

@@ -23,6 +23,22 @@ void MainForm::OpenGOBGOO1Click() {
     showContainer(path);
 }
 
+void MainForm::filesDropped(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    const std::string kind = upperExtension(paths.front());
+    if (kind == ".GOB" || kind == ".GOO") {
+        CloseImage1Click();  // as Open Mat from container empties the workspace first
+        showContainer(paths.front());
+        return;
+    }
+    if (paths.size() > 1 && ws.AddCellEnabled &&
+        host.ask("Add the " + std::to_string(paths.size()) + " files as cels of the picture shown?")) {
+        for (const std::string& path : paths) addCel(path);
+        return;
+    }
+    openPicture(paths.front());
+}
+
 void MainForm::showContainer(const std::string& path) {
     gobview->opengob(path);
     gobview->show();

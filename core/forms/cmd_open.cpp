@@ -44,7 +44,7 @@ void openMat(Workspace& ws, Host& host, const std::string& path) {
     ws.StatusBar1[1] = loadedText("mat", start, end);
     ws.notify(Change::Status);
     // Shown after the time is taken, so the status does not count the time the box was up.
-    if (!failure.empty()) host.showMessage(failure);
+    if (!failure.empty()) host.showMessage(namedFailure(path, failure));
 }
 
 // A BMP or PNG: Add Cell is enabled before the file is read, so it stays enabled when reading fails.
@@ -53,14 +53,14 @@ void openPictureFile(Workspace& ws, Host& host, const Options& options, const st
     ws.AddCellEnabled = true;
     ws.notify(Change::Flags);
     const std::uint64_t start = host.tickCount();
-    Picture picture = load(path);
+    Picture picture = readingFile(path, [&] { return load(path); });
     const std::uint64_t end = host.tickCount();
     showOpenedPicture(ws, options, loadedText(kind, start, end), std::move(picture));
 }
 
 void openJpeg(Workspace& ws, Host& host, const Options& options, const std::string& path) {
     const std::uint64_t start = host.tickCount();
-    ws.Image1 = loadjpeg(path);
+    ws.Image1 = readingFile(path, [&] { return loadjpeg(path); });
     const std::uint64_t end = host.tickCount();
     Picture picture = ws.Image1;
     ws.AddCellEnabled = true;
@@ -71,16 +71,29 @@ void openJpeg(Workspace& ws, Host& host, const Options& options, const std::stri
 }  // namespace
 
 void MainForm::FileOpen() {
-    // These take effect even when the dialog is cancelled.
+    prepareOpen();
+    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
+    if (!chosen) return;
+    openChosenPicture(*chosen);
+}
+
+// These take effect even when the dialog is cancelled.
+void MainForm::prepareOpen() {
     ws.SaveAlphaChannel1Enabled = false;
     OptionsForm1.readoptions();
     ws.Image1Transparent = false;
     ws.ViewasTransparent1Checked = false;
     ws.notify(Change::Flags | Change::Picture);
+}
 
-    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
-    if (!chosen) return;
-    const std::string& path = *chosen;
+void MainForm::openPicture(const std::string& path) {
+    prepareOpen();
+    host.setBusyCursor(true);
+    ws.CurrentFile = path;
+    openChosenPicture(path);
+}
+
+void MainForm::openChosenPicture(const std::string& path) {
     const std::string kind = upperExtension(path);
     if (kind == ".MAT")
         openMat(ws, host, path);

@@ -67,4 +67,18 @@ void MainForm::ClearClipBoard1Click() { host.clipboardClear(); }
 
 void MainForm::HelpAbout() { host.runModal(Window::About); }
 
+namespace {
+
+void zoom(Workspace& ws, void (PictureZoom::*change)()) {
+    (ws.Image1Zoom.*change)();
+    ws.notify(Change::Viewing);
+}
+
+}  // namespace
+
+void MainForm::ZoomIn1Click() { zoom(ws, &PictureZoom::zoomIn); }
+void MainForm::ZoomOut1Click() { zoom(ws, &PictureZoom::zoomOut); }
+void MainForm::ActualSize1Click() { zoom(ws, &PictureZoom::actualSize); }
+void MainForm::FitToWindow1Click() { zoom(ws, &PictureZoom::fitToArea); }
+
 }  // namespace celforge

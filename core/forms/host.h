@@ -40,6 +40,8 @@ public:
     virtual std::optional<Rgb> chooseColour(Rgb initial) = 0;
     // A message box with the text and one OK button.
     virtual void showMessage(const std::string& text) = 0;
+    // A question with Yes and No; true for Yes. Nobody to ask answers No.
+    virtual bool ask(const std::string&) { return false; }
     virtual void setBusyCursor(bool busy) = 0;
     // Lets the event loop process pending events once.
     virtual void processEvents() = 0;

@@ -36,6 +36,10 @@ inline constexpr MainCommand MainCommands[] = {
     {"ViewasTransparent1Click", &MainForm::ViewasTransparent1Click, {"ViewasTransparent1"}, {}},
     {"HelpAbout", &MainForm::HelpAbout, {"HelpAboutItem", "SpeedButton3"}, {"F1"}},
     {"BackGroundColor1Click", &MainForm::BackGroundColor1Click, {"BackGroundColor1"}, {}},
+    {"ZoomIn1Click", &MainForm::ZoomIn1Click, {"ZoomIn1"}, {"Ctrl++", "Ctrl+="}},
+    {"ZoomOut1Click", &MainForm::ZoomOut1Click, {"ZoomOut1"}, {"Ctrl+-"}},
+    {"ActualSize1Click", &MainForm::ActualSize1Click, {"ActualSize1"}, {"Ctrl+0"}},
+    {"FitToWindow1Click", &MainForm::FitToWindow1Click, {"FitToWindow1"}, {}},
 };
 
 }  // namespace celforge

@@ -1,11 +1,16 @@
 #include "core/forms/main_form.h"
 
 #include "core/system/errors.h"
+#include "core/system/paths.h"
 
 namespace celforge {
 
 MainForm::MainForm(Workspace& workspace, OptionsForm& options, Host& host_)
     : ws(workspace), OptionsForm1(options), host(host_) {}
+
+std::string namedFailure(const std::string& path, const std::string& text) {
+    return fileNamePart(path) + ": " + text;
+}
 
 void runEvent(Host& host, const std::function<void()>& handler) {
     try {

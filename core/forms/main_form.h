@@ -6,6 +6,7 @@
 // cmd_startup, cmd_container).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/forms/host.h"
 #include "core/forms/options.h"
@@ -38,11 +39,15 @@ public:
 
     // Open Image (cmd_open)
     void FileOpen();
+    // Opens the file as Open Image does with it chosen (a recent file, a dropped file).
+    void openPicture(const std::string& path);
     // Save Image As (cmd_save)
     void FileSaveAs();
     void SaveDialogTypeChange();
     // Add Cell (cmd_cels)
     void N5Click();
+    // Adds the file as a cel as Add Cell does with it chosen.
+    void addCel(const std::string& path);
     // Batch conversion (cmd_batch)
     void BatchConvertBMPs1Click();
     // Colour-map viewer and palette export (cmd_colourmaps)
@@ -59,6 +64,11 @@ public:
     void Paste1Click();
     void ClearClipBoard1Click();
     void HelpAbout();
+    // The picture area's zoom: one step in or out, 1:1, fitted to the area
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ActualSize1Click();
+    void FitToWindow1Click();
     // Start-up and the commands on the whole workspace (cmd_startup)
     void FormCreate(const MachineRegistry& registry, SettingsStore& settings);
     void CloseImage1Click();
@@ -71,6 +81,15 @@ public:
     // What Open Mat from container does with the container chosen: lists its MATs in the
     // container view and shows the view.
     void showContainer(const std::string& path);
+    // Files dropped on the main window (cmd_container): a container opens the container view,
+    // a picture opens as Open Image; several pictures while Add Cell is enabled may, after a
+    // question, be added as cels.
+    void filesDropped(const std::vector<std::string>& paths);
+
+private:
+    void prepareOpen();
+    void openChosenPicture(const std::string& path);
+    void addChosenCel(const std::string& path);
 };
 
 // Gives a dialog its kind, filter, default extension and proposed name at its first use; later
@@ -90,6 +109,19 @@ inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
 // are matched without regard to letter case.
 std::string jkResourceContainer(const std::string& installPath);
 std::string motsResourceContainer(const std::string& installPath);
+
+// A failure about a file, as the user sees it: "cemold.mat: Read beyond end of file".
+std::string namedFailure(const std::string& path, const std::string& text);
+
+// Runs a read of the file; an Error it raises comes back naming the file.
+template <typename Read>
+auto readingFile(const std::string& path, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const Error& e) {
+        throw Error(namedFailure(path, e.what()));
+    }
+}
 
 // Runs a handler as the event loop does: an Error it raises ends it, its text is shown in a
 // message box, and the normal cursor comes back.

@@ -10,6 +10,7 @@
 
 #include "core/format/cmp_light.h"
 #include "core/format/picture.h"
+#include "core/forms/zoom.h"
 
 namespace celforge {
 
@@ -142,6 +143,7 @@ public:
     std::string Label13 = "000";  // green
     std::string Label14 = "000";  // blue
     Rgb Shape1Colour{255, 255, 255};
+    PictureZoom Image1Zoom;  // the picture area's scale (told as Change::Viewing)
 
     // Clears the CelList, hides the slider, sets the mipmap count to "0".
     void formresetinfo();

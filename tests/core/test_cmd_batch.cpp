@@ -1,4 +1,4 @@
-// Batch Convert BMP->MAT: the log, the progress bar, the files written and the stop at an error.
+// Batch Convert BMP->MAT: the log, the progress bar, the files written and the bad files named.
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
@@ -38,7 +38,7 @@ TEST_F(Batch, EachBitmapBecomesAMatBesideIt) {
 
     EXPECT_EQ(host.batchLog, (std::vector<std::string>{"3 File(s) selected to convert", "Saved " + dir.file("a.mat"),
                                                        "Saved " + dir.file("b.mat"), "Saved " + dir.file("c.mat"),
-                                                       "-Done- 850 mS"}));
+                                                       "3 saved, 0 failed", "-Done- 850 mS"}));
     for (const char* name : {"a.mat", "b.mat", "c.mat"}) EXPECT_TRUE(matHeaderOf(dir.file(name)).hasMagic()) << name;
     EXPECT_EQ(host.batchProgressMax, 3);
     EXPECT_EQ(host.batchProgressPositions, (std::vector<int>{0, 1, 2}));
@@ -62,7 +62,7 @@ TEST_F(Batch, OtherNamesCountButAreSkipped) {
     const std::string a = bitmap("a.bmp", 8, 8, 1), notes = dir.file("notes.txt");
     writeBytes(notes, {'h', 'i'});
     convert({a, notes});
-    ASSERT_EQ(host.batchLog.size(), 3u);
+    ASSERT_EQ(host.batchLog.size(), 4u);
     EXPECT_EQ(host.batchLog[0], "2 File(s) selected to convert");
     EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("a.mat"));
     EXPECT_EQ(host.batchProgressMax, 2);
@@ -105,20 +105,30 @@ TEST_F(Batch, ASecondRunClearsTheLog) {
     convert({bitmap("a.bmp", 4, 4, 1)});
     convert({bitmap("b.bmp", 4, 4, 2)});
     EXPECT_EQ(host.batchLogClears, 2);
-    ASSERT_EQ(host.batchLog.size(), 3u);
+    ASSERT_EQ(host.batchLog.size(), 4u);
     EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("b.mat"));
 }
 
-TEST_F(Batch, TheRunStopsAtTheFirstFileThatFails) {
-    const std::string a = bitmap("a.bmp", 4, 4, 1), c = bitmap("c.bmp", 4, 4, 3), bad = dir.file("b.bmp");
+// A bad file gets its line, with its path and reason; the rest of the batch is converted, the
+// end counts both, and "-Done-" closes the log.
+TEST_F(Batch, ABadFileIsNamedAndTheRunGoesOn) {
+    std::vector<std::string> paths;
+    for (const char* name : {"a.bmp", "b.bmp", "d.bmp", "e.bmp"}) paths.push_back(bitmap(name, 4, 4, 1));
+    const std::string bad = dir.file("c.bmp");
     writeBytes(bad, {'X', 'Y'});
-    convert({a, bad, c});
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Not a valid BMP file"});
-    EXPECT_EQ(host.batchLog,
-              (std::vector<std::string>{"3 File(s) selected to convert", "Saved " + dir.file("a.mat")}));
-    EXPECT_TRUE(fileExists(dir.file("a.mat")));
+    paths.insert(paths.begin() + 2, bad);
+    host.ticks({100, 130});
+    convert(paths);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.batchLog, (std::vector<std::string>{
+                                 "5 File(s) selected to convert", "Saved " + dir.file("a.mat"),
+                                 "Saved " + dir.file("b.mat"), "Failed " + bad + ": Not a valid BMP file",
+                                 "Saved " + dir.file("d.mat"), "Saved " + dir.file("e.mat"), "4 saved, 1 failed",
+                                 "-Done- 30 mS"}));
+    for (const char* name : {"a.mat", "b.mat", "d.mat", "e.mat"}) EXPECT_TRUE(matHeaderOf(dir.file(name)).hasMagic());
     EXPECT_FALSE(fileExists(dir.file("c.mat")));
-    EXPECT_EQ(host.batchProgressPosition, 1);
+    EXPECT_EQ(host.batchProgressPosition, 4);
+    EXPECT_EQ(host.cursorChanges, (std::vector<bool>{true, false}));
 }
 
 TEST_F(Batch, CancellingDoesNothing) {
@@ -138,7 +148,7 @@ TEST_F(Batch, JpegAndPngPicturesAreConvertedAndAPngKeepsItsAlpha) {
     savepng(transparentLeft, cut);
     options().CheckBox3 = true;
     convert({photo, cut});
-    ASSERT_EQ(host.batchLog.size(), 4u);
+    ASSERT_EQ(host.batchLog.size(), 5u);
     EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("photo.mat"));
     EXPECT_EQ(host.batchLog[2], "Saved " + dir.file("cut.mat"));
     EXPECT_EQ(firstTextureOf(dir.file("photo.mat")).Width, 16);
@@ -158,7 +168,7 @@ TEST_F(Batch, BitmapsGivingOneMatConvertTheFirstOnly) {
     convert({lower, upper, y});
     EXPECT_EQ(host.batchLog,
               (std::vector<std::string>{"3 File(s) selected to convert", "Saved " + dir.file("x.mat"),
-                                        "Not converted " + upper + ": " + dir.file("x.mat") + " is written from " + lower,
-                                        "Saved " + dir.file("y.mat"), "-Done- 5 mS"}));
+                                        "Failed " + upper + ": " + dir.file("x.mat") + " is written from " + lower,
+                                        "Saved " + dir.file("y.mat"), "2 saved, 1 failed", "-Done- 5 mS"}));
     EXPECT_EQ(firstTextureOf(dir.file("x.mat")).Width, 8);
 }

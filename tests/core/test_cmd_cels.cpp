@@ -155,7 +155,7 @@ TEST_F(AddCell, AFileTheLoaderRejectsAppendsNothing) {
     const std::string bad = dir.file("bad.bmp");
     writeBytes(bad, {'B', 'M', 1});
     addCell(bad);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Read beyond end of file"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"bad.bmp: Read beyond end of file"});
     EXPECT_EQ(snapshot(), before);
 }
 

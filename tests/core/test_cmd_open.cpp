@@ -172,7 +172,7 @@ TEST_F(OpenImage, AnUnreadableMatIsReportedAndStillShowsItsTimeAndTitle) {
     EXPECT_EQ(ws.StatusBar1[1], "mat loaded in 2mS");
     EXPECT_EQ(ws.ImageList1.count(), 0) << "the cel list is reset before reading";
     EXPECT_EQ(ws.Caption, "Celforge - " + path);
-    EXPECT_EQ(host.messages, std::vector<std::string>{msg::ReadBeyondEnd});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"junk.mat: " + std::string(msg::ReadBeyondEnd)});
     EXPECT_FALSE(host.busy);
 }
 
@@ -200,7 +200,7 @@ TEST_F(OpenImage, AFileTheLoaderRejectsStopsTheCommandWithItsMessage) {
     writeBytes(bad, {'B', 'X', 0, 0});
     open(bad);
 
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Not a valid BMP file"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"bad.bmp: Not a valid BMP file"});
     EXPECT_TRUE(ws.AddCellEnabled) << "enabled before the file was read";
     EXPECT_EQ(ws.Caption, caption);
     EXPECT_EQ(ws.StatusBar1[1], status);
@@ -208,7 +208,7 @@ TEST_F(OpenImage, AFileTheLoaderRejectsStopsTheCommandWithItsMessage) {
     EXPECT_EQ(ws.CurrentFile, bad);
 
     open(dir.file("missing.jpg"));
-    EXPECT_EQ(host.messages.back(), "File not found");
+    EXPECT_EQ(host.messages.back(), "missing.jpg: File not found");
     EXPECT_EQ(ws.Image1, patternPicture(4, 4, 1));
 }
 

@@ -180,3 +180,39 @@ TEST(SaveAlphaChannel1Click, ACancelOrAnUnwritablePathWritesNothing) {
 }
 
 }  // namespace
+
+// From each state, where one command takes the zoom: a whole step, 1:1 or the fitted view.
+TEST(Zoom, StepsThroughWholeFactorsAndTheFittedView) {
+    struct Case {
+        const char* name;
+        bool fit;
+        int factor;
+        double fitScale;
+        void (MainForm::*command)();
+        bool fitAfter;
+        double scaleAfter;
+    };
+    const Case cases[] = {
+        {"in from 1:1", false, 1, 0.5, &MainForm::ZoomIn1Click, false, 2},
+        {"in from 4x", false, 4, 0.5, &MainForm::ZoomIn1Click, false, 6},
+        {"in stops at 16x", false, 16, 0.5, &MainForm::ZoomIn1Click, false, 16},
+        {"out from 3x", false, 3, 0.5, &MainForm::ZoomOut1Click, false, 2},
+        {"out below 1:1 is the smaller fitted view", false, 1, 0.25, &MainForm::ZoomOut1Click, true, 0.25},
+        {"out at 1:1 stays when fitting is no smaller", false, 1, 5, &MainForm::ZoomOut1Click, false, 1},
+        {"in from a fitted 0.25 is 1:1", true, 1, 0.25, &MainForm::ZoomIn1Click, false, 1},
+        {"in from a fitted 5x is 6x", true, 1, 5, &MainForm::ZoomIn1Click, false, 6},
+        {"out from a fitted 5x is 4x", true, 1, 5, &MainForm::ZoomOut1Click, false, 4},
+        {"1:1 from 8x", false, 8, 0.5, &MainForm::ActualSize1Click, false, 1},
+        {"fit from 8x", false, 8, 0.5, &MainForm::FitToWindow1Click, true, 0.5},
+    };
+    for (const Case& c : cases) {
+        CommandRig rig;
+        PictureZoom& zoom = rig.ws.Image1Zoom;
+        while (zoom.scale() < c.factor) zoom.zoomIn();
+        if (c.fit) zoom.fitToArea();
+        zoom.setFitScale(c.fitScale);
+        rig.run(c.command);
+        EXPECT_EQ(zoom.fitted(), c.fitAfter) << c.name;
+        EXPECT_DOUBLE_EQ(zoom.scale(), c.scaleAfter) << c.name;
+    }
+}

@@ -121,11 +121,12 @@ TEST(RealMats, EveryFileLoadsAsItsHeaderSays) {
             checkSingle(ws, e, bytes, 1);
             EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
             break;
-        case Expected::Cels8:
-            EXPECT_EQ(ws.ImageList1.count(), 0);
+        case Expected::Cels8:  // every cel, through the colour map in force
+            EXPECT_EQ(ws.ImageList1.count(), e.records);
             EXPECT_TRUE(ws.TrackBar1.visible());
             EXPECT_EQ(ws.TrackBar1.max(), e.records - 1);
-            EXPECT_TRUE(ws.Image1.empty());
+            EXPECT_EQ(ws.Image1.width(), e.width);
+            EXPECT_EQ(ws.Label8, "8");
             break;
         case Expected::Cels16:
             EXPECT_EQ(ws.ImageList1.count(), e.records);

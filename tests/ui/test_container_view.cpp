@@ -15,7 +15,10 @@
 #include "settings_sandbox.h"
 #include "scripted_host.h"
 #include "testsupport.h"
+#include "mat_builder.h"
 #include "ui/container_view.h"
+#include "ui/elided_label.h"
+#include "window_geometry.h"
 
 using namespace celforge;
 
@@ -69,6 +72,8 @@ private slots:
             QCOMPARE(window.findChild<QPushButton*>("Button2")->text(), QString("Convert All to Bitmap"));
             choice->setCurrentIndex(1);
             QCOMPARE(window.findChild<QPushButton*>("Button2")->text(), QString("Convert All to PNG"));
+            window.show();  // the layout places the controls when the window is shown
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
             QVERIFY(!choice->geometry().intersects(window.findChild<QPushButton*>("Button2")->geometry()));
             QVERIFY(!choice->geometry().intersects(window.findChild<QPushButton*>("Button1")->geometry()));
         }
@@ -157,6 +162,47 @@ private slots:
         QCOMPARE(bmp16.width(), 224);
         QCOMPARE(bmp16.height(), 256);
         QVERIFY(bmp16.pixel(100, 100) == logic.Image1.pixel(100, 100));
+    }
+
+    // A 256x256 texture under a long stored name: at the designed size and grown, no control
+    // covers another and no text is cut (the name gives way in the middle and shows whole as a
+    // tool tip); the preview shows the whole picture, shrunk to fit, then at 1:1 once it can.
+    void longNameAndLargeTextureFit() {
+        test::TempDir dir;
+        const std::string longName = "3do\\mat\\goztiex12_with_a_name_far_longer_than_the_list.mat";
+        const std::string gob =
+            test::GobBuilder().add(longName, test::MatBuilder::rgb565().texture(256, 256, 5).bytes()).write(dir, "long.gob");
+        Workspace ws;
+        test::ScriptedHost host;
+        GobView logic(ws, host);
+        ui::ContainerView window(logic);
+        logic.Label1 = gob;
+        logic.opengob(gob);
+        logic.show();
+        logic.changed();
+        window.show();
+        window.findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
+        auto* preview = window.findChild<ui::ContainerPreview*>("Image1");
+        auto* name = window.findChild<ui::ElidedLabel*>("Label4");
+        QCOMPARE(name->text(), QString::fromStdString(longName));
+        auto faults = [&] { return test::overlappingControls(&window) + test::cutLabels(&window); };
+        for (const QSize grown : {QSize(), QSize(900, 700)}) {
+            if (grown.isValid()) window.resize(grown);
+            QTRY_VERIFY2(faults().isEmpty(), qPrintable(faults().join(", ")));
+            QVERIFY(name->shownText() == name->text() || name->toolTip() == name->text());
+            // The whole picture, square, inside the preview.
+            const QRect shown = preview->pictureRect();
+            QVERIFY(preview->rect().contains(shown));
+            QCOMPARE(shown.width(), shown.height());
+            QCOMPARE(shown.width(), std::min({256, preview->width(), preview->height()}));
+        }
+        QVERIFY(name->shownText() == name->text());  // grown, the name fits whole
+        QCOMPARE(preview->pictureRect().size(), QSize(256, 256));
+        const QImage drawn = preview->grab().toImage();
+        for (const QPoint p : {QPoint(0, 0), QPoint(255, 255), QPoint(100, 37)}) {
+            const Rgb c = logic.Image1.pixel(p.x(), p.y());
+            QCOMPARE(drawn.pixel(p), qRgb(c.r, c.g, c.b));
+        }
     }
 };
 

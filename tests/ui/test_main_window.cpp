@@ -70,6 +70,11 @@ const QList<QPair<QString, QList<Entry>>> Menus = {
       {"&Paste", "Paste1", "Paste1Click"},
       Sep,
       {"Clear ClipBoard", "ClearClipBoard1", "ClearClipBoard1Click"}}},
+    {"&View",
+     {{"Zoom &In", "ZoomIn1", "ZoomIn1Click"},
+      {"Zoom &Out", "ZoomOut1", "ZoomOut1Click"},
+      {"&Actual Size", "ActualSize1", "ActualSize1Click"},
+      {"&Fit to Window", "FitToWindow1", "FitToWindow1Click"}}},
     {"&Tools",
      {{"Add Cell", "AddCell1", "N5Click"},
       {"View Tiled", "ViewTiled1", "ViewTiled1Click"},
@@ -113,7 +118,7 @@ private slots:
         MainWindow form;
         QStringList captions;
         for (QAction* action : form.menuBar()->actions()) captions << action->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Edit", "&Options", "&Tools", "&Help"}));
+        QCOMPARE(captions, (QStringList{"&File", "&Edit", "&View", "&Options", "&Tools", "&Help"}));
         QAction* options = barItem(form, "&Options");
         QCOMPARE(options->objectName(), QString("Options1"));
         QVERIFY(options->menu() == nullptr);
@@ -155,6 +160,36 @@ private slots:
             button->click();
             QCOMPARE(recorder.calls, QStringList{buttons[i].second});
         }
+    }
+
+    void keysRunTheirCommands_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("handler");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << "FileOpen";
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << "FileSaveAs";
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << "FileExit";
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "Copy1Click";
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << ctrl << "Paste1Click";
+        QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << "HelpAbout";
+        QTest::newRow("Ctrl+plus") << int(Qt::Key_Plus) << ctrl << "ZoomIn1Click";
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "ZoomIn1Click";
+        QTest::newRow("Ctrl+minus") << int(Qt::Key_Minus) << ctrl << "ZoomOut1Click";
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << "ActualSize1Click";
+    }
+    void keysRunTheirCommands() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, handler);
+        MainWindow form;
+        Recorder recorder;
+        form.setEvents(recorder.handlers());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(recorder.calls, QStringList{handler});
     }
 
     void handlerErrorIsReportedAndTheWindowGoesOn() {

@@ -75,8 +75,12 @@ private slots:
             d.defaultExt = d.filterIndex == 1 ? ".mat" : ".bmp";
         };
         whenDialogOpens([](QFileDialog& qt) {
+            // It asks before replacing a file, about the name with the type's extension.
+            QVERIFY(!qt.testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(qt.defaultSuffix(), QString("mat"));
             qt.selectNameFilter("Windows Bitmap (*.bmp)");
             emit qt.filterSelected("Windows Bitmap (*.bmp)");
+            QCOMPARE(qt.defaultSuffix(), QString("bmp"));
             typeName(qt, "wall");
             static_cast<QDialog&>(qt).accept();
         });
@@ -130,15 +134,22 @@ private slots:
         host.setBusyCursor(true);
         Qt::CursorShape whileShown = Qt::WaitCursor;
         QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool titleFits = false;
         QTimer::singleShot(0, [&] {
             whileShown = QApplication::overrideCursor()->shape();
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             text = box->text();
+            icon = box->icon();
+            // The title has room beside the window manager's buttons.
+            titleFits = box->width() > box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100;
             box->accept();
         });
-        host.showMessage("Read beyond end of file");
-        QCOMPARE(text, QString("Read beyond end of file"));
+        host.showMessage("cemold.mat: Read beyond end of file");
+        QCOMPARE(text, QString("cemold.mat: Read beyond end of file"));
+        QCOMPARE(icon, QMessageBox::Warning);
+        QVERIFY(titleFits);
         QCOMPARE(whileShown, Qt::ArrowCursor);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         host.setBusyCursor(false);

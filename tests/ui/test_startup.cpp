@@ -30,7 +30,7 @@ private slots:
     // Every run starts from its own empty settings, never the user's.
     void init() {
         sandbox_ = std::make_unique<celforge::test::SettingsSandbox>();
-        QApplication::setApplicationDisplayName(QString());
+        QApplication::setApplicationName(QString());
     }
     void cleanup() { sandbox_.reset(); }
 
@@ -68,7 +68,7 @@ private slots:
         QWidget* main = nullptr;
         Program program([&](QWidget* window) {
             if (steps.isEmpty()) main = window;
-            steps << Step{window->objectName(), window->windowTitle(), QApplication::applicationDisplayName(),
+            steps << Step{window->objectName(), window->windowTitle(), QApplication::applicationName(),
                           main->isVisible(), window->isVisible()};
         });
         const QStringList names = {"MainForm", "gobview", "ViewTiled", "BatchForm", "OptionsForm", "AboutBox"};
@@ -121,7 +121,8 @@ private slots:
         Program program;
         const QSize main = program.mainWindow->size();
         QVERIFY(main.width() >= 430 && main.height() >= 375);
-        QCOMPARE(program.mainWindow->minimumSize(), program.mainWindow->maximumSize());
+        // The main window grows and can be maximised.
+        QVERIFY(program.mainWindow->maximumSize().width() > 4000);
         QCOMPARE(program.tiledView->size(), QSize(640, 480));
         QCOMPARE(program.tiledView->minimumSize(), program.tiledView->maximumSize());
         QCOMPARE(program.aboutBox->size(), QSize(233, 254));
@@ -145,6 +146,17 @@ private slots:
             QCOMPARE(program.optionsLogic.options().CheckBox3, i != 1);
         }
         QCOMPARE(main.ComboBox1->currentText(), QString("None"));
+    }
+
+    void secondaryWindowsOpenOverTheMiddleOfTheMainWindow() {
+        Program program;
+        program.mainWindow->move(40, 30);
+        const QPoint middle = program.mainWindow->frameGeometry().center();
+        using celforge::Window;
+        for (Window which : {Window::ContainerView, Window::TiledView, Window::BatchOutput}) program.host.showWindow(which);
+        for (QWidget* shown : {static_cast<QWidget*>(program.containerView), static_cast<QWidget*>(program.tiledView),
+                               static_cast<QWidget*>(program.batchWindow)})
+            QVERIFY2((shown->frameGeometry().center() - middle).manhattanLength() <= 4, qPrintable(shown->objectName()));
     }
 
     void viewTiledShowsOnlyWithAPicture() {
