@@ -37,11 +37,15 @@ public:
 private:
     // Skips what lies before the next marker (the decoder tolerates stray bytes there) and the
     // fill bytes 0xFF that may precede its code.
+    // "FF 00" names no marker: the decoder passes over it as stray bytes, and so does the walk.
     std::uint8_t nextMarker() {
-        while (pos_ < bytes_.size() && bytes_[pos_] != 0xFF) ++pos_;
-        while (pos_ < bytes_.size() && bytes_[pos_] == 0xFF) ++pos_;
-        if (pos_ >= bytes_.size()) truncated();
-        return bytes_[pos_++];
+        for (;;) {
+            while (pos_ < bytes_.size() && bytes_[pos_] != 0xFF) ++pos_;
+            while (pos_ < bytes_.size() && bytes_[pos_] == 0xFF) ++pos_;
+            if (pos_ >= bytes_.size()) truncated();
+            const std::uint8_t code = bytes_[pos_++];
+            if (code != 0) return code;
+        }
     }
 
     int u8(std::size_t at) const { return at < end_ ? bytes_[at] : 0; }

@@ -37,6 +37,7 @@ const Crasher Crashers[] = {
     {"bmp", "rle8-16384-square-in-100-bytes.bmp", msg::BmpRle},
     {"jpeg", "frame-16384-square-over-8x8-data.jpg", msg::JpegPrematureEnd},
     {"jpeg", "second-frame-hides-16384-square-first.jpg", msg::JpegTwoFrames},
+    {"jpeg", "stray-ff00-hides-16384-square-frame.jpg", msg::JpegTwoFrames},
 };
 
 }  // namespace
