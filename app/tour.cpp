@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "core/forms/host.h"
-#include "core/format/mat_write.h"
+#include "core/forms/option_settings.h"
 #include "core/forms/options.h"
 #include "core/format/picture.h"
 #include "core/forms/picture_dialog.h"

@@ -19,7 +19,6 @@
 #include "core/format/batch_convert.h"
 #include "core/format/picture_file.h"
 #include "core/system/errors.h"
-#include "core/forms/host.h"
 #include "core/system/paths.h"
 #include "core/format/resample.h"
 
@@ -101,39 +100,39 @@ int workerCount(int requested, std::size_t files, int cores) {
     return static_cast<int>(std::clamp<std::size_t>(files, 1, static_cast<std::size_t>(jobs)));
 }
 
-// The options of the run, with the colour key checked before any file is written.
-std::optional<Options> batchOptions(const MatOutputFlags& flags) {
-    std::optional<Options> options = matOptions(flags);
-    if (!options) return std::nullopt;
+// The settings of the run, with the colour key read before any file is written.
+std::optional<MatOutput> batchOutput(const MatOutputFlags& flags) {
+    std::optional<MatOutput> output = matOutput(flags);
+    if (!output) return std::nullopt;
     try {
-        options->colourKey();
+        output->settings.key = output->key.key();
     } catch (const Error& e) {
         std::cerr << e.what() << '\n';
         return std::nullopt;
     }
-    return options;
+    return output;
 }
 
 // The 16-bit writer of the batch window, or the 8-bit writer against the target colour map.
-Converter converterFor(const BatchRequest& request, const Options& options, std::shared_ptr<const LitColourMap> map) {
+Converter converterFor(const BatchRequest& request, const MatOutput& output, std::shared_ptr<const LitColourMap> map) {
     if (!map)
-        return [options](const std::string& path) {
-            NullHost host;  // debug mode's count would come out of order; its levels are still saved
-            return convertbmptomat(path, options, host);
+        return [output](const std::string& path) {
+            // Debug mode's count would come out of order; its levels are still saved.
+            return convertbmptomat(path, output.fit, output.settings, debugLevels(output, false));
         };
-    const IndexedMatSettings settings = indexedSettings(options, request.indexed);
-    return [options, settings, map](const std::string& path) {
+    const IndexedMatSettings settings = indexedSettings(output, request.indexed);
+    return [output, settings, map](const std::string& path) {
         Picture picture = loadPictureFile(path);
-        if (options.CheckBox2) picture = fitpow2(std::move(picture), options);
-        const std::string output = changeextgt(path, ".mat");
-        writeIndexedMat(output, {picture}, {map->colours, map->light ? &*map->light : nullptr}, settings);
-        return output;
+        if (output.fit) picture = fitToPowerOfTwo(std::move(picture), *output.fit, output.settings.threadLimit);
+        const std::string written = changeextgt(path, ".mat");
+        writeIndexedMat(written, {picture}, {map->colours, map->light ? &*map->light : nullptr}, settings);
+        return written;
     };
 }
 
 int runBatch(const BatchRequest& request) {
-    const std::optional<Options> options = batchOptions(request.mat);
-    if (!options) return ExitUsage;
+    std::optional<MatOutput> output = batchOutput(request.mat);
+    if (!output) return ExitUsage;
     std::shared_ptr<const LitColourMap> map;
     if (request.depth == 8) {
         try {
@@ -152,10 +151,10 @@ int runBatch(const BatchRequest& request) {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int workers = workerCount(request.jobs, bitmaps.size(), cores);
     // Files run side by side, so each one's resampling keeps to its share of the cores.
-    setresamplethreads(std::max(1, cores / workers));
+    output->settings.threadLimit = std::max(1, cores / workers);
     bool allSaved = true;
     {
-        Conversions conversions(bitmaps, converterFor(request, *options, map));
+        Conversions conversions(bitmaps, converterFor(request, *output, map));
         std::vector<std::jthread> helpers;
         for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
         conversions.work();

@@ -7,7 +7,6 @@
 #include "core/format/alpha.h"
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
-#include "core/forms/options.h"
 #include "core/format/picture_file.h"
 #include "core/format/resample.h"
 
@@ -39,18 +38,18 @@ int runResample(const ResampleArgs& args) {
         std::cerr << "--size wants WIDTHxHEIGHT, both at least 1: " << args.size << "\n";
         return ExitUsage;
     }
-    const int index = filterindex(args.filter);
-    if (index < 0) {
+    const std::optional<Filter> filter = filterNamed(args.filter);
+    if (!filter) {
         std::cerr << "Unknown filter " << args.filter
                   << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
         return ExitUsage;
     }
-    setresamplethreads(args.threads);
     std::string failing = args.input;
     try {
         Picture source = loadPictureFile(args.input);
         Picture result(width, height, PixelFormat::Bgr24);
-        resamplebitmap(source, result, filtertable[index].kernel, filtertable[index].support);
+        const FilterEntry& entry = filterEntry(*filter);
+        resamplebitmap(source, result, entry.kernel, entry.support, args.threads);
         failing = args.output;
         savePictureFile(result, args.output);
     } catch (const Error& e) {
@@ -62,13 +61,15 @@ int runResample(const ResampleArgs& args) {
 
 struct AlphaArgs {
     std::string input, output;
-    Options options;
+    ColourKeyFlags key;
 };
 
 int runAlpha(const AlphaArgs& args) {
     try {
         Picture picture = loadPictureFile(args.input);
-        Picture mask = alphamask(picture, args.options);
+        // The key is read only for a mask it makes, and for a picture with pixels.
+        const bool usesKey = maskUsesKey(picture, args.key.alphaUse) && !picture.empty();
+        Picture mask = alphaMask(picture, usesKey ? args.key.key() : ColourKey{}, args.key.alphaUse);
         try {
             savePictureFile(mask, args.output);
         } catch (const Error& e) {
@@ -100,7 +101,7 @@ const Registrar alphaCommand{
         auto args = std::make_shared<AlphaArgs>();
         command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
         command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
-        addColourKeyOptions(command, args->options);
+        addColourKeyOptions(command, args->key);
         return std::function<int()>([args] { return runAlpha(*args); });
     }};
 

@@ -46,15 +46,15 @@ std::string targetColourMapSource(const IndexedFlags& flags) {
     return flags.toCmp ? *flags.toCmp : flags.toGob ? *flags.toGob : std::string("built-in colour map");
 }
 
-IndexedMatSettings indexedSettings(const Options& options, const IndexedFlags& flags) {
+IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags) {
     IndexedMatSettings settings;
-    settings.levels = options.CheckBox1 ? options.TrackBar1 : 1;
+    settings.levels = output.settings.mipmaps ? output.settings.mipLevels : 1;
     settings.quantise.dither = flags.dither;
     settings.quantise.excludeSelfLit = !flags.allowSelfLit;
-    if (options.CheckBox3) {
-        const ColourKey key = options.colourKey();
+    if (output.settings.transparent) {
+        const ColourKey key = output.key.key();
         settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
-        settings.quantise.keyOverAlpha = options.keyOverAlpha;
+        settings.quantise.keyOverAlpha = output.settings.alphaUse == AlphaUse::ColourKey;
     }
     return settings;
 }
@@ -66,9 +66,9 @@ Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const In
     return quantise(picture, map.colours, map.light ? &*map.light : nullptr, settings);
 }
 
-int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags,
-                          const IndexedFlags& indexed) {
-    const std::optional<Options> resolved = matOptions(flags);
+int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output,
+                          const MatOutputFlags& flags, const IndexedFlags& indexed) {
+    const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
     LitColourMap map;
     try {
@@ -81,7 +81,7 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     for (const std::string& input : inputs) {
         try {
             Picture picture = loadInputPicture(input);
-            pictures.push_back(resolved->CheckBox2 ? fitpow2(std::move(picture), *resolved) : std::move(picture));
+            pictures.push_back(resolved->fit ? fitToPowerOfTwo(std::move(picture), *resolved->fit) : std::move(picture));
         } catch (const Error& e) {
             reportFailure(input, e.what());
             return ExitFailure;

@@ -29,12 +29,12 @@ LitColourMap loadTargetColourMap(const IndexedFlags& flags);
 std::string targetColourMapSource(const IndexedFlags& flags);
 
 // The writer's settings from the MAT flags (levels, transparency and its key) and these.
-IndexedMatSettings indexedSettings(const Options& options, const IndexedFlags& flags);
+IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags);
 
 // Loads every input (fitted to powers of two while resizing is on) and writes one 8-bit texture,
 // or one per input as cels. Inputs that then differ in size are refused.
-int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags,
-                          const IndexedFlags& indexed);
+int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output,
+                          const MatOutputFlags& flags, const IndexedFlags& indexed);
 
 // One picture quantised to the target colour map, for an 8-bit BMP.
 Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags);

@@ -1,74 +1,100 @@
 #include "cli/mat_output.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
+#include "core/format/bmp.h"
 #include "core/system/errors.h"
-#include "core/forms/host.h"
-#include "core/format/mat_write.h"
-#include "core/format/resample.h"
+#include "core/system/fileio.h"
 
 namespace celforge::cli {
 
-namespace {
+ColourKey ColourKeyFlags::key() const {
+    const std::int64_t r = parseInteger(red), g = parseInteger(green), b = parseInteger(blue);
+    const std::int64_t t = parseInteger(tolerance);
+    return colourKeyOf({static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(g & 0xFF),
+                        static_cast<std::uint8_t>(b & 0xFF)},
+                       t);
+}
 
-// Debug mode's messages go to standard output.
-class PrintingHost : public NullHost {
-public:
-    void showMessage(const std::string& text) override { std::cout << text << "\n"; }
-};
-
-}  // namespace
-
-void addColourKeyOptions(CLI::App& command, Options& options) {
-    command.add_option("--tolerance", options.Edit4, "Added to each channel of the transparent colour (default 0)");
+void addColourKeyOptions(CLI::App& command, ColourKeyFlags& flags) {
+    command.add_option("--tolerance", flags.tolerance, "Added to each channel of the transparent colour (default 0)");
     command.add_option_function<std::vector<std::string>>(
-               "--key", [&options](const std::vector<std::string>& rgb) {
-                   options.Edit1 = rgb[0], options.Edit2 = rgb[1], options.Edit3 = rgb[2];
+               "--key", [&flags](const std::vector<std::string>& rgb) {
+                   flags.red = rgb[0], flags.green = rgb[1], flags.blue = rgb[2];
                },
                "Transparent colour R,G,B (default 0,0,0)")
         ->delimiter(',')
         ->expected(3);
     command.add_option_function<std::string>(
-               "--alpha", [&options](const std::string& rule) { options.keyOverAlpha = rule == "key"; },
+               "--alpha",
+               [&flags](const std::string& rule) {
+                   flags.alphaUse = rule == "key" ? AlphaUse::ColourKey : AlphaUse::OwnAlpha;
+               },
                "What makes a pixel of a picture with alpha transparent: its alpha (below 128, the default) or the colour key")
         ->check(CLI::IsMember({"alpha", "key"}));
 }
 
 void addMatOptions(CLI::App& command, MatOutputFlags& flags) {
-    command.add_flag("--trans", flags.options.CheckBox3, "MAT transparency: ARGB1555 instead of RGB565");
-    command.add_option("--mips", flags.options.TrackBar1, "Levels per texture, level 0 included (1 to 4, default 2)")
+    command.add_flag("--trans", flags.transparent, "MAT transparency: ARGB1555 instead of RGB565");
+    command.add_option("--mips", flags.mips, "Levels per texture, level 0 included (1 to 4, default 2)")
         ->check(CLI::Range(1, 4));
     command.add_flag("--no-mips", flags.noMips, "No mip levels");
     command.add_flag("--no-resize", flags.noResize, "Keep the pictures' sizes instead of fitting powers of two");
     command.add_option("--filter", flags.filter, "Kernel of the power-of-two fit (default mitchell)");
-    addColourKeyOptions(command, flags.options);
-    command.add_flag("--debug", flags.options.debugbox, "Save each mip level as a BMP and report the count");
+    addColourKeyOptions(command, flags.key);
+    command.add_flag("--debug", flags.debug, "Save each mip level as a BMP and report the count");
 }
 
-std::optional<Options> matOptions(const MatOutputFlags& flags) {
-    const int filter = filterindex(flags.filter);
-    if (filter < 0) {
+std::optional<MatOutput> matOutput(const MatOutputFlags& flags) {
+    const std::optional<Filter> filter = filterNamed(flags.filter);
+    if (!filter) {
         std::cerr << "Unknown filter " << flags.filter << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
         return std::nullopt;
     }
-    Options options = flags.options;
-    options.TrackBar2 = filter;
-    options.CheckBox1 = !flags.noMips;
-    options.CheckBox2 = !flags.noResize;
-    return options;
+    MatOutput output;
+    output.settings.transparent = flags.transparent;
+    output.settings.alphaUse = flags.key.alphaUse;
+    output.settings.mipmaps = !flags.noMips;
+    output.settings.mipLevels = flags.mips;
+    if (!flags.noResize) output.fit = *filter;
+    output.debug = flags.debug;
+    output.key = flags.key;
+    return output;
 }
 
-int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags) {
-    const std::optional<Options> resolved = matOptions(flags);
+MipLevelsMade debugLevels(const MatOutput& output, bool report) {
+    if (!output.debug) return {};
+    return [report](const std::vector<Picture>& levels) {
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            savebmp(levels[k], "Celforge_debug_miptest" + std::to_string(k) + ".bmp");
+        if (report) std::cout << "Created " << levels.size() << "Mip maps for main Image\n";
+    };
+}
+
+namespace {
+
+// The settings with the colour key read, when writing any of the pictures takes it.
+MatWriteSettings settingsFor(const std::vector<Picture>& pictures, const MatOutput& output) {
+    MatWriteSettings settings = output.settings;
+    const bool usesKey = std::any_of(pictures.begin(), pictures.end(),
+                                     [&](const Picture& p) { return writingUsesKey(p, settings); });
+    if (usesKey) settings.key = output.key.key();
+    return settings;
+}
+
+}  // namespace
+
+int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags) {
+    const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    flags.options = *resolved;
     std::vector<Picture> pictures;
     for (const std::string& input : inputs) {
         try {
             Picture picture = loadInputPicture(input);
-            pictures.push_back(flags.options.CheckBox2 ? fitpow2(std::move(picture), flags.options) : std::move(picture));
+            pictures.push_back(resolved->fit ? fitToPowerOfTwo(std::move(picture), *resolved->fit) : std::move(picture));
         } catch (const Error& e) {
             reportFailure(input, e.what());
             return ExitFailure;
@@ -78,14 +104,8 @@ int writeMatOutput(const std::vector<std::string>& inputs, const std::string& ou
             return ExitFailure;
         }
     }
-    PrintingHost host;
     try {
-        if (pictures.size() == 1) {
-            writemat(pictures[0], output, flags.options, host);
-        } else {
-            Picture work;
-            writematcels(work, pictures, output, flags.options, host);
-        }
+        writeMat(output, pictures, settingsFor(pictures, *resolved), debugLevels(*resolved, true));
     } catch (const Error& e) {
         reportFailure(output, e.what());
         return ExitFailure;

@@ -7,28 +7,51 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/forms/options.h"
+#include "core/format/colour_key.h"
+#include "core/format/mat_write.h"
+#include "core/format/resample.h"
 
 namespace celforge::cli {
 
-// --tolerance N and --key R,G,B into the transparent-colour and tolerance boxes (checked as
-// integers when they are used).
-void addColourKeyOptions(CLI::App& command, Options& options);
+// --key R,G,B, --tolerance N and --alpha alpha|key, kept as given and checked as integers when
+// the key is used.
+struct ColourKeyFlags {
+    std::string red = "0", green = "0", blue = "0", tolerance = "0";
+    AlphaUse alphaUse = AlphaUse::OwnAlpha;
+    // (colour + tolerance) modulo 256 per channel; a text that is no integer raises
+    // "'%s' is not a valid integer value" (red, green, blue, tolerance, in that order).
+    ColourKey key() const;
+};
+void addColourKeyOptions(CLI::App& command, ColourKeyFlags& flags);
 
 struct MatOutputFlags {
-    Options options;
+    bool transparent = false;
+    int mips = 2;
     bool noMips = false, noResize = false;
     std::string filter = "mitchell";
+    ColourKeyFlags key;
+    bool debug = false;
 };
-// --trans, --mips N, --no-mips, --no-resize, --filter NAME, --tolerance, --key, --debug.
+// --trans, --mips N, --no-mips, --no-resize, --filter NAME, --tolerance, --key, --alpha, --debug.
 void addMatOptions(CLI::App& command, MatOutputFlags& flags);
 
-// The options the flags stand for: the filter's index, mipmaps and resizing as the "no" flags
-// leave them. An unknown filter name is reported on standard error and gives nothing.
-std::optional<Options> matOptions(const MatOutputFlags& flags);
+// What the flags stand for: the writer's settings (the key not yet read), the fit's filter
+// unless --no-resize, and debug mode.
+struct MatOutput {
+    MatWriteSettings settings;
+    std::optional<Filter> fit;
+    bool debug = false;
+    ColourKeyFlags key;
+};
+// An unknown filter name is reported on standard error and gives nothing.
+std::optional<MatOutput> matOutput(const MatOutputFlags& flags);
+
+// Debug mode's levels saved as "Celforge_debug_miptest<k-1>.bmp" in the current folder, and
+// their count printed when `report`.
+MipLevelsMade debugLevels(const MatOutput& output, bool report);
 
 // Loads every input, fits each to powers of two while resizing is on, and writes one texture
 // (one input) or one cel per input. Inputs that then differ in size are refused.
-int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, MatOutputFlags flags);
+int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags);
 
 }  // namespace celforge::cli

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/forms/options.h"
-
 namespace celforge {
 
 namespace {
@@ -19,23 +17,31 @@ Picture maskOfAlpha(const Picture& picture) {
     return mask;
 }
 
-}  // namespace
-
-Picture alphamask(Picture& picture, const Options& options) {
-    if (picture.hasAlpha() && !options.keyOverAlpha) return maskOfAlpha(picture);
-    picture.convertTo(PixelFormat::Bgr24);
-    Picture mask(picture.width(), picture.height(), PixelFormat::Bgr24);
+// Strictly below on every channel, unlike the ARGB1555 conversion's "at or below".
+void maskOfKey(const Picture& picture, ColourKey key, Picture& mask) {
     const std::size_t pixels = mask.byteSize() / 3;
-    if (pixels == 0) return mask;  // the boxes are read per pixel, so an empty picture never reads them
-    const ColourKey key = options.colourKey();
     const std::uint8_t* in = picture.data();
     std::uint8_t* out = mask.data();
-    // Strictly below on every channel, unlike the ARGB1555 conversion's "at or below".
     for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
         const bool below = in[2] < key.red && in[1] < key.green && in[0] < key.blue;
         if (!below) std::memset(out, 0xFF, 3);
     }
+}
+
+}  // namespace
+
+Picture alphaMask(const Picture& picture, ColourKey limits, AlphaUse use) {
+    if (!maskUsesKey(picture, use)) return maskOfAlpha(picture);
+    Picture mask(picture.width(), picture.height(), PixelFormat::Bgr24);
+    if (picture.format() == PixelFormat::Bgr24)
+        maskOfKey(picture, limits, mask);
+    else
+        maskOfKey(picture.converted(PixelFormat::Bgr24), limits, mask);
     return mask;
+}
+
+Picture alphaMask(const Picture& picture, Rgb key, int tolerance, AlphaUse use) {
+    return alphaMask(picture, colourKeyOf(key, tolerance), use);
 }
 
 }  // namespace celforge

@@ -1,17 +1,20 @@
 #pragma once
 // The transparency mask of a picture: black where every channel lies strictly below the
-// transparent colour plus tolerance, white everywhere else.
+// transparent colour plus tolerance, white everywhere else; or, for a picture with alpha, the
+// mask of its own alpha.
+#include "core/format/colour_key.h"
 #include "core/format/picture.h"
 
 namespace celforge {
 
-struct Options;
+// A new 24-bit mask of the picture's size. A picture with alpha gives the mask of its alpha
+// (white where the alpha is 128 or more, opaque in an ARGB1555 texture, black elsewhere) unless
+// `use` asks for the colour key; any other picture is compared as 24-bit with the key's limits.
+Picture alphaMask(const Picture& picture, ColourKey limits, AlphaUse use = AlphaUse::OwnAlpha);
+// The same with the limits of the key colour plus the tolerance.
+Picture alphaMask(const Picture& picture, Rgb key, int tolerance, AlphaUse use = AlphaUse::OwnAlpha);
 
-// Brings the picture to 24-bit in place (its appearance does not change) and returns a new
-// 24-bit mask of its size. Raises the boxes' integer error when the picture has any pixel.
-// A picture with alpha keeps it and gets the mask of its own alpha instead: white where the
-// alpha is 128 or more (opaque in an ARGB1555 texture), black elsewhere; the boxes are not read
-// unless the options ask for the colour key over alpha.
-Picture alphamask(Picture& picture, const Options& options);
+// Whether the mask of this picture is made from the colour key (and not from its alpha).
+inline bool maskUsesKey(const Picture& picture, AlphaUse use) { return !picture.hasAlpha() || use == AlphaUse::ColourKey; }
 
 }  // namespace celforge

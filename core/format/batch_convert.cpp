@@ -3,19 +3,25 @@
 #include <utility>
 
 #include "core/format/picture_file.h"
-#include "core/format/mat_write.h"
-#include "core/forms/options.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
-#include "core/format/resample.h"
 
 namespace celforge {
 
-std::string convertbmptomat(const std::string& path, const Options& options, Host& host) {
+std::string batchOutputPath(const std::string& path) { return changeextgt(path, ".mat"); }
+
+Picture batchPicture(const std::string& path, std::optional<Filter> fit, int threadLimit) {
     Picture picture = loadPictureFile(path);
     if (!picture.hasAlpha()) picture.convertTo(PixelFormat::Bgr24);
-    const std::string output = changeextgt(path, ".mat");
-    if (options.CheckBox2) picture = fitpow2(std::move(picture), options);
-    writemat(picture, output, options, host);
+    if (fit) picture = fitToPowerOfTwo(std::move(picture), *fit, threadLimit);
+    return picture;
+}
+
+std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, const MatWriteSettings& settings,
+                            const MipLevelsMade& levelsMade) {
+    Picture picture = batchPicture(path, fit, settings.threadLimit);
+    const std::string output = batchOutputPath(path);
+    writeFileAtomic(output, encodeMat(picture, settings, levelsMade));
     return output;
 }
 

@@ -1,17 +1,26 @@
 #pragma once
 // One file of a batch conversion, shared by the batch command of the main window and the
 // command line's batch.
+#include <optional>
 #include <string>
+
+#include "core/format/mat_write.h"
+#include "core/format/picture.h"
+#include "core/format/resample.h"
 
 namespace celforge {
 
-class Host;
-struct Options;
+// The MAT a batch writes for a picture file: beside it, under the same name with the extension
+// ".mat" (changeextgt).
+std::string batchOutputPath(const std::string& path);
 
-// Reads the BMP, JPEG or PNG at path and writes it as a single-texture MAT beside it, under the
-// same name with the extension ".mat" (changeextgt), fitted to powers of two when auto-resize is
-// on. A picture with alpha keeps it for the writer.
-// Gives the path written; raises the reader's or the writer's Error.
-std::string convertbmptomat(const std::string& path, const Options& options, Host& host);
+// The BMP, JPEG or PNG at path as a batch writes it: 24-bit, or kept with its alpha, and fitted
+// to powers of two with `fit` unless none is given. Raises the reader's Error.
+Picture batchPicture(const std::string& path, std::optional<Filter> fit, int threadLimit = 0);
+
+// batchPicture written as a single-texture MAT at batchOutputPath. Gives the path written;
+// raises the reader's or the writer's Error.
+std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, const MatWriteSettings& settings,
+                            const MipLevelsMade& levelsMade = {});
 
 }  // namespace celforge

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
-#include "core/forms/host.h"
-#include "core/forms/options.h"
 #include "core/format/resample.h"
 #include "core/format/pixel_rows.h"
 
@@ -16,7 +13,6 @@ namespace {
 
 constexpr std::size_t MatHeaderBytes = 76, MaterialRecordBytes = 40, TextureHeaderBytes = 24;
 
-bool transparency(const Options& options) { return options.CheckBox3; }
 
 // Texture headers hold 16-bit sides; a larger picture cannot be described, so it is refused
 // rather than written with a wrong header.
@@ -25,8 +21,8 @@ void checktexturesize(const Picture& picture) {
         throw Error("Picture too large for a MAT texture (sides up to 65535 pixels)");
 }
 
-void writematheader(ByteWriter& s, int records, const Options& options) {
-    const bool argb = transparency(options);
+void writematheader(ByteWriter& s, int records, const MatWriteSettings& settings) {
+    const bool argb = settings.transparent;
     s.text("MAT ");
     for (int v : {50, 2, records, records, 1, 16, 5, argb ? 5 : 6, 5, argb ? 10 : 11, 5, 0, 3, argb ? 3 : 2, 3, 0, 0, 0})
         s.i32(v);
@@ -46,35 +42,40 @@ std::size_t texturebytes(int width, int height, int levels) {
     return total;
 }
 
-void writelevel(Picture& picture, ByteWriter& stream, const Options& options) {
-    if (transparency(options))
-        write1555(picture, stream, options);
+void writelevel(Picture& picture, ByteWriter& stream, const MatWriteSettings& settings) {
+    if (settings.transparent)
+        write1555(picture, stream, settings);
     else
         write565(picture, stream);
 }
 
-void writetexture(Picture& picture, ByteWriter& stream, const Options& options, Host& host) {
-    writelevel(picture, stream, options);
-    if (options.CheckBox1) writemips(picture, stream, options, host);
+void writetexture(Picture& picture, ByteWriter& stream, const MatWriteSettings& settings,
+                  const MipLevelsMade& levelsMade) {
+    writelevel(picture, stream, settings);
+    if (settings.mipmaps) writemips(picture, stream, settings, levelsMade);
 }
 
 }  // namespace
 
-int mipcount(int width, int height, const Options& options) {
-    if (!options.CheckBox1) return 1;
-    int levels = std::clamp(options.TrackBar1, 1, 4);
+int mipCount(int width, int height, const MatWriteSettings& settings) {
+    if (!settings.mipmaps) return 1;
+    int levels = std::clamp(settings.mipLevels, 1, 4);
     while (levels > 1 && ((width >> (levels - 1)) < 1 || (height >> (levels - 1)) < 1)) --levels;
     return levels;
 }
 
-void writetexheader(ByteWriter& stream, int width, int height, const Options& options) {
-    for (int v : {width, height, transparency(options) ? 1 : 0, 0, 0, mipcount(width, height, options)}) stream.i32(v);
+bool writingUsesKey(const Picture& picture, const MatWriteSettings& settings) {
+    return settings.transparent && (!picture.hasAlpha() || settings.alphaUse == AlphaUse::ColourKey);
 }
 
-void writematheaders(ByteWriter& stream, int width, int height, const Options& options) {
-    writematheader(stream, 1, options);
+void writetexheader(ByteWriter& stream, int width, int height, const MatWriteSettings& settings) {
+    for (int v : {width, height, settings.transparent ? 1 : 0, 0, 0, mipCount(width, height, settings)}) stream.i32(v);
+}
+
+void writematheaders(ByteWriter& stream, int width, int height, const MatWriteSettings& settings) {
+    writematheader(stream, 1, settings);
     writematerialrecord(stream, 0);
-    writetexheader(stream, width, height, options);
+    writetexheader(stream, width, height, settings);
 }
 
 void write565(Picture& picture, ByteWriter& stream) {
@@ -83,48 +84,43 @@ void write565(Picture& picture, ByteWriter& stream) {
     stream.bytes(picture.data(), picture.byteSize());
 }
 
-void write1555(Picture& picture, ByteWriter& stream, const Options& options) {
+void write1555(Picture& picture, ByteWriter& stream, const MatWriteSettings& settings) {
     const std::size_t pixels = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
-    if (picture.hasAlpha() && !options.keyOverAlpha) {
+    if (picture.hasAlpha() && settings.alphaUse == AlphaUse::OwnAlpha) {
         rowAlphaTo1555(picture.data(), pixels, stream.grow(2 * pixels));
         return;
     }
     picture.convertTo(PixelFormat::Bgr24);
-    rowToKeyed1555(picture.data(), pixels, options.colourKey(), stream.grow(2 * pixels));
+    rowToKeyed1555(picture.data(), pixels, settings.key, stream.grow(2 * pixels));
 }
 
-void writemips(Picture& picture, ByteWriter& stream, const Options& options, Host& host) {
-    const int made = mipcount(picture.width(), picture.height(), options) - 1;
+void writemips(Picture& picture, ByteWriter& stream, const MatWriteSettings& settings,
+               const MipLevelsMade& levelsMade) {
+    const int made = mipCount(picture.width(), picture.height(), settings) - 1;
     std::vector<Picture> levels;
     for (int k = 1; k <= made; ++k) levels.emplace_back(picture.width() >> k, picture.height() >> k, PixelFormat::Bgr24);
     if (made > 0) {
         std::vector<Picture*> targets;
         for (Picture& level : levels) targets.push_back(&level);
         const FilterEntry& hermite = filtertable[HermiteFilter];
-        resamplelevels(picture, targets, hermite.kernel, hermite.support);
+        resamplelevels(picture, targets, hermite.kernel, hermite.support, settings.threadLimit);
     }
-    for (int k = 1; k <= made; ++k) {
-        Picture& level = levels[static_cast<std::size_t>(k - 1)];
-        writelevel(level, stream, options);
-        // As converted: a 16-bit BMP in RGB565 mode, a 24-bit one in ARGB1555 mode.
-        if (options.debugbox) savebmp(level, "Celforge_debug_miptest" + std::to_string(k - 1) + ".bmp");
-    }
-    if (options.debugbox) host.showMessage("Created " + std::to_string(made) + "Mip maps for main Image");
+    for (Picture& level : levels) writelevel(level, stream, settings);
+    if (levelsMade) levelsMade(levels);
 }
 
-void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host) {
+std::vector<std::uint8_t> encodeMat(Picture& picture, const MatWriteSettings& settings, const MipLevelsMade& levelsMade) {
     checktexturesize(picture);
     const int width = picture.width(), height = picture.height();
     ByteWriter stream;
-    stream.reserve(MatHeaderBytes + MaterialRecordBytes +
-                   texturebytes(width, height, mipcount(width, height, options)));
-    writematheaders(stream, width, height, options);
-    writetexture(picture, stream, options, host);
-    writeFileAtomic(FileName, stream.bytes());
+    stream.reserve(MatHeaderBytes + MaterialRecordBytes + texturebytes(width, height, mipCount(width, height, settings)));
+    writematheaders(stream, width, height, settings);
+    writetexture(picture, stream, settings, levelsMade);
+    return std::move(stream.bytes());
 }
 
-void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
-                  const Options& options, Host& host) {
+std::vector<std::uint8_t> encodeMatCels(Picture& work, const std::vector<Picture>& cels,
+                                        const MatWriteSettings& settings, const MipLevelsMade& levelsMade) {
     if (cels.empty()) throw Error("No cels to write");
     const int width = cels[0].width(), height = cels[0].height();
     for (const Picture& cel : cels)
@@ -133,15 +129,26 @@ void writematcels(Picture& picture, const std::vector<Picture>& cels, const std:
     const int count = static_cast<int>(cels.size());
     ByteWriter stream;
     stream.reserve(MatHeaderBytes + MaterialRecordBytes * cels.size() +
-                   texturebytes(width, height, mipcount(width, height, options)) * cels.size());
-    writematheader(stream, count, options);
+                   texturebytes(width, height, mipCount(width, height, settings)) * cels.size());
+    writematheader(stream, count, settings);
     for (int k = 0; k < count; ++k) writematerialrecord(stream, k);
     for (const Picture& cel : cels) {
-        picture = cel;
-        writetexheader(stream, width, height, options);
-        writetexture(picture, stream, options, host);
+        work = cel;
+        writetexheader(stream, width, height, settings);
+        writetexture(work, stream, settings, levelsMade);
     }
-    writeFileAtomic(FileName, stream.bytes());
+    return std::move(stream.bytes());
+}
+
+void writeMat(const std::string& path, const std::vector<Picture>& cels, const MatWriteSettings& settings,
+              const MipLevelsMade& levelsMade) {
+    Picture work;
+    if (cels.size() == 1) {
+        work = cels[0];
+        writeFileAtomic(path, encodeMat(work, settings, levelsMade));
+    } else {
+        writeFileAtomic(path, encodeMatCels(work, cels, settings, levelsMade));
+    }
 }
 
 }  // namespace celforge

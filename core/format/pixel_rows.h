@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/forms/options.h"
+#include "core/format/colour_key.h"
 
 namespace celforge {
 

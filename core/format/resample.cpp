@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "core/system/errors.h"
-#include "core/forms/options.h"
 #include "core/system/paths.h"
 #include "core/format/resample_engine.h"
 
@@ -83,6 +82,12 @@ const std::array<FilterEntry, 7> filtertable = {{
     {"Mitchell", mitchellkernel, 2.0f},
 }};
 
+std::optional<Filter> filterNamed(const std::string& name) {
+    const int index = filterindex(name);
+    if (index < 0) return std::nullopt;
+    return static_cast<Filter>(index);
+}
+
 int filterindex(const std::string& name) {
     for (std::size_t i = 0; i < filtertable.size(); ++i)
         if (upperAscii(filtertable[i].name) == upperAscii(name)) return static_cast<int>(i);
@@ -138,30 +143,32 @@ void joinAlpha(Picture& colour, const Picture& grey) {
     }
 }
 
-void resampleWithAlpha(const Picture& source, std::span<Picture* const> destinations, Kernel f, float support) {
+void resampleWithAlpha(const Picture& source, std::span<Picture* const> destinations, Kernel f, float support,
+                       int threadLimit) {
     Picture grey = alphaAsGrey(source);
     std::vector<Picture> alphas;
     alphas.reserve(destinations.size());
     std::vector<Picture*> alphaTargets;
     for (Picture* d : destinations) alphaTargets.push_back(&alphas.emplace_back(d->width(), d->height(), PixelFormat::Bgr24));
-    resamplewith(bestengine(), 0, grey, alphaTargets, f, support);
+    resamplewith(bestengine(), 0, grey, alphaTargets, f, support, threadLimit);
     Picture colour = source.converted(PixelFormat::Bgr24);
-    resamplewith(bestengine(), 0, colour, destinations, f, support);
+    resamplewith(bestengine(), 0, colour, destinations, f, support, threadLimit);
     for (std::size_t i = 0; i < destinations.size(); ++i) joinAlpha(*destinations[i], alphas[i]);
 }
 
 }  // namespace
 
-void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support) {
+void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support, int threadLimit) {
     Picture* one[] = {&destination};
-    resamplelevels(source, one, f, support);
+    resamplelevels(source, one, f, support, threadLimit);
 }
 
-void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support) {
+void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support,
+                    int threadLimit) {
     if (source.hasAlpha() && source.width() >= 1 && source.height() >= 1)
-        resampleWithAlpha(source, destinations, f, support);
+        resampleWithAlpha(source, destinations, f, support, threadLimit);
     else
-        resamplewith(bestengine(), 0, source, destinations, f, support);
+        resamplewith(bestengine(), 0, source, destinations, f, support, threadLimit);
 }
 
 bool ispow2(int n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; }
@@ -177,12 +184,11 @@ int fittedside(int side) {
     return side - down < up - side ? down : up;
 }
 
-Picture fitpow2(Picture picture, const Options& options) {
+Picture fitToPowerOfTwo(Picture picture, Filter filter, int threadLimit) {
     if (!needsFit(picture)) return picture;
-    const int index = options.TrackBar2 < 0 ? 0 : (options.TrackBar2 > 6 ? 6 : options.TrackBar2);
-    const FilterEntry& filter = filtertable[static_cast<std::size_t>(index)];
+    const FilterEntry& entry = filterEntry(filter);
     Picture fitted(fittedside(picture.width()), fittedside(picture.height()), PixelFormat::Bgr24);
-    resamplebitmap(picture, fitted, filter.kernel, filter.support);
+    resamplebitmap(picture, fitted, entry.kernel, entry.support, threadLimit);
     return fitted;
 }
 

@@ -4,6 +4,7 @@
 // multiply-add), so every machine and every code path (plain loop, SSE2, AVX2, AVX-512, one or
 // two threads) produces the same bytes.
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@
 #include "core/format/picture.h"
 
 namespace celforge {
-
-struct Options;
 
 using Kernel = float (*)(float);
 
@@ -27,6 +26,12 @@ extern const std::array<FilterEntry, 7> filtertable;
 inline constexpr int HermiteFilter = 2;
 // The table index of a filter named in any letter case ("mitchell", "B-SPLINE"); -1 if none.
 int filterindex(const std::string& name);
+
+// The kernels by name, in the table's order.
+enum class Filter { Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell };
+inline const FilterEntry& filterEntry(Filter filter) { return filtertable[static_cast<std::size_t>(filter)]; }
+// The filter named in any letter case; nothing for another name.
+std::optional<Filter> filterNamed(const std::string& name);
 
 // One destination column's (or row's) list: source index and weight, in increasing kernel
 // position, weights of exactly 0 left out.
@@ -47,35 +52,35 @@ ContributorTable buildcontributors(int sourceSide, int destinationSide, Kernel f
 // Fills destination (whose size the caller has set) from source. Both end 24-bit; the source
 // is converted in place. Raises "Source bitmap too small" for a source side below 1. A source
 // with alpha keeps it, and its alpha is resampled like a colour channel (same kernel, same float
-// contract) into destinations that end with alpha.
-void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support);
+// contract) into destinations that end with alpha. threadLimit: the most threads a large
+// picture is shared out to, 0 for as many as the processor has (up to eight); small pictures
+// take one.
+void resamplebitmap(Picture& source, Picture& destination, Kernel f, float support, int threadLimit = 0);
 
 // Several destinations from one source, as a mip chain needs: each gets exactly what
 // resamplebitmap would give it, but the source is read and rearranged once for all of them.
-void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support);
+void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support,
+                    int threadLimit = 0);
 
 // The code paths of the resampler, for the tests that compare them and for the benchmarks.
 enum class ResampleEngine { Plain, Sse2, Avx2, Avx512 };
 const char* enginename(ResampleEngine engine);
 std::vector<ResampleEngine> availableengines();  // Plain first, then what this processor runs
-// threads 0: as many as the processor has (see setresamplethreads), one for small pictures.
+// threads 0: one for small pictures, else threadLimit (0: as many as the processor has, up to
+// eight).
 void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span<Picture* const> destinations,
-                  Kernel f, float support);
-
-// Threads the resampler uses for large pictures: 0 (the default) as many as the processor has,
-// up to eight.
-void setresamplethreads(int threads);
+                  Kernel f, float support, int threadLimit = 0);
 
 // True for exactly 1, 2, 4, ... 16384.
 bool ispow2(int n);
 
-// True when fitpow2 would resample the picture: neither side is a power of two.
+// True when fitToPowerOfTwo would resample the picture: neither side is a power of two.
 bool needsFit(const Picture& picture);
 // The side a fitted picture gets: the nearer power of two, up when midway, 16384 above it.
 int fittedside(int side);
 // Returns the picture itself (moved through, no copy) when a side is already a power of two,
-// else a new picture of the fitted size made with the kernel the resize-quality slider selects.
-// Pass an rvalue to avoid copying a picture that stays as it is.
-Picture fitpow2(Picture picture, const Options& options);
+// else a new picture of the fitted size made with the filter's kernel. Pass an rvalue to avoid
+// copying a picture that stays as it is.
+Picture fitToPowerOfTwo(Picture picture, Filter filter, int threadLimit = 0);
 
 }  // namespace celforge

@@ -19,7 +19,6 @@ namespace celforge {
 namespace {
 
 constexpr int MaxThreads = 8;
-std::atomic<int> threadSetting{0};
 
 // A grow-only buffer. Large ones sit on 2 MiB boundaries and ask for huge pages, since faulting
 // in fresh 4 KiB pages costs more than the resampling that fills them.
@@ -155,15 +154,13 @@ std::size_t workload(const Picture& source, const std::vector<Level>& levels) {
 
 }  // namespace
 
-void setresamplethreads(int threads) { threadSetting = std::clamp(threads, 0, MaxThreads); }
-
-int defaultthreads() {
-    if (threadSetting > 0) return threadSetting;
+int defaultthreads(int threadLimit) {
+    if (threadLimit > 0) return std::min(threadLimit, MaxThreads);
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxThreads);
 }
 
 void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span<Picture* const> destinations,
-                  Kernel f, float support) {
+                  Kernel f, float support, int threadLimit) {
     if (source.width() < 1 || source.height() < 1) throw Error("Source bitmap too small");
     source.convertTo(PixelFormat::Bgr24);
     std::vector<Level> levels;
@@ -186,7 +183,7 @@ void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span
         for (Level& level : levels) plainlevel(source, level, work + level.offset);
     } else {
         constexpr std::size_t OneThreadWork = std::size_t{1} << 20;
-        if (threads == 0) threads = workload(source, levels) < OneThreadWork ? 1 : defaultthreads();
+        if (threads == 0) threads = workload(source, levels) < OneThreadWork ? 1 : defaultthreads(threadLimit);
         threads = std::clamp(threads, 1, MaxThreads);
         fastlevels(*kernels, threads, source, levels, work);
     }

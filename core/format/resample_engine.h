@@ -10,7 +10,8 @@
 namespace celforge {
 
 ResampleEngine bestengine();
-int defaultthreads();
+// threadLimit 0: as many threads as the processor has, up to eight.
+int defaultthreads(int threadLimit = 0);
 
 namespace detail {
 

@@ -3,6 +3,7 @@
 #include "core/format/batch_convert.h"
 #include "core/format/picture_file.h"
 #include "core/forms/main_form.h"
+#include "core/forms/option_settings.h"
 #include "core/system/paths.h"
 
 namespace celforge {

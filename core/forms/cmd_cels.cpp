@@ -7,6 +7,7 @@
 #include "core/format/jpeg.h"
 #include "core/format/png.h"
 #include "core/forms/main_form.h"
+#include "core/forms/option_settings.h"
 #include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 #include "core/forms/picture_dialog.h"

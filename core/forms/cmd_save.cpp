@@ -2,6 +2,7 @@
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
+#include "core/forms/option_settings.h"
 #include "core/format/mat_write.h"
 #include "core/format/png.h"
 #include "core/format/texture_alpha.h"

@@ -6,6 +6,7 @@
 #include "core/format/alpha.h"
 #include "core/format/bmp.h"
 #include "core/forms/main_form.h"
+#include "core/forms/option_settings.h"
 
 namespace celforge {
 

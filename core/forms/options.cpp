@@ -11,8 +11,10 @@ ColourKey Options::colourKey() const {
     const std::int64_t green = parseInteger(Edit2);
     const std::int64_t blue = parseInteger(Edit3);
     const std::int64_t tolerance = parseInteger(Edit4);
-    auto limit = [&](std::int64_t colour) { return static_cast<std::uint8_t>((colour + tolerance) & 0xFF); };
-    return {limit(red), limit(green), limit(blue)};
+    // Each box counts modulo 256, like the sum it takes part in.
+    const Rgb colour{static_cast<std::uint8_t>(red & 0xFF), static_cast<std::uint8_t>(green & 0xFF),
+                     static_cast<std::uint8_t>(blue & 0xFF)};
+    return colourKeyOf(colour, tolerance);
 }
 
 namespace {

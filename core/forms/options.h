@@ -6,12 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "core/format/colour_key.h"
+
 namespace celforge {
 
-// Limits of the colour key: (colour + tolerance) modulo 256 for each channel.
-struct ColourKey {
-    std::uint8_t red = 0, green = 0, blue = 0;
-};
 
 struct Options {
     bool CheckBox1 = true;   // "Auto Generate Mip Maps"
@@ -32,6 +30,7 @@ struct Options {
     // Parses the four boxes now (red, green, blue, tolerance, in that order); a text that is
     // not a signed decimal integer raises "'%s' is not a valid integer value".
     ColourKey colourKey() const;
+    AlphaUse alphaUse() const { return keyOverAlpha ? AlphaUse::ColourKey : AlphaUse::OwnAlpha; }
 };
 
 // The current user's key that holds the three stored flags.

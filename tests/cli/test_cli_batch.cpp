@@ -8,7 +8,7 @@
 #include "core/format/batch_convert.h"
 #include "core/format/bmp.h"
 #include "core/system/fileio.h"
-#include "core/forms/options.h"
+#include "core/forms/option_settings.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "clirun.h"
+#include "core/forms/option_settings.h"
 #include "core/format/bmp.h"
 #include "core/forms/host.h"
 #include "core/format/mat_file.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/forms/option_settings.h"
 #include "core/format/alpha.h"
 #include "core/system/errors.h"
 #include "core/forms/options.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "core/forms/option_settings.h"
 #include "core/format/jpeg.h"
 #include "core/format/png.h"
 #include "core/format/mat_read.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "core/forms/option_settings.h"
 #include "core/format/bmp.h"
 #include "core/format/jpeg.h"
 #include "core/format/png.h"

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "core/forms/option_settings.h"
 #include "core/forms/host.h"
 #include "core/format/mat_file.h"
 #include "core/forms/mat_open.h"

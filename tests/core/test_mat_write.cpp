@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/forms/option_settings.h"
 #include "core/format/bmp.h"
 #include "core/format/bytes.h"
 #include "core/system/errors.h"

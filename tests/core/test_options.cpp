@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "core/forms/option_settings.h"
 #include "core/system/errors.h"
 #include "core/forms/options.h"
 #include "testsupport.h"

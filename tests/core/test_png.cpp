@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/forms/option_settings.h"
 #include "core/format/bmp.h"
 #include "core/format/png.h"
 #include "core/system/errors.h"

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "core/forms/option_settings.h"
 #include "core/system/errors.h"
 #include "core/forms/options.h"
 #include "core/format/resample.h"

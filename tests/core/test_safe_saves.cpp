@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/forms/option_settings.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/mat_write.h"

@@ -1,6 +1,7 @@
 // The alpha of 16-bit texture words: ARGB4444 decoded with its alpha, ARGB1555's bit 15 as alpha.
 #include <gtest/gtest.h>
 
+#include "core/forms/option_settings.h"
 #include "core/format/png.h"
 #include "core/format/texture_alpha.h"
 #include "core/system/errors.h"

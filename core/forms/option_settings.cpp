@@ -1,0 +1,84 @@
+#include "core/forms/option_settings.h"
+
+#include <algorithm>
+
+#include "core/format/alpha.h"
+#include "core/format/batch_convert.h"
+#include "core/format/bmp.h"
+#include "core/forms/host.h"
+#include "core/system/fileio.h"
+
+namespace celforge {
+
+Filter resizeFilter(const Options& options) {
+    return static_cast<Filter>(std::clamp(options.TrackBar2, 0, static_cast<int>(filtertable.size()) - 1));
+}
+
+MatWriteSettings matWriteSettings(const Options& options, bool withKey) {
+    MatWriteSettings settings;
+    settings.transparent = options.CheckBox3;
+    settings.alphaUse = options.alphaUse();
+    settings.mipmaps = options.CheckBox1;
+    settings.mipLevels = options.TrackBar1;
+    if (withKey) settings.key = options.colourKey();
+    return settings;
+}
+
+MipLevelsMade debugLevels(const Options& options, Host& host) {
+    if (!options.debugbox) return {};
+    return [&host](const std::vector<Picture>& levels) {
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            savebmp(levels[k], "Celforge_debug_miptest" + std::to_string(k) + ".bmp");
+        host.showMessage("Created " + std::to_string(levels.size()) + "Mip maps for main Image");
+    };
+}
+
+int mipcount(int width, int height, const Options& options) {
+    return mipCount(width, height, matWriteSettings(options, false));
+}
+
+Picture fitpow2(Picture picture, const Options& options) {
+    return fitToPowerOfTwo(std::move(picture), resizeFilter(options));
+}
+
+void write1555(Picture& picture, ByteWriter& stream, const Options& options) {
+    const MatWriteSettings keyless = matWriteSettings(options, false);
+    write1555(picture, stream, matWriteSettings(options, writingUsesKey(picture, {true, {}, keyless.alphaUse})));
+}
+
+namespace {
+
+bool anyUsesKey(const std::vector<Picture>& cels, const MatWriteSettings& settings) {
+    return std::any_of(cels.begin(), cels.end(), [&](const Picture& cel) { return writingUsesKey(cel, settings); });
+}
+
+}  // namespace
+
+void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host) {
+    const MatWriteSettings settings = matWriteSettings(options, writingUsesKey(picture, matWriteSettings(options, false)));
+    writeFileAtomic(FileName, encodeMat(picture, settings, debugLevels(options, host)));
+}
+
+void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
+                  const Options& options, Host& host) {
+    const MatWriteSettings settings = matWriteSettings(options, anyUsesKey(cels, matWriteSettings(options, false)));
+    writeFileAtomic(FileName, encodeMatCels(picture, cels, settings, debugLevels(options, host)));
+}
+
+Picture alphamask(Picture& picture, const Options& options) {
+    if (!maskUsesKey(picture, options.alphaUse())) return alphaMask(picture, ColourKey{}, options.alphaUse());
+    picture.convertTo(PixelFormat::Bgr24);
+    // The boxes are read for the pixels, so an empty picture never reads them.
+    const ColourKey key = picture.empty() ? ColourKey{} : options.colourKey();
+    return alphaMask(picture, key, options.alphaUse());
+}
+
+std::string convertbmptomat(const std::string& path, const Options& options, Host& host) {
+    const std::optional<Filter> fit = options.CheckBox2 ? std::optional(resizeFilter(options)) : std::nullopt;
+    Picture picture = batchPicture(path, fit);
+    const std::string output = batchOutputPath(path);
+    writemat(picture, output, options, host);
+    return output;
+}
+
+}  // namespace celforge

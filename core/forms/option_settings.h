@@ -1,0 +1,43 @@
+#pragma once
+// The options window's controls turned into the format library's settings, and the writers,
+// fit and mask as the windows call them: the boxes of the colour key are read only when the key
+// is used, debug mode saves each mip level beside the program and says how many were made.
+#include <string>
+#include <vector>
+
+#include "core/format/mat_write.h"
+#include "core/format/resample.h"
+#include "core/forms/options.h"
+
+namespace celforge {
+
+class Host;
+
+// "Resize Quality:" (TrackBar2), held within the table.
+Filter resizeFilter(const Options& options);
+// CheckBox3, CheckBox1, TrackBar1 and, when withKey, the colour key boxes (raising their
+// integer error).
+MatWriteSettings matWriteSettings(const Options& options, bool withKey);
+// In debug mode: each level saved as "Celforge_debug_miptest<k-1>.bmp" in the current folder
+// and the count reported through the host; else nothing.
+MipLevelsMade debugLevels(const Options& options, Host& host);
+
+int mipcount(int width, int height, const Options& options);
+Picture fitpow2(Picture picture, const Options& options);
+void write1555(Picture& picture, ByteWriter& stream, const Options& options);
+
+// encodeMat and encodeMatCels with the options, written through writeFileAtomic: the picture
+// ends as the writer left it (see encodeMat).
+void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host);
+void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
+                  const Options& options, Host& host);
+
+// Brings the picture to 24-bit in place (its appearance does not change) unless its own alpha
+// makes the mask, and returns the mask. Raises the boxes' integer error when the key is used
+// and the picture has any pixel.
+Picture alphamask(Picture& picture, const Options& options);
+
+// One file of the window's batch with the options of the moment.
+std::string convertbmptomat(const std::string& path, const Options& options, Host& host);
+
+}  // namespace celforge
