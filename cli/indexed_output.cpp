@@ -9,21 +9,6 @@
 
 namespace celforge::cli {
 
-namespace {
-
-std::vector<std::uint8_t> containerEntryBytes(const std::string& container, const std::string& name) {
-    InputFile file(container);
-    const auto entry = findgobentry(file, GobMagicError, [&](const GobEntry& e) { return matchesBareName(e, name); });
-    if (!entry) throw Error("no entry named " + name);
-    if (entry->dataOffset < 0 || entry->dataSize < 0) throw Error(msg::ReadBeyondEnd);
-    file.seek(static_cast<std::uint64_t>(entry->dataOffset));
-    std::vector<std::uint8_t> bytes = file.read(static_cast<std::size_t>(entry->dataSize));
-    if (bytes.size() < CmpHeaderSize || !isCmpMagic(bytes)) throw Error(GobCmpEntryError);
-    return bytes;
-}
-
-}  // namespace
-
 void addIndexedOptions(CLI::App& command, IndexedFlags& flags) {
     auto* cmp = command.add_option("--to-cmp", flags.toCmp, "With --depth 8: the colour map written against (a CMP file)");
     auto* gob = command.add_option("--to-gob", flags.toGob, "With --depth 8: a GOB or GOO holding that colour map");
@@ -38,7 +23,10 @@ void addIndexedOptions(CLI::App& command, IndexedFlags& flags) {
 
 LitColourMap loadTargetColourMap(const IndexedFlags& flags) {
     if (flags.toCmp) return parseLitColourMap(readWholeFile(*flags.toCmp));
-    if (flags.toGob) return parseLitColourMap(containerEntryBytes(*flags.toGob, *flags.toName));
+    if (flags.toGob) {
+        if (auto map = readGobLitColourMap(*flags.toGob, *flags.toName)) return *map;
+        throw Error("no entry named " + *flags.toName);
+    }
     return {DefaultPalette(), std::nullopt};
 }
 

@@ -26,9 +26,6 @@ Picture readMatCel(const std::string& path, int cel, const Palette768& palette) 
     const MatFile mat = readMat(path);
     if (mat.isColourMaterial()) throw Error(MatFlatColour);
     if (mat.textures().empty()) throw Error("no picture could be read from this MAT file: it holds no texture");
-    // The windows read the textures of an 8-bit file only when it holds one.
-    if (!mat.sixteenBit() && mat.textures().size() > 1)
-        throw Error("no picture could be read from this MAT file: 8-bit files of several textures are not read");
     if (cel < 0 || static_cast<std::size_t>(cel) >= mat.textures().size()) throw Error("no cel " + std::to_string(cel));
     return mat.decode(cel, 0, pictureColours(palette));
 }

@@ -62,6 +62,7 @@ OptionsWindow::OptionsWindow(OptionsForm& logic, QWidget* parent) : QDialog(pare
     auto* left = new QVBoxLayout;
     left->addWidget(buildBmpInput());
     left->addWidget(buildBmpOutput());
+    left->addWidget(buildIndexedMat());
     left->addStretch(1);
     top->addLayout(left);
     top->addWidget(buildMatOutput(), 1);
@@ -130,6 +131,17 @@ QGroupBox* OptionsWindow::buildMatOutput() {
     return group;
 }
 
+QGroupBox* OptionsWindow::buildIndexedMat() {
+    auto* group = new QGroupBox("8-bit MAT", this);
+    group->setObjectName("GroupBox4");
+    DitherBox = checkBox("DitherBox", "Dithering", group);
+    SelfLitBox = checkBox("SelfLitBox", "Exclude self-lit colours", group);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(DitherBox);
+    layout->addWidget(SelfLitBox);
+    return group;
+}
+
 QWidget* OptionsWindow::buildColourKey(QWidget* parent) {
     auto* box = new QWidget(parent);
     Edit1 = edit("Edit1", box);
@@ -170,6 +182,8 @@ void OptionsWindow::bindControls() {
     connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setCheckBox3(on); }); });
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { forward([v](OptionsForm& l) { l.setTrackBar1(v); }); });
     connect(debugbox, &QCheckBox::toggled, this, [&model](bool on) { model.debugbox = on; });
+    connect(DitherBox, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setDitherBox(on); }); });
+    connect(SelfLitBox, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setSelfLitBox(on); }); });
     connect(TrackBar2, &QSlider::valueChanged, this, [&model](int v) { model.TrackBar2 = v; });
     connect(depthButtons_, &QButtonGroup::idToggled, this, [&model](int id, bool on) {
         if (on) model.RadioGroup3 = id;
@@ -187,13 +201,15 @@ void OptionsWindow::bindControls() {
 void OptionsWindow::refresh() {
     const Options& model = logic_.options();
     QObject* controls[] = {CheckBox1, CheckBox2, CheckBox3, debugbox, TrackBar1, TrackBar2, depthButtons_,
-                           Edit1,     Edit2,     Edit3,     Edit4};
+                           Edit1,     Edit2,     Edit3,     Edit4,   DitherBox, SelfLitBox};
     std::vector<std::unique_ptr<QSignalBlocker>> quiet;
     for (QObject* control : controls) quiet.push_back(std::make_unique<QSignalBlocker>(control));
     CheckBox1->setChecked(model.CheckBox1);
     CheckBox2->setChecked(model.CheckBox2);
     CheckBox3->setChecked(model.CheckBox3);
     debugbox->setChecked(model.debugbox);
+    DitherBox->setChecked(model.DitherBox);
+    SelfLitBox->setChecked(model.SelfLitBox);
     TrackBar1->setValue(model.TrackBar1);
     TrackBar1->setEnabled(logic_.trackBar1Enabled());
     Label2->setText(QString::fromStdString(logic_.label2()));

@@ -35,6 +35,8 @@ public:
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
     QCheckBox* debugbox = nullptr;
+    QCheckBox* DitherBox = nullptr;   // "8-bit MAT" group
+    QCheckBox* SelfLitBox = nullptr;
     QSlider* TrackBar1 = nullptr;
     QSlider* TrackBar2 = nullptr;
     QLabel* Label2 = nullptr;
@@ -52,6 +54,7 @@ private:
     QGroupBox* buildBmpInput();
     QGroupBox* buildBmpOutput();
     QGroupBox* buildMatOutput();
+    QGroupBox* buildIndexedMat();
     QWidget* buildColourKey(QWidget* parent);
     void bindControls();
 

@@ -5,7 +5,9 @@
 #include "core/forms/active_palette.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
+#include "core/format/cmp_light.h"
 #include "core/forms/mat_open.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -25,10 +27,15 @@ void MainForm::ComboBox1Change() {
         index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : "";
     const std::string prefix = entry.substr(0, PrefixLength);
     const std::string name = entry.size() > PrefixLength ? entry.substr(PrefixLength, MaxCmpNameLength) : "";
+    std::string container;
+    if (prefix == "(Jedi)") container = jkResourceContainer(ws.JkInstallPath);
+    if (prefix == "(MotS)") container = motsResourceContainer(ws.MotsInstallPath);
     std::optional<ColourMap> chosen;
-    if (prefix == "(Jedi)") chosen = readgobcmp(jkResourceContainer(ws.JkInstallPath), name);
-    if (prefix == "(MotS)") chosen = readgobcmp(motsResourceContainer(ws.MotsInstallPath), name);
-    if (chosen) ActiveColourMap() = *chosen;
+    if (!container.empty()) chosen = readgobcmp(container, name);
+    if (chosen) {
+        ActiveColourMap() = *chosen;
+        ws.ViewerColourMap = readGobLitColourMap(container, name);
+    }
     ws.notify(Change::Palette);
 }
 
@@ -39,6 +46,7 @@ void MainForm::LoadCMP1Click() {
     const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
         ActiveColourMap() = readCmp(path);
+        ws.ViewerColourMap = parseLitColourMap(readWholeFile(path));
         ws.notify(Change::Palette);
         // A texture loaded from a container did not come from CurrentFile: reading that file
         // again would replace it with another picture.

@@ -2,8 +2,10 @@
 #include "core/format/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
+#include "core/forms/active_palette.h"
 #include "core/forms/option_settings.h"
 #include "core/format/mat_write.h"
+#include "core/format/mat_write8.h"
 #include "core/format/png.h"
 #include "core/format/texture_alpha.h"
 #include "core/system/paths.h"
@@ -12,7 +14,9 @@ namespace celforge {
 
 namespace {
 
-constexpr const char* SaveFilter = "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp|PNG|*.png";
+constexpr const char* SaveFilter =
+    "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp|PNG|*.png|Jedi Knight 8-bit MAT|*.mat";
+constexpr int IndexedMatType = 4;
 constexpr const char* NothingToSave = "Nothing to save: open an image first.";
 
 std::string overwriteRefusal(const std::string& currentFile) {
@@ -45,6 +49,26 @@ void writeMatFile(Workspace& ws, const std::string& path, const Options& options
         throw;
     }
     ws.notify(Change::Picture);
+}
+
+// An 8-bit MAT against the colour map the CMP viewer shows, with its light tables when the
+// viewer read them with that palette. The displayed picture is not changed.
+void writeIndexedMatFile(const Workspace& ws, const std::string& path, const Options& options) {
+    const Palette768& colours = ActivePalette();
+    const LightTables* light = ws.ViewerColourMap && ws.ViewerColourMap->colours == colours && ws.ViewerColourMap->light
+                                   ? &*ws.ViewerColourMap->light
+                                   : nullptr;
+    IndexedMatSettings settings;
+    settings.levels = options.CheckBox1 ? options.TrackBar1 : 1;
+    settings.quantise.dither = options.DitherBox;
+    settings.quantise.excludeSelfLit = options.SelfLitBox;
+    if (options.CheckBox3) {
+        const ColourKey key = options.colourKey();
+        settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
+        settings.quantise.keyOverAlpha = options.keyOverAlpha;
+    }
+    const std::vector<Picture> cels = parseInteger(ws.Label3) <= 1 ? std::vector<Picture>{ws.Image1} : ws.ImageList1.cels();
+    writeIndexedMat(path, cels, {colours, light}, settings);
 }
 
 // The chosen depth stays in the displayed picture; an 8-bit picture keeps its palette.
@@ -85,6 +109,7 @@ void MainForm::SaveDialogTypeChange() {
     if (SaveDialog.filterIndex == 1) SaveDialog.defaultExt = ".mat";
     if (SaveDialog.filterIndex == 2) SaveDialog.defaultExt = ".bmp";
     if (SaveDialog.filterIndex == 3) SaveDialog.defaultExt = ".png";
+    if (SaveDialog.filterIndex == IndexedMatType) SaveDialog.defaultExt = ".mat";
 }
 
 void MainForm::FileSaveAs() {
@@ -110,7 +135,10 @@ void MainForm::FileSaveAs() {
         host.setBusyCursor(false);
         return;
     }
-    if (asMat) writeMatFile(ws, path, OptionsForm1.options(), host);
+    if (asMat && SaveDialog.filterIndex == IndexedMatType)
+        writeIndexedMatFile(ws, path, OptionsForm1.options());
+    else if (asMat)
+        writeMatFile(ws, path, OptionsForm1.options(), host);
     if (asBitmap) writeBitmapFile(ws, path, OptionsForm1.options());
     if (asPng) writePngFile(ws, path);
     if (asMat || asBitmap || asPng) {

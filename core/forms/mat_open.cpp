@@ -74,16 +74,17 @@ void MatReading::readMultiTexture(const MatFile& mat) {
     ws.PasteEnabled = false;
     ws.ImageList1.clear();
     showSlider(mat.textureCount() - 1);
-    if (!mat.sixteenBit()) return;  // 8-bit cels are not decoded
-
+    // 8-bit cels take the colours of the colour map in force, as a single 8-bit texture does.
+    const bool indexed = !mat.sixteenBit();
+    const Palette colours = indexed ? pictureColours(ActivePalette()) : Palette{};
     const MatTextureHeader& first = mat.firstTexture();
-    takePixelFormat(mat);
-    showSizeLabels(first, "16");
+    if (!indexed) takePixelFormat(mat);
+    showSizeLabels(first, indexed ? "8" : "16");
     ws.Label3 = std::to_string(mat.textureCount());
     if (first.MipCount != 1) ws.Label17 = std::to_string(first.MipCount);
     ws.ImageList1.setCelSize(first.Width, first.Height);
     for (int cel = 0; cel < static_cast<int>(mat.textures().size()); ++cel)
-        ws.ImageList1.insert(ws.ImageList1.count(), mat.decode(cel, 0, Palette{}));
+        ws.ImageList1.insert(ws.ImageList1.count(), mat.decode(cel, 0, colours));
     ws.ImageList1.copyTo(ws.TrackBar1.position(), ws.Image1);
 }
 

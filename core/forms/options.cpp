@@ -77,6 +77,20 @@ void OptionsForm::setTrackBar1(int position) {
     TrackBar1Change();
 }
 
+void OptionsForm::setDitherBox(bool checked) {
+    if (options_.DitherBox == checked) return;
+    options_.DitherBox = checked;
+    OpenKey key(store_);
+    writeFlag(store_, key.isOpen(), ValueMat8Dither, checked);
+}
+
+void OptionsForm::setSelfLitBox(bool checked) {
+    if (options_.SelfLitBox == checked) return;
+    options_.SelfLitBox = checked;
+    OpenKey key(store_);
+    writeFlag(store_, key.isOpen(), ValueMat8SelfLit, checked);
+}
+
 std::string OptionsForm::transStatusText() const { return options_.CheckBox3 ? "Trans. ON" : "Trans. OFF"; }
 
 void OptionsForm::readoptions() {
@@ -103,6 +117,13 @@ void OptionsForm::writeFlags() {
 
 void OptionsForm::FormCreate() {
     readoptions();
+    {
+        OpenKey key(store_);
+        if (key.isOpen()) {
+            readFlag(store_, ValueMat8Dither, [this](bool on) { options_.DitherBox = on; });
+            readFlag(store_, ValueMat8SelfLit, [this](bool on) { options_.SelfLitBox = on; });
+        }
+    }
     if (hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());
 }
 

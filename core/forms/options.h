@@ -26,6 +26,9 @@ struct Options {
     // No control: a picture with alpha is made transparent by its alpha unless this asks for the
     // colour key instead (the command line's --alpha key).
     bool keyOverAlpha = false;
+    // The "8-bit MAT" group: error diffusion, and leaving out the colours that stay bright in the dark.
+    bool DitherBox = false;      // "Dithering"
+    bool SelfLitBox = true;      // "Exclude self-lit colours"
 
     // Parses the four boxes now (red, green, blue, tolerance, in that order); a text that is
     // not a signed decimal integer raises "'%s' is not a valid integer value".
@@ -38,6 +41,9 @@ inline constexpr const char* SettingsKey = "\\Software\\Brindlecast\\Celforge";
 inline constexpr const char* ValueBmpResize = "BMP_RESIZE";  // CheckBox2
 inline constexpr const char* ValueAutoMips = "AUTO_MIPS";    // CheckBox1
 inline constexpr const char* ValueTrans = "TRANS";           // CheckBox3, written and never read
+// The "8-bit MAT" group's two flags, stored as soon as they change and read at creation.
+inline constexpr const char* ValueMat8Dither = "MAT8_DITHER";    // DitherBox
+inline constexpr const char* ValueMat8SelfLit = "MAT8_NO_SELF_LIT";  // SelfLitBox
 
 // A value as the store holds it: missing, a string, or of some other type.
 struct StoredValue {
@@ -91,6 +97,9 @@ public:
     void setCheckBox2(bool checked);
     void setCheckBox3(bool checked);
     void setTrackBar1(int position);
+    // The "8-bit MAT" group: the change is stored at once ("1" or "0").
+    void setDitherBox(bool checked);
+    void setSelfLitBox(bool checked);
 
     bool trackBar1Enabled() const { return trackBar1Enabled_; }
     const std::string& label2() const { return label2_; }

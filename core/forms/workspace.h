@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format/cmp_light.h"
 #include "core/format/picture.h"
 
 namespace celforge {
@@ -114,6 +115,9 @@ public:
     std::string JkInstallPath;
     std::string MotsInstallPath;
     ColourMapChooser ComboBox1;
+    // The colour map last read by the CMP viewer with its light tables, which tell the 8-bit
+    // writer the self-lit colours; it counts only while the viewer still shows that palette.
+    std::optional<LitColourMap> ViewerColourMap;
 
     std::string Label3 = "0";    // texture count
     std::string Label5 = "n/a";  // height

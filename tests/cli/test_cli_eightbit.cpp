@@ -171,3 +171,46 @@ TEST(CliEightBit, BatchWritesEightBitTexturesAndBitmapsCanBeEightBit) {
     EXPECT_EQ(eight.format(), PixelFormat::Pal8);
     EXPECT_EQ(indicesOf(eight), a[0].pixels[0]) << "the same quantiser as the MAT's level 0";
 }
+
+// The animated 8-bit textures of the real files: every cel on the command line equals a decode of
+// the same bytes by the game's layout (header, 40-byte records, 24-byte texture headers, cels back
+// to back with levels of (w >> k) x (h >> k)), coloured by the same colour map.
+TEST(CliEightBit, EveryCelOfTheRealAnimatedTexturesDecodes) {
+    const auto root = test::realdata() / "jk" / "saberworks__massassi-static" / "source";
+    const auto cmp = test::realdata() / "jk" / "LegendaryGuard__TDiR" / "misc" / "cmp" / "dflt.cmp";
+    const std::filesystem::path files[] = {
+        root / "tutorials/easy_sprites/easy_sprites.zip__unzipped/FIRE_ANI.MAT",
+        root / "cogfiles/both/both.zip__unzipped/clock.zip__unzipped/snumbers.mat",
+        root / "cogfiles/mp/counter2.zip__unzipped/rednumbers.mat",
+    };
+    if (!std::filesystem::exists(cmp) || !std::filesystem::exists(files[0])) GTEST_SKIP() << "no ../shared/realdata";
+    const auto colours = coloursOf(test::readBytes(cmp));
+    TempDir dir;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::uint8_t> bytes = test::readBytes(file);
+        ByteReader in(bytes);
+        in.seek(12);
+        const std::int32_t count = in.i32();
+        in.seek(76 + 40 * static_cast<std::uint64_t>(count));
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t w = in.i32(), h = in.i32();
+            in.skip(12);
+            const std::int32_t levels = in.i32();
+            auto level0 = in.read(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            for (int j = 1; j < levels; ++j) in.skip(static_cast<std::uint64_t>(w >> j) * static_cast<std::uint64_t>(h >> j));
+            const auto run = runCli({"convert", file.string(), "--cel", std::to_string(k), "--cmp", cmp.string(), "-o",
+                                     dir.file("cel.bmp")});
+            ASSERT_EQ(run.status, 0) << run.err;
+            const Picture cel = loadbmp(dir.file("cel.bmp"));
+            ASSERT_EQ(cel.format(), PixelFormat::Pal8);
+            ASSERT_EQ(cel.width(), w);
+            EXPECT_EQ(indicesOf(cel), std::vector<std::uint8_t>(level0.begin(), level0.end())) << "cel " << k;
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(cel.palette()[static_cast<std::size_t>(i)],
+                          (PaletteEntry{colours[static_cast<std::size_t>(3 * i + 2)], colours[static_cast<std::size_t>(3 * i + 1)],
+                                        colours[static_cast<std::size_t>(3 * i)], 0}));
+        }
+        EXPECT_EQ(in.remaining(), 0u);
+    }
+}

@@ -47,7 +47,7 @@ TEST_F(SaveImage, TheDialogProposesTheCurrentFileWithoutItsExtension) {
     ASSERT_EQ(host.dialogs.size(), 2u);
     const FileDialog& dialog = host.dialogs[1];
     EXPECT_EQ(dialog.kind, FileDialog::Kind::Save);
-    EXPECT_EQ(dialog.filter, "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp|PNG|*.png");
+    EXPECT_EQ(dialog.filter, "Jedi Knight 16-bit MAT |*.mat|Windows Bitmap|*.bmp|PNG|*.png|Jedi Knight 8-bit MAT|*.mat");
     EXPECT_EQ(dialog.filterIndex, 1);
     EXPECT_EQ(dialog.defaultExt, ".mat");
     EXPECT_EQ(dialog.fileName, dir.file("wall"));

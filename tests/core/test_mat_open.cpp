@@ -189,18 +189,31 @@ TEST_F(MatOpen, EightBitTextureTakesTheActivePaletteAndAddsNoCel) {
     }
 }
 
-TEST_F(MatOpen, EightBitCelsAreNotDecoded) {
+// An animated 8-bit texture is read cel by cel through the colour map in force; showing nothing
+// while the load counted as done was a failure reported as success.
+TEST_F(MatOpen, EightBitCelsAreDecodedThroughTheColourMap) {
     showPicture(4, 4);
-    Picture before = ws.Image1;
     MatBuilder mat = MatBuilder::indexed8();
     for (int seed = 0; seed < 5; ++seed) mat.texture(4, 4, seed);
     open(mat);
-    EXPECT_EQ(ws.ImageList1.count(), 0);
+    ASSERT_EQ(ws.ImageList1.count(), 5);
     EXPECT_TRUE(ws.TrackBar1.visible());
     EXPECT_EQ(ws.TrackBar1.max(), 4);
-    EXPECT_EQ(ws.Image1, before);
-    ws.TrackBar1.setPosition(2);  // a slider without cels changes no picture
-    EXPECT_EQ(ws.Image1, before);
+    EXPECT_EQ(ws.Label8, "8");
+    EXPECT_EQ(ws.Label3, "5");
+    // The cel list holds colours: each pixel is its index's entry of the colour map in force.
+    auto expectCel = [&](int seed) {
+        const std::vector<std::uint8_t> indices = pattern8(4, 4, seed);
+        const Palette768& map = ActivePalette();
+        for (int i = 0; i < 16; ++i) {
+            const std::size_t at = 3 * std::size_t{indices[static_cast<std::size_t>(i)]};
+            EXPECT_EQ(ws.Image1.pixel(i % 4, i / 4), (Rgb{map[at], map[at + 1], map[at + 2]})) << seed << " " << i;
+        }
+    };
+    expectCel(0);
+    ws.TrackBar1.setPosition(2);
+    ws.TrackBar1Change();
+    expectCel(2);
 }
 
 TEST_F(MatOpen, AddModeRefusesMultiTextureFiles) {
