@@ -90,6 +90,8 @@ TEST(PngRead, HostileHeadersAndDataAreRefusedBeforeDecoding) {
     PngLayout small = layout(64, 64, 8, 0, {});
     auto truncated = test::buildPng(layout(8, 8, 8, 0, std::vector<std::uint8_t>(64, 5)));
     truncated.resize(truncated.size() - 20);
+    auto noEnd = test::buildPng(layout(8, 8, 8, 0, std::vector<std::uint8_t>(64, 5)));
+    noEnd.resize(noEnd.size() - 12);  // every row present, the end chunk missing
     auto badSignature = test::buildPng(layout(1, 1, 8, 0, {0}));
     badSignature[1] = 'Q';
     struct Case {
@@ -103,6 +105,7 @@ TEST(PngRead, HostileHeadersAndDataAreRefusedBeforeDecoding) {
         {"2^28 pixels from a kilobyte", test::buildPngOfZeros(square, 1000), msg::PngDataShort},
         {"64 x 64 whose data inflates to 64 MiB", test::buildPngOfZeros(small, std::uint64_t{64} << 20), msg::PngDataExcess},
         {"cut short", truncated, msg::ReadBeyondEnd},
+        {"cut after the image data", noEnd, msg::ReadBeyondEnd},
         {"not a PNG", badSignature, msg::NotAPng},
         {"empty", {}, msg::NotAPng},
     };
