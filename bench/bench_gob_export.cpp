@@ -94,6 +94,9 @@ void GobExport(benchmark::State& state) {
     const std::string command = "'" + cliPath() + "' gob export '" + container + "' -o '" + (dir / "out").string() + "' >/dev/null";
     double seconds = 0;
     for (auto _ : state) {
+        // Each run exports into an empty folder: files that replace others are flushed one by
+        // one by design, and a second run into the same folder would time that instead.
+        fs::remove_all(dir / "out");
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("celforge-cli gob export failed");
