@@ -65,20 +65,9 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
         reportFailure(targetColourMapSource(indexed), e.what());
         return ExitFailure;
     }
-    std::vector<Picture> pictures;
-    for (const std::string& input : inputs) {
-        try {
-            Picture picture = loadInputPicture(input);
-            pictures.push_back(resolved->fit ? fitToPowerOfTwo(std::move(picture), *resolved->fit) : std::move(picture));
-        } catch (const Error& e) {
-            reportFailure(input, e.what());
-            return ExitFailure;
-        }
-        if (pictures.back().width() != pictures[0].width() || pictures.back().height() != pictures[0].height()) {
-            reportFailure(input, msg::CelSizeRefusal);
-            return ExitFailure;
-        }
-    }
+    const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
+    if (!cels) return ExitFailure;
+    const std::vector<Picture>& pictures = *cels;
     try {
         writeIndexedMat(output, pictures, {map.colours, map.light ? &*map.light : nullptr},
                         indexedSettings(*resolved, indexed));

@@ -90,23 +90,30 @@ MatWriteSettings settingsFor(const std::vector<Picture>& pictures, const MatOutp
 
 }  // namespace
 
-int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags) {
-    const std::optional<MatOutput> resolved = matOutput(flags);
-    if (!resolved) return ExitUsage;
+std::optional<std::vector<Picture>> loadCels(const std::vector<std::string>& inputs, std::optional<Filter> fit) {
     std::vector<Picture> pictures;
     for (const std::string& input : inputs) {
         try {
             Picture picture = loadInputPicture(input);
-            pictures.push_back(resolved->fit ? fitToPowerOfTwo(std::move(picture), *resolved->fit) : std::move(picture));
+            pictures.push_back(fit ? fitToPowerOfTwo(std::move(picture), *fit) : std::move(picture));
         } catch (const Error& e) {
             reportFailure(input, e.what());
-            return ExitFailure;
+            return std::nullopt;
         }
         if (pictures.back().width() != pictures[0].width() || pictures.back().height() != pictures[0].height()) {
             reportFailure(input, msg::CelSizeRefusal);
-            return ExitFailure;
+            return std::nullopt;
         }
     }
+    return pictures;
+}
+
+int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags) {
+    const std::optional<MatOutput> resolved = matOutput(flags);
+    if (!resolved) return ExitUsage;
+    const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
+    if (!cels) return ExitFailure;
+    const std::vector<Picture>& pictures = *cels;
     try {
         writeMat(output, pictures, settingsFor(pictures, *resolved), debugLevels(*resolved, true));
     } catch (const Error& e) {

@@ -50,6 +50,10 @@ std::optional<MatOutput> matOutput(const MatOutputFlags& flags);
 // their count printed when `report`.
 MipLevelsMade debugLevels(const MatOutput& output, bool report);
 
+// Every input as one cel, fitted to powers of two when a filter is given; each failure, or a cel
+// whose size differs from the first's, is reported naming its file and gives nothing.
+std::optional<std::vector<Picture>> loadCels(const std::vector<std::string>& inputs, std::optional<Filter> fit);
+
 // Loads every input, fits each to powers of two while resizing is on, and writes one texture
 // (one input) or one cel per input. Inputs that then differ in size are refused.
 int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags);
