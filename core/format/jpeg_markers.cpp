@@ -135,7 +135,11 @@ std::uint64_t jpegComponentBlocks(const JpegStructure& s, const JpegFrameCompone
 }
 
 void checkJpegCodedData(const JpegStructure& s) {
-    if (!s.hasFrame || s.arithmetic) return;
+    if (!s.hasFrame) return;
+    // Arithmetic coding can code a flat run in far less than a bit per block, but not in less
+    // than a byte per 64 blocks (4,096 pixels of one component) in any file a camera or an
+    // editor writes; that bound keeps a few bytes from announcing a gigabyte picture.
+    const std::uint64_t blocksPerByte = s.arithmetic ? 64 : 8;
     std::vector<bool> hasDc(s.components.size(), false);
     for (const JpegScan& scan : s.scans) {
         if (scan.spectralStart != 0) continue;
@@ -146,7 +150,7 @@ void checkJpegCodedData(const JpegStructure& s) {
             blocks += jpegComponentBlocks(s, *c);
             if (scan.approximationHigh == 0) hasDc[static_cast<std::size_t>(c - s.components.data())] = true;
         }
-        if (blocks > static_cast<std::uint64_t>(scan.codedBytes) * 8) truncated();
+        if (blocks > static_cast<std::uint64_t>(scan.codedBytes) * blocksPerByte) truncated();
     }
     if (std::find(hasDc.begin(), hasDc.end(), false) != hasDc.end()) truncated();
 }

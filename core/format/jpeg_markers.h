@@ -40,7 +40,7 @@ JpegStructure walkJpegMarkers(std::span<const std::uint8_t> bytes);
 // Huffman-coded data spends at least one bit on each 8 x 8 block of each component in every
 // scan that codes DC coefficients, and every component needs such a scan. A frame announcing
 // more blocks than its scans can hold raises "Premature end of JPEG file". Arithmetic coding
-// can code a flat run in less than a bit per block, so only its completeness is checked.
+// can code a flat run in less than a bit per block: its data is held to 64 blocks a byte.
 void checkJpegCodedData(const JpegStructure& structure);
 
 // 8 x 8 blocks of one component of the frame (without the padding of interleaved scans).

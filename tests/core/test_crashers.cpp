@@ -38,6 +38,7 @@ const Crasher Crashers[] = {
     {"jpeg", "frame-16384-square-over-8x8-data.jpg", msg::JpegPrematureEnd},
     {"jpeg", "second-frame-hides-16384-square-first.jpg", msg::JpegTwoFrames},
     {"jpeg", "stray-ff00-hides-16384-square-frame.jpg", msg::JpegTwoFrames},
+    {"jpeg", "arithmetic-16384-square-in-203-bytes.jpg", msg::JpegPrematureEnd},
 };
 
 }  // namespace
