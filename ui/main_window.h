@@ -37,6 +37,7 @@ public:
         std::function<void()> colourMapChosen;        // ComboBox1Change
         std::function<void(int)> sliderMoved;         // TrackBar1Change, at the new position
         std::function<void(int, int)> pointerMoved;   // Image1MouseMove, in picture pixels
+        std::function<void(int, int)> pictureClicked; // Image1Click, in picture pixels
         std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
         std::function<void(const std::vector<std::string>&)> filesDropped;  // local files, in drop order
     };
@@ -62,6 +63,11 @@ public:
     // TiledSource: what the tiled view repeats.
     const Picture& displayedPicture() const override;
     bool transparentDisplay() const override { return transparent_; }
+    ColourKey transparentKey() const override { return keyColour ? keyColour() : ColourKey{}; }
+    // The colour key of the moment, whose pixels the transparent display leaves out.
+    std::function<ColourKey()> keyColour;
+    // While the transparent colour is being picked the picture shows a cross cursor.
+    void setPicking(bool picking);
     QColor backgroundColour() const override { return background_; }
 
     // Every key-down meant for this window or its controls, before they see it; true when taken.

@@ -83,6 +83,7 @@ void MainForm::CloseImage1Click() {
     ws.Image1Transparent = false;
     ws.ViewasTransparent1Checked = false;
     ws.Image1.clear();
+    ws.IndexedTexture.clear();
     ws.ImageList1.clear();
     ws.TrackBar1.setVisible(false);
     ws.notify(Change::Flags | Change::Picture | Change::Cels);
@@ -97,6 +98,12 @@ bool MainForm::FormShortCut(int virtualKey) {
 // Closing the main window ends the program; nothing is asked or saved.
 void MainForm::FileExit() { host.hideWindow(Window::Main); }
 
-void MainForm::Options1Click() { OptionsForm1.SetOptions(); }
+void MainForm::Options1Click() {
+    OptionsForm1.SetOptions();
+    if (OptionsForm1.modalResult() != OptionsForm::ModalResult::Pick) return;
+    ws.PickingKey = true;
+    ws.StatusBar1[1] = PickKeyPrompt;
+    ws.notify(Change::Viewing | Change::Status);
+}
 
 }  // namespace celforge

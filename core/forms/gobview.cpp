@@ -125,6 +125,7 @@ void GobView::showSelection(const std::string& container, const std::string& sto
 void GobView::Button1Click() {
     loading_ = true;
     ws_.Image1 = Image1;
+    ws_.IndexedTexture.clear();
     ws_.Label6 = Label16;
     ws_.Label5 = Label17;
     ws_.Label8 = Label15;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/format/cmp_light.h"
+#include "core/format/colormap.h"
 #include "core/forms/host.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
@@ -60,6 +62,9 @@ public:
     void BackGroundColor1Click();
     void SaveAlphaChannel1Click();
     void Image1MouseMove(int x, int y);
+    // A click on the picture, in picture pixels: after "Pick from picture" the colour there
+    // becomes the transparent colour and the options window opens again.
+    void Image1Click(int x, int y);
     void Copy1Click();
     void Paste1Click();
     void ClearClipBoard1Click();
@@ -87,6 +92,8 @@ public:
     void filesDropped(const std::vector<std::string>& paths);
 
 private:
+    void takeColourMapFile(const std::string& path);
+    void takeColourMap(ColourMap map, std::optional<LitColourMap> lit);
     void prepareOpen();
     void openChosenPicture(const std::string& path);
     void addChosenCel(const std::string& path);
@@ -96,6 +103,8 @@ private:
 // uses keep what the user chose last.
 void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
                    const std::string& fileName = "");
+
+inline constexpr const char* PickKeyPrompt = "Click the picture to pick the key";
 
 // The games' registry keys and the user's settings that override what the registry says.
 inline constexpr const char* JkRegistryKey = "\\Software\\LucasArts Entertainment Company\\JediKnight\\v1.0";
