@@ -121,6 +121,7 @@ MainWindow::Events Program::mainEvents() {
     events.sliderMoved = [this](int position) { workspace.TrackBar1.setPosition(position); };
     events.pointerMoved = [this](int x, int y) { commands->Image1MouseMove(x, y); };
     events.pictureClicked = [this](int x, int y) { commands->Image1Click(x, y); };
+    events.recentChosen = [this](int index) { commands->openRecent(index); };
     // The key may tick or clear the transparency box: the options window shows it at once.
     events.keyDown = [this](int virtualKey) {
         const bool taken = commands->FormShortCut(virtualKey);

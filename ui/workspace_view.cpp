@@ -77,6 +77,7 @@ void WorkspaceView::showFlags() {
     form_.SaveAlphaChannel1->setEnabled(workspace_.SaveAlphaChannel1Enabled);
     form_.ViewasTransparent1->setChecked(workspace_.ViewasTransparent1Checked);
     form_.ComboBox1->setEnabled(workspace_.ComboBox1.enabled);
+    form_.setRecentFiles(workspace_.RecentFiles);
 }
 
 void WorkspaceView::showStatus() {

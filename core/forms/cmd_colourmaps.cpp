@@ -57,7 +57,7 @@ void MainForm::ComboBox1Change() {
 
 void MainForm::LoadCMP1Click() {
     prepareDialog(OpenDialogcmp, FileDialog::Kind::Open, "Jedi Knight Color Map (*.cmp)|*.cmp", ".cmp");
-    if (!host.runDialog(OpenDialogcmp)) return;
+    if (!runDialog(OpenDialogcmp)) return;
     host.setBusyCursor(true);
     const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
@@ -86,7 +86,7 @@ void MainForm::SaveCMPas1Click() {
     host.setBusyCursor(true);
     prepareDialog(SaveCMP, FileDialog::Kind::Save, "Paint Shop Pro .pal|*.pal|Photoshop .act|*.act", ".pal");
     SaveCMP.fileName = changeextgt(ws.CurrentFile, "");
-    if (host.runDialog(SaveCMP)) {
+    if (runDialog(SaveCMP)) {
         // The type chosen in the dialog decides the format, whatever extension the name has.
         if (SaveCMP.filterIndex == 2) {
             SaveCMP.defaultExt = ".act";

@@ -6,6 +6,7 @@
 #include "core/system/fileio.h"
 #include "core/system/machine_registry.h"
 #include "core/forms/main_form.h"
+#include "core/forms/recent_files.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -61,6 +62,9 @@ void listColourMaps(Workspace& ws, const std::string& container, const std::stri
 }  // namespace
 
 void MainForm::FormCreate(const MachineRegistry& registry, SettingsStore& settings) {
+    settings_ = &settings;
+    ws.RecentFiles = readRecentFiles(settings);
+    lastFolder_ = readLastFolder(settings);
     const std::string jk = findInstallPath(registry, settings, JkRegistryKey, JkInstallPathSetting);
     if (!jk.empty()) {
         ws.JkInstallPath = jk;

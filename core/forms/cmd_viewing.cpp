@@ -31,7 +31,7 @@ void MainForm::BackGroundColor1Click() {
 
 void MainForm::SaveAlphaChannel1Click() {
     prepareDialog(SaveAlpha, FileDialog::Kind::Save, "bitmap|*.bmp", ".bmp", "alpha.bmp");
-    if (!host.runDialog(SaveAlpha)) return;
+    if (!runDialog(SaveAlpha)) return;
     const Picture mask = alphamask(ws.Image1, OptionsForm1.options());
     ws.notify(Change::Picture);  // now at 24 bits, looking the same
     savebmp(mask, SaveAlpha.fileName);

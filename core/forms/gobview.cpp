@@ -75,8 +75,14 @@ void GobView::show() {
     visible_ = true;
 }
 
+// The preview is emptied, and so are the facts beside it, which described the former selection
+// and would otherwise stand beside an empty preview.
 void GobView::FormShow() {
     if (!Image1.empty()) Image1.clear();
+    Label4 = Label5 = Label6 = Label19 = "na";
+    Label15.clear();
+    Label16.clear();
+    Label17.clear();
     Label14 = std::to_string(ListBox1.items.size());
     changed();
 }

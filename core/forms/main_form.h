@@ -43,6 +43,10 @@ public:
     void FileOpen();
     // Opens the file as Open Image does with it chosen (a recent file, a dropped file).
     void openPicture(const std::string& path);
+    // The File menu's recent file at that index: a picture opens as Open Image opens it, a
+    // container in the container view; a file no longer there is taken off the list, with a
+    // message naming it.
+    void openRecent(int index);
     // Save Image As (cmd_save)
     void FileSaveAs();
     void SaveDialogTypeChange();
@@ -92,6 +96,16 @@ public:
     void filesDropped(const std::vector<std::string>& paths);
 
 private:
+    // Every file dialog of the window runs here: a dialog that has no folder of its own yet
+    // starts in the folder used last (kept across runs), and an accepted one moves it.
+    bool runDialog(FileDialog& dialog);
+    void rememberFolder(const std::string& chosenPath);
+    // A file opened: first in the recent files, kept in the settings.
+    void rememberOpened(const std::string& path);
+    void keepRecentFiles();
+
+    SettingsStore* settings_ = nullptr;  // the user's settings, from start-up on
+    std::string lastFolder_;
     void takeColourMapFile(const std::string& path);
     void takeColourMap(ColourMap map, std::optional<LitColourMap> lit);
     void prepareOpen();

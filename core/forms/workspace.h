@@ -120,6 +120,9 @@ public:
     // in force; empty once the picture shown came from anywhere else. A new colour map decodes
     // this file again.
     std::string IndexedTexture;
+    // The files opened last, the latest first (at most eight), for the File menu (told as
+    // Change::Flags).
+    std::vector<std::string> RecentFiles;
     std::string JkInstallPath;
     std::string MotsInstallPath;
     ColourMapChooser ComboBox1;

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <memory>
 #include <QTimer>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QImage>
 
 #include "ui/batch_window.h"
 #include "settings_sandbox.h"
@@ -189,6 +192,25 @@ private slots:
         // Clicks after the pick pick nothing.
         QTest::mouseClick(program.mainWindow->Image1, Qt::LeftButton, {}, QPoint(1, 1));
         QCOMPARE(program.optionsWindow->Edit1->text(), QString("150"));
+    }
+
+    // The recent files kept by the last run fill the File menu's submenu; an item opens its file.
+    void recentFilesMenuListsTheStoredFilesAndOpensThem() {
+        QTemporaryDir dir;
+        const QString wall = dir.filePath("wall.bmp");
+        QImage(3, 2, QImage::Format_RGB888).save(wall, "BMP");
+        QSettings("Brindlecast", "Celforge").setValue("RECENT_1", wall);
+        Program program;
+        QMenu* recent = program.mainWindow->findChild<QMenu*>("RecentFiles1");
+        QVERIFY(recent && recent->isEnabled());
+        QVERIFY(program.mainWindow->findChild<QMenu*>("File1")->actions().contains(recent->menuAction()));
+        QAction* first = recent->findChild<QAction*>("RecentFile1");
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->toolTip(), wall);
+        QVERIFY(!recent->findChild<QAction*>("RecentFile2")->isVisible());
+        first->trigger();
+        QCOMPARE(program.mainWindow->displayedPicture().width(), 3);
+        QCOMPARE(program.mainWindow->windowTitle(), "Celforge - " + wall);
     }
 
     void secondaryWindowsOpenOverTheMiddleOfTheMainWindow() {
