@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/picture_io.h"
 #include "core/format/container.h"
+#include "core/format/mat_file.h"
 #include "core/format/resample.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
@@ -71,6 +72,62 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     try {
         writeIndexedMat(output, pictures, {map.colours, map.light ? &*map.light : nullptr},
                         indexedSettings(*resolved, indexed));
+    } catch (const Error& e) {
+        reportFailure(output, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+namespace {
+
+// The levels of every cel, from level 0 on, while they have the game's sizes (a file written by
+// another rule keeps the levels that fit it), at most 4.
+std::vector<std::vector<Picture>> texturesOf(const MatFile& mat, const Palette768& from) {
+    const Palette colours = pictureColours(from);
+    int levels = std::min(mat.levelsPresent(), 4);
+    std::vector<std::vector<Picture>> textures;
+    for (int cel = 0; cel < static_cast<int>(mat.textures().size()); ++cel) {
+        std::vector<Picture> texture;
+        for (int k = 0; k < levels; ++k) {
+            Picture level = mat.decode(cel, k, colours);
+            if (level.width() != mat.width() >> k || level.height() != mat.height() >> k) {
+                levels = k;
+                break;
+            }
+            texture.push_back(std::move(level));
+        }
+        textures.push_back(std::move(texture));
+    }
+    for (std::vector<Picture>& texture : textures) texture.resize(static_cast<std::size_t>(levels));
+    return textures;
+}
+
+}  // namespace
+
+int remapMatOutput(const std::string& input, const std::string& output, const Palette768& from,
+                   const MatOutputFlags& flags, const IndexedFlags& indexed) {
+    const std::optional<MatOutput> resolved = matOutput(flags);
+    if (!resolved) return ExitUsage;
+    LitColourMap map;
+    try {
+        map = loadTargetColourMap(indexed);
+    } catch (const Error& e) {
+        reportFailure(targetColourMapSource(indexed), e.what());
+        return ExitFailure;
+    }
+    std::vector<std::vector<Picture>> textures;
+    try {
+        const MatFile mat = readMat(input);
+        if (mat.isColourMaterial()) throw Error(MatFlatColour);
+        textures = texturesOf(mat, from);
+    } catch (const Error& e) {
+        reportFailure(input, e.what());
+        return ExitFailure;
+    }
+    try {
+        const IndexedTarget target{map.colours, map.light ? &*map.light : nullptr};
+        writeFileAtomic(output, encodeIndexedMatLevels(textures, target, indexedSettings(*resolved, indexed).quantise));
     } catch (const Error& e) {
         reportFailure(output, e.what());
         return ExitFailure;

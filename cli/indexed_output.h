@@ -36,6 +36,13 @@ IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& 
 int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output,
                           const MatOutputFlags& flags, const IndexedFlags& indexed);
 
+// A MAT read with `from` colouring its 8-bit textures (16-bit ones as they are) written as an
+// 8-bit MAT against the target colour map: every cel and every level the file holds in the
+// game's sizes, each quantised on its own, so an 8-bit texture is remapped from one colour map
+// to another. The level flags do not apply; transparency, dithering and self-lit colours do.
+int remapMatOutput(const std::string& input, const std::string& output, const Palette768& from,
+                   const MatOutputFlags& flags, const IndexedFlags& indexed);
+
 // One picture quantised to the target colour map, for an 8-bit BMP.
 Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags);
 

@@ -11,11 +11,11 @@
 #include "core/forms/host.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
+#include "core/system/machine_registry.h"
 
 namespace celforge {
 
 class GobView;
-class MachineRegistry;
 
 class MainForm {
 public:
@@ -97,18 +97,10 @@ private:
 void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
                    const std::string& fileName = "");
 
-// The games' registry keys and the user's settings that override what the registry says.
-inline constexpr const char* JkRegistryKey = "\\Software\\LucasArts Entertainment Company\\JediKnight\\v1.0";
-inline constexpr const char* MotsRegistryKey =
-    "\\SOFTWARE\\LucasArts Entertainment Company LLC\\Mysteries of the Sith\\v1.0";
-inline constexpr const char* InstallPathValue = "Install Path";
+// The user's settings that override what the registry says of the games' folders.
 inline constexpr const char* JkInstallPathSetting = "JK_INSTALL_PATH";
 inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
 
-// The resource container of each game under its install folder, whose folder and file names
-// are matched without regard to letter case.
-std::string jkResourceContainer(const std::string& installPath);
-std::string motsResourceContainer(const std::string& installPath);
 
 // A failure about a file, as the user sees it: "cemold.mat: Read beyond end of file".
 std::string namedFailure(const std::string& path, const std::string& text);
