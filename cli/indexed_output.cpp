@@ -22,13 +22,13 @@ void addIndexedOptions(CLI::App& command, IndexedFlags& flags) {
                      "With --depth 8: also use the colours that stay bright in the dark");
 }
 
-LitColourMap loadTargetColourMap(const IndexedFlags& flags) {
-    if (flags.toCmp) return parseLitColourMap(readWholeFile(*flags.toCmp));
+ColourMap loadTargetColourMap(const IndexedFlags& flags) {
+    if (flags.toCmp) return readCmp(*flags.toCmp);
     if (flags.toGob) {
-        if (auto map = readGobLitColourMap(*flags.toGob, *flags.toName)) return *map;
+        if (auto map = readgobcmp(*flags.toGob, *flags.toName)) return *map;
         throw Error("no entry named " + *flags.toName);
     }
-    return {DefaultPalette(), std::nullopt};
+    return ColourMap{DefaultPalette()};
 }
 
 std::string targetColourMapSource(const IndexedFlags& flags) {
@@ -48,18 +48,18 @@ IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& 
     return settings;
 }
 
-Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags) {
+Picture quantiseForBmp(const Picture& picture, const ColourMap& map, const IndexedFlags& flags) {
     QuantiseSettings settings;
     settings.dither = flags.dither;
     settings.excludeSelfLit = !flags.allowSelfLit;
-    return quantise(picture, map.colours, map.light ? &*map.light : nullptr, settings);
+    return quantise(picture, map.palette, map.lightTables(), settings);
 }
 
 int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output,
                           const MatOutputFlags& flags, const IndexedFlags& indexed) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    LitColourMap map;
+    ColourMap map;
     try {
         map = loadTargetColourMap(indexed);
     } catch (const Error& e) {
@@ -70,7 +70,7 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     if (!cels) return ExitFailure;
     const std::vector<Picture>& pictures = *cels;
     try {
-        writeIndexedMat(output, pictures, {map.colours, map.light ? &*map.light : nullptr},
+        writeIndexedMat(output, pictures, {map.palette, map.lightTables()},
                         indexedSettings(*resolved, indexed));
     } catch (const Error& e) {
         reportFailure(output, e.what());
@@ -109,7 +109,7 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
                    const MatOutputFlags& flags, const IndexedFlags& indexed) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    LitColourMap map;
+    ColourMap map;
     try {
         map = loadTargetColourMap(indexed);
     } catch (const Error& e) {
@@ -126,7 +126,7 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
         return ExitFailure;
     }
     try {
-        const IndexedTarget target{map.colours, map.light ? &*map.light : nullptr};
+        const IndexedTarget target{map.palette, map.lightTables()};
         writeFileAtomic(output, encodeIndexedMatLevels(textures, target, indexedSettings(*resolved, indexed).quantise));
     } catch (const Error& e) {
         reportFailure(output, e.what());

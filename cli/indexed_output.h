@@ -9,7 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/mat_output.h"
-#include "core/format/cmp_light.h"
+#include "core/format/colormap.h"
 #include "core/format/mat_write8.h"
 
 namespace celforge::cli {
@@ -24,7 +24,7 @@ void addIndexedOptions(CLI::App& command, IndexedFlags& flags);
 // The target colour map with its light tables when its file holds them. Raises the file's Error,
 // "no entry named NAME" for a container without it, "Not a valid CMP file!" for an entry
 // without the CMP header.
-LitColourMap loadTargetColourMap(const IndexedFlags& flags);
+ColourMap loadTargetColourMap(const IndexedFlags& flags);
 // The file or container the target colour map comes from, for messages.
 std::string targetColourMapSource(const IndexedFlags& flags);
 
@@ -44,6 +44,6 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
                    const MatOutputFlags& flags, const IndexedFlags& indexed);
 
 // One picture quantised to the target colour map, for an 8-bit BMP.
-Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags);
+Picture quantiseForBmp(const Picture& picture, const ColourMap& map, const IndexedFlags& flags);
 
 }  // namespace celforge::cli

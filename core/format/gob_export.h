@@ -38,14 +38,14 @@ struct GobExportRequest {
 };
 
 // What an export run tells whoever follows it, in this order: starting, then for each item
-// exporting, paletteChosen, its log line and itemDone, then the line "-Done-" and finished.
+// exporting, colourMapChosen, its log line and itemDone, then the line "-Done-" and finished.
 class GobExportSink {
 public:
     virtual ~GobExportSink() = default;
     virtual void starting(int count) = 0;
     virtual void exporting(int index) = 0;
     // The colours the item's texture is decoded with, chosen before it is read.
-    virtual void paletteChosen(const Palette768& palette) = 0;
+    virtual void colourMapChosen(const ColourMap& map) = 0;
     virtual void logLine(const std::string& line) = 0;
     // Between items: the windows let their events run here.
     virtual void itemDone() = 0;

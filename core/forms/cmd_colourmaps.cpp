@@ -5,7 +5,6 @@
 #include "core/forms/active_palette.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
-#include "core/format/cmp_light.h"
 #include "core/forms/mat_open.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
@@ -32,10 +31,7 @@ void MainForm::ComboBox1Change() {
     if (prefix == "(MotS)") container = motsResourceContainer(ws.MotsInstallPath);
     std::optional<ColourMap> chosen;
     if (!container.empty()) chosen = readgobcmp(container, name);
-    if (chosen) {
-        ActiveColourMap() = *chosen;
-        ws.ViewerColourMap = readGobLitColourMap(container, name);
-    }
+    if (chosen) ActiveColourMap() = *chosen;
     ws.notify(Change::Palette);
 }
 
@@ -46,7 +42,6 @@ void MainForm::LoadCMP1Click() {
     const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
         ActiveColourMap() = readCmp(path);
-        ws.ViewerColourMap = parseLitColourMap(readWholeFile(path));
         ws.notify(Change::Palette);
         // A texture loaded from a container did not come from CurrentFile: reading that file
         // again would replace it with another picture.

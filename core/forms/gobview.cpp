@@ -30,8 +30,8 @@ public:
         host_.batchSetProgressMax(count);
     }
     void exporting(int index) override { host_.batchSetProgressPosition(index); }
-    void paletteChosen(const Palette768& palette) override {
-        ActivePalette() = palette;
+    void colourMapChosen(const ColourMap& map) override {
+        ActiveColourMap() = map;
         ws_.notify(Change::Palette);
     }
     void logLine(const std::string& line) override { host_.batchAppendLine(line); }

@@ -57,6 +57,7 @@ public:
     // Viewing tools (cmd_viewing)
     void ViewTiled1Click();
     void ViewasTransparent1Click();
+    void PreviewinColourMap1Click();
     void BackGroundColor1Click();
     void SaveAlphaChannel1Click();
     void Image1MouseMove(int x, int y);

@@ -82,6 +82,7 @@ void OptionsForm::setDitherBox(bool checked) {
     options_.DitherBox = checked;
     OpenKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8Dither, checked);
+    call(hooks_.repaintPicture);  // a picture previewed in its colour map changes with it
 }
 
 void OptionsForm::setSelfLitBox(bool checked) {
@@ -89,6 +90,14 @@ void OptionsForm::setSelfLitBox(bool checked) {
     options_.SelfLitBox = checked;
     OpenKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8SelfLit, checked);
+    call(hooks_.repaintPicture);
+}
+
+void OptionsForm::setBatchIndexedBox(bool checked) {
+    if (options_.BatchIndexedBox == checked) return;
+    options_.BatchIndexedBox = checked;
+    OpenKey key(store_);
+    writeFlag(store_, key.isOpen(), ValueMat8Batch, checked);
 }
 
 std::string OptionsForm::transStatusText() const { return options_.CheckBox3 ? "Trans. ON" : "Trans. OFF"; }
@@ -122,6 +131,7 @@ void OptionsForm::FormCreate() {
         if (key.isOpen()) {
             readFlag(store_, ValueMat8Dither, [this](bool on) { options_.DitherBox = on; });
             readFlag(store_, ValueMat8SelfLit, [this](bool on) { options_.SelfLitBox = on; });
+            readFlag(store_, ValueMat8Batch, [this](bool on) { options_.BatchIndexedBox = on; });
         }
     }
     if (hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());

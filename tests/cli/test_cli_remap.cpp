@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/format/cmp_light.h"
+#include "core/format/colormap.h"
 #include "core/format/mat_file.h"
 #include "core/format/quantise.h"
 #include "gob_builder.h"
@@ -21,7 +21,7 @@ std::vector<std::uint8_t> indicesOf(const Picture& p) { return {p.data(), p.data
 
 // Every cel and level of `output`, decoded through B, equals the decode of the same cel and level
 // of `input` through A quantised to B (self-lit colours of B left out, as by default).
-void expectRemapped(const std::string& input, const std::string& output, const Palette768& a, const LitColourMap& b) {
+void expectRemapped(const std::string& input, const std::string& output, const Palette768& a, const ColourMap& b) {
     const MatFile in = readMat(input);
     const MatFile out = readMat(output);
     ASSERT_EQ(out.bitsPerPixel(), 8);
@@ -32,8 +32,8 @@ void expectRemapped(const std::string& input, const std::string& output, const P
     for (int cel = 0; cel < static_cast<int>(in.textures().size()); ++cel)
         for (int k = 0; k < in.levelsPresent(); ++k) {
             const Picture expected =
-                quantise(in.decode(cel, k, pictureColours(a)), b.colours, b.light ? &*b.light : nullptr, {});
-            const Picture written = out.decode(cel, k, pictureColours(b.colours));
+                quantise(in.decode(cel, k, pictureColours(a)), b.palette, b.lightTables(), {});
+            const Picture written = out.decode(cel, k, pictureColours(b.palette));
             ASSERT_EQ(indicesOf(written), indicesOf(expected)) << "cel " << cel << " level " << k;
             changed += indicesOf(written) != indicesOf(in.decode(cel, k, pictureColours(a)));
         }
@@ -57,7 +57,7 @@ TEST(CliRemap, EveryCelAndLevelOfTheRealAnimatedTexturesIsWrittenAgainstAnotherC
                                 .add("misc\\cmp\\to.cmp", test::readBytes(b))
                                 .write(dir, "maps.gob");
     const Palette768 from = readCmp(a.string()).palette;
-    const LitColourMap to = parseLitColourMap(test::readBytes(b));
+    const ColourMap to = readCmp(b.string());
     ASSERT_TRUE(to.light.has_value());
     const std::vector<std::string> flagSets[] = {
         {"--cmp", a.string(), "--to-cmp", b.string()},
@@ -80,7 +80,7 @@ TEST(CliRemap, KeepsTheLevelsOfASixteenBitTextureAndRefusesWhatItCannotWrite) {
     test::writeBytes(in, test::MatBuilder::rgb565().texture(8, 4, 1, 3).texture(8, 4, 2, 3).bytes());
     const auto run = runCli({"convert", in, "-o", dir.file("out.mat"), "--depth", "8"});
     ASSERT_EQ(run.status, 0) << run.err;
-    expectRemapped(in, dir.file("out.mat"), DefaultPalette(), LitColourMap{DefaultPalette(), std::nullopt});
+    expectRemapped(in, dir.file("out.mat"), DefaultPalette(), ColourMap{DefaultPalette()});
 
     const auto sixteen = runCli({"convert", in, "-o", dir.file("x.mat")});
     EXPECT_EQ(sixteen.status, 2) << "only an 8-bit MAT is written from a MAT";
