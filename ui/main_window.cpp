@@ -127,6 +127,9 @@ QWidget* MainWindow::buildPictureArea() {
     Image1->onMouseMove = [this](int x, int y) {
         if (events_.pointerMoved) run([&] { events_.pointerMoved(x, y); });
     };
+    Image1->onClick = [this](int x, int y) {
+        if (events_.pictureClicked) run([&] { events_.pictureClicked(x, y); });
+    };
     // Ctrl + wheel over the picture runs the zoom items, as their keys do.
     Image1->onZoomWheel = [this](int step) {
         if (QAction* item = findChild<QAction*>(step > 0 ? "ZoomIn1" : "ZoomOut1")) item->trigger();
@@ -252,7 +255,7 @@ const Picture& MainWindow::displayedPicture() const {
 
 void MainWindow::refreshPicture() {
     const Picture& picture = displayedPicture();
-    Image1->setImage(transparent_ ? toQImageKeyed(picture) : toQImage(picture));
+    Image1->setImage(transparent_ ? toQImageKeyed(picture, transparentKey()) : toQImage(picture));
     showCheckerboard();
 }
 
@@ -264,6 +267,13 @@ void MainWindow::showCheckerboard() {
     else
         Image1->setCheckerboard(transparent_, background_,
                                 background_.lightness() > 200 ? background_.darker(125) : background_.lighter(160));
+}
+
+void MainWindow::setPicking(bool picking) {
+    if (picking)
+        Image1->setCursor(Qt::CrossCursor);
+    else
+        Image1->unsetCursor();
 }
 
 void MainWindow::setZoom(double scale) { Image1->setScale(scale); }

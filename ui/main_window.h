@@ -37,6 +37,8 @@ public:
         std::function<void()> colourMapChosen;        // ComboBox1Change
         std::function<void(int)> sliderMoved;         // TrackBar1Change, at the new position
         std::function<void(int, int)> pointerMoved;   // Image1MouseMove, in picture pixels
+        std::function<void(int, int)> pictureClicked; // Image1Click, in picture pixels
+        std::function<void(int)> recentChosen;        // openRecent, by its place in the list
         std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
         std::function<void(const std::vector<std::string>&)> filesDropped;  // local files, in drop order
     };
@@ -55,6 +57,8 @@ public:
     // Told whenever the picture area changes size.
     std::function<void()> onAreaResized;
     void setStatusText(int panel, const QString& text);
+    // The File menu's "Recent Files", the latest first; disabled while there are none.
+    void setRecentFiles(const std::vector<std::string>& paths);
     QString statusText(int panel) const;
     // The colour-map entry chosen in ComboBox1; empty while none is, or after the user typed over it.
     QString selectedColourMap() const;
@@ -62,6 +66,11 @@ public:
     // TiledSource: what the tiled view repeats.
     const Picture& displayedPicture() const override;
     bool transparentDisplay() const override { return transparent_; }
+    ColourKey transparentKey() const override { return keyColour ? keyColour() : ColourKey{}; }
+    // The colour key of the moment, whose pixels the transparent display leaves out.
+    std::function<ColourKey()> keyColour;
+    // While the transparent colour is being picked the picture shows a cross cursor.
+    void setPicking(bool picking);
     QColor backgroundColour() const override { return background_; }
 
     // Every key-down meant for this window or its controls, before they see it; true when taken.
@@ -83,7 +92,7 @@ public:
     QLabel* statusPanels[3] = {};
     QAction *AddCell1 = nullptr, *N5 = nullptr, *Paste1 = nullptr, *Paste2 = nullptr;
     QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr, *PreviewinColourMap1 = nullptr;
-    QMenu *PopupMenu = nullptr, *gridMenu = nullptr;
+    QMenu *PopupMenu = nullptr, *gridMenu = nullptr, *RecentFiles1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

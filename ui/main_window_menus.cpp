@@ -1,12 +1,14 @@
 // The main window's menus, pop-up menus and tool bar as data, and their binding to the command
 // table: a control's objectName finds the command that names it.
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/forms/recent_files.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
 #include "ui/toolbar_icons.h"
@@ -45,7 +47,7 @@ QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption, std::initia
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    addMenu(bar, "File1", "&File",
+    QMenu* file = addMenu(bar, "File1", "&File",
             {{"FileOpenItem", "&Open Image"},
              {"OpenGOBGOO1", "Open Mat from container"},
              {"FileSaveItem", "&Save Image As"},
@@ -58,6 +60,11 @@ void MainWindow::buildMenus() {
              {"CloseImage1", "Close Image"},
              Separator,
              {"FileExitItem", "E&xit"}});
+    RecentFiles1 = new QMenu("&Recent Files", file);
+    RecentFiles1->setObjectName("RecentFiles1");
+    RecentFiles1->menuAction()->setObjectName("RecentFiles1");
+    file->insertMenu(file->findChild<QAction*>("FileSaveItem"), RecentFiles1);
+    setRecentFiles({});
     addMenu(bar, "Edit1", "&Edit",
             {{"Copy1", "&Copy"},
              {"Paste1", "&Paste"},
@@ -84,6 +91,33 @@ void MainWindow::buildMenus() {
     PreviewinColourMap1 = bar->findChild<QAction*>("PreviewinColourMap1");
     PreviewinColourMap1->setCheckable(true);
     Paste1 = bar->findChild<QAction*>("Paste1");
+}
+
+// Eight items made once, so an item is never deleted while it runs; each shows its place and
+// the path, shortened in the middle when long, with the whole path as its tool tip.
+void MainWindow::setRecentFiles(const std::vector<std::string>& paths) {
+    if (RecentFiles1->actions().isEmpty()) {
+        RecentFiles1->setToolTipsVisible(true);
+        for (int i = 0; i < RecentFileCount; ++i) {
+            QAction* item = RecentFiles1->addAction(QString());
+            item->setObjectName(QString("RecentFile%1").arg(i + 1));
+            connect(item, &QAction::triggered, this, [this, i] {
+                if (events_.recentChosen) run([&] { events_.recentChosen(i); });
+            });
+        }
+    }
+    const QFontMetrics metrics(RecentFiles1->font());
+    const QList<QAction*> items = RecentFiles1->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        const bool listed = static_cast<std::size_t>(i) < paths.size();
+        const QString path = listed ? QString::fromStdString(paths[static_cast<std::size_t>(i)]) : QString();
+        const QString shown = metrics.elidedText(path, Qt::ElideMiddle, metrics.averageCharWidth() * 60);
+        items[i]->setText(QString("&%1 %2").arg(i + 1).arg(QString(shown).replace('&', "&&")));
+        items[i]->setToolTip(path);
+        items[i]->setStatusTip(path);
+        items[i]->setVisible(listed);
+    }
+    RecentFiles1->setEnabled(!paths.empty());
 }
 
 void MainWindow::buildPopupMenus() {

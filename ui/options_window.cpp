@@ -150,8 +150,9 @@ QWidget* OptionsWindow::buildColourKey(QWidget* parent) {
     Edit2 = edit("Edit2", box);
     Edit3 = edit("Edit3", box);
     Edit4 = edit("Edit4", box);
-    // The colour fields always hold "0": nothing in the tool lets the user change them.
-    for (QLineEdit* fixed : {Edit1, Edit2, Edit3}) fixed->setEnabled(false);
+    PickButton = new QPushButton("Pick from picture", box);
+    PickButton->setObjectName("PickButton");
+    PickButton->setToolTip("Closes this window; the next click on the picture takes its colour as the key");
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel("Transparent Color:", box), 0, 0, 1, 6);
@@ -163,6 +164,7 @@ QWidget* OptionsWindow::buildColourKey(QWidget* parent) {
     }
     grid->addWidget(new QLabel("tolerance:", box), 2, 0, 1, 3, Qt::AlignRight);
     grid->addWidget(Edit4, 2, 3, 1, 3);
+    grid->addWidget(PickButton, 3, 0, 1, 6, Qt::AlignLeft);
     grid->setColumnStretch(6, 1);
     return box;
 }
@@ -192,12 +194,13 @@ void OptionsWindow::bindControls() {
     connect(depthButtons_, &QButtonGroup::idToggled, this, [&model](int id, bool on) {
         if (on) model.RadioGroup3 = id;
     });
-    std::string* texts[] = {&model.Edit1, &model.Edit2, &model.Edit3, &model.Edit4};
     QLineEdit* fields[] = {Edit1, Edit2, Edit3, Edit4};
     for (int i = 0; i < 4; ++i) {
-        std::string* text = texts[i];
-        connect(fields[i], &QLineEdit::textChanged, this, [text](const QString& t) { *text = t.toStdString(); });
+        connect(fields[i], &QLineEdit::textChanged, this, [this, i](const QString& t) {
+            forward([i, text = t.toStdString()](OptionsForm& l) { l.setKeyBox(i, text); });
+        });
     }
+    connect(PickButton, &QPushButton::clicked, this, [this] { forward([](OptionsForm& l) { l.PickButtonClick(); }); });
     connect(OKBUT, &QPushButton::clicked, this, [this] { forward([](OptionsForm& l) { l.OKBUTClick(); }); });
 }
 

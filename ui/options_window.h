@@ -47,6 +47,7 @@ public:
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
     QPushButton* OKBUT = nullptr;
+    QPushButton* PickButton = nullptr;  // "Pick from picture"
 
 protected:
     void showEvent(QShowEvent* event) override;

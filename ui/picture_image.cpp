@@ -54,20 +54,19 @@ QImage toQImage(const Picture& picture) {
     return picture.format() == PixelFormat::Pal8 ? indexedImage(picture) : bgrImage(picture);
 }
 
-QImage toQImageKeyed(const Picture& picture) {
+QImage toQImageKeyed(const Picture& picture, ColourKey key) {
     if (picture.empty()) return {};
     if (picture.hasAlpha()) return alphaImage(picture);
     const int w = picture.width();
     QImage image(w, picture.height(), QImage::Format_ARGB32);
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * 3);
-    rowToBgr24(picture, picture.height() - 1, bgr.data());
-    const QRgb key = qRgb(bgr[2], bgr[1], bgr[0]);
     for (int y = 0; y < picture.height(); ++y) {
         rowToBgr24(picture, y, bgr.data());
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const QRgb colour = qRgb(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
-            out[x] = colour == key ? 0u : colour;
+            const std::uint8_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
+            const bool hidden = r <= key.red && g <= key.green && b <= key.blue;
+            out[x] = hidden ? 0u : qRgb(r, g, b);
         }
     }
     return image;

@@ -3,6 +3,7 @@
 // This is the one place of the windows that touches pixels, and it only changes their format.
 #include <QImage>
 
+#include "core/format/colour_key.h"
 #include "core/format/picture.h"
 
 namespace celforge::ui {
@@ -12,10 +13,10 @@ namespace celforge::ui {
 // picture gives a null image.
 QImage toQImage(const Picture& picture);
 
-// As above, with every pixel whose colour equals the bottom-left pixel's colour left out
-// (fully transparent), as the transparent display draws it; a picture with alpha is drawn with
-// its own alpha instead.
-QImage toQImageKeyed(const Picture& picture);
+// As above, with every pixel that the colour key makes transparent (every channel at or below
+// its limit, as the ARGB1555 writer keys) left out, as the transparent display draws it; a
+// picture with alpha is drawn with its own alpha instead.
+QImage toQImageKeyed(const Picture& picture, ColourKey key);
 
 // Any QImage as a 24-bit blue-green-red picture, or as a picture with alpha when the image's
 // alpha leaves any pixel less than opaque. Raises Error when the image has more than MaxPixels

@@ -71,6 +71,13 @@ void PictureView::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
+void PictureView::mousePressEvent(QMouseEvent* event) {
+    QPoint pixel;
+    if (event->button() == Qt::LeftButton && onClick && pictureAt(event->position().toPoint(), pixel))
+        onClick(pixel.x(), pixel.y());
+    QWidget::mousePressEvent(event);
+}
+
 void PictureView::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (!(event->modifiers() & Qt::ControlModifier) || delta == 0 || !onZoomWheel) return QWidget::wheelEvent(event);

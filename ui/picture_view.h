@@ -27,12 +27,15 @@ public:
 
     // Pointer position in picture pixels, for every movement over the picture.
     std::function<void(int, int)> onMouseMove;
+    // A left-button press on the picture, in picture pixels.
+    std::function<void(int, int)> onClick;
     // Ctrl + wheel: +1 for a step in, -1 for a step out.
     std::function<void(int)> onZoomWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

@@ -99,6 +99,14 @@ void Program::bindWindows() {
     host.setBatchForm(batchWindow);
     tiledView->setSource(mainWindow);
     mainWindow->onError = [this](const std::string& text) { reportError(text); };
+    // Boxes that hold no integer yet (while one is being typed) leave only black out.
+    mainWindow->keyColour = [this] {
+        try {
+            return optionsLogic.options().colourKey();
+        } catch (const std::exception&) {
+            return ColourKey{};
+        }
+    };
     mainWindow->setEvents(mainEvents());
 }
 
@@ -112,6 +120,8 @@ MainWindow::Events Program::mainEvents() {
     };
     events.sliderMoved = [this](int position) { workspace.TrackBar1.setPosition(position); };
     events.pointerMoved = [this](int x, int y) { commands->Image1MouseMove(x, y); };
+    events.pictureClicked = [this](int x, int y) { commands->Image1Click(x, y); };
+    events.recentChosen = [this](int index) { commands->openRecent(index); };
     // The key may tick or clear the transparency box: the options window shows it at once.
     events.keyDown = [this](int virtualKey) {
         const bool taken = commands->FormShortCut(virtualKey);

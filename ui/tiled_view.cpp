@@ -9,10 +9,12 @@ namespace celforge::ui {
 TiledView::TiledView(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName("ViewTiled");
     setWindowTitle("Celforge - View Tiled");
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::CustomizeWindowHint);
     // The paint handler covers the whole window; the system never erases it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(640, 480);
+    resize(640, 480);
+    setMinimumSize(64, 64);
 }
 
 void TiledView::paintEvent(QPaintEvent*) { FormPaint(); }
@@ -23,7 +25,7 @@ void TiledView::FormPaint() {
     if (!source_) return;
     const Picture& picture = source_->displayedPicture();
     if (picture.empty()) return;
-    const QImage image = source_->transparentDisplay() ? toQImageKeyed(picture) : toQImage(picture);
+    const QImage image = source_->transparentDisplay() ? toQImageKeyed(picture, source_->transparentKey()) : toQImage(picture);
     // The full outer size, frame and title bar included: tiles beyond the client area are cut off.
     const int outerWidth = frameGeometry().width();
     const int outerHeight = frameGeometry().height();

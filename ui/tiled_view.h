@@ -1,8 +1,10 @@
 #pragma once
 // The tiled view: repeats the main window's displayed picture edge to edge, to judge how a
-// texture tiles. It reads the picture at every paint and is not told when it changes.
+// texture tiles. It reads the picture at every paint and is not told when it changes. It opens
+// at 640 x 480 and can be resized; the tiles always fill it.
 #include <QWidget>
 
+#include "core/format/colour_key.h"
 #include "core/format/picture.h"
 
 namespace celforge::ui {
@@ -13,6 +15,8 @@ public:
     virtual ~TiledSource() = default;
     virtual const Picture& displayedPicture() const = 0;
     virtual bool transparentDisplay() const = 0;
+    // The colour key whose pixels the transparent display leaves out.
+    virtual ColourKey transparentKey() const = 0;
     // The colour behind the picture, seen where the transparent display leaves pixels out.
     virtual QColor backgroundColour() const = 0;
 };

@@ -96,6 +96,7 @@ void WorkspaceView::showFlags() {
     form_.ViewasTransparent1->setChecked(workspace_.ViewasTransparent1Checked);
     form_.PreviewinColourMap1->setChecked(workspace_.PreviewinColourMap1Checked);
     form_.ComboBox1->setEnabled(workspace_.ComboBox1.enabled);
+    form_.setRecentFiles(workspace_.RecentFiles);
 }
 
 void WorkspaceView::showStatus() {
@@ -106,7 +107,8 @@ void WorkspaceView::showColourMaps() {
     QSignalBlocker quiet(form_.ComboBox1);
     form_.ComboBox1->clear();
     for (const std::string& item : workspace_.ComboBox1.items) form_.ComboBox1->addItem(text(item));
-    form_.ComboBox1->setCurrentIndex(-1);
+    // The entry in force is shown chosen, so the list opens on it.
+    form_.ComboBox1->setCurrentIndex(workspace_.ComboBox1.itemIndex);
     form_.ComboBox1->setEditText(text(workspace_.ComboBox1.text));
 }
 
@@ -116,6 +118,7 @@ void WorkspaceView::showViewing() {
     form_.Label13->setText(text(workspace_.Label13));
     form_.Label14->setText(text(workspace_.Label14));
     form_.Shape1->setColour(colour(workspace_.Shape1Colour));
+    form_.setPicking(workspace_.PickingKey);
     showZoom();
 }
 

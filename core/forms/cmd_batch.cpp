@@ -48,7 +48,7 @@ void MainForm::BatchConvertBMPs1Click() {
     OpenDialogBatch.kind = FileDialog::Kind::OpenMultiple;
     OpenDialogBatch.title = BatchTitle;
     OpenDialogBatch.filter = BatchFilter;
-    if (!host.runDialog(OpenDialogBatch)) return;
+    if (!runDialog(OpenDialogBatch)) return;
     // Other handlers run between files and may use the dialog again; this run keeps its list.
     const std::vector<std::string> paths = OpenDialogBatch.fileNames;
     const int count = static_cast<int>(paths.size());

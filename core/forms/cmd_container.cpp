@@ -12,7 +12,7 @@ inline constexpr const char* BafNotSupported = "BAF files are not supported";
 void MainForm::OpenGOBGOO1Click() {
     CloseImage1Click();  // the same reset as Close Image, before the dialog opens
     prepareDialog(OpenDialog1, FileDialog::Kind::Open, "gob/goo|*.gob;*.goo;*.baf", ".gob");
-    if (!host.runDialog(OpenDialog1)) return;
+    if (!runDialog(OpenDialog1)) return;
     const std::string path = OpenDialog1.fileName;
     const std::string kind = upperExtension(path);
     if (kind == ".BAF") {
@@ -44,6 +44,7 @@ void MainForm::showContainer(const std::string& path) {
     gobview->show();
     gobview->Label1 = path;
     gobview->changed();
+    rememberOpened(path);
 }
 
 }  // namespace celforge

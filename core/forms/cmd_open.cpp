@@ -35,7 +35,8 @@ void showOpenedPicture(Workspace& ws, const Options& options, const std::string&
     ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status);
 }
 
-void openMat(Workspace& ws, Host& host, const std::string& path) {
+// True when the file was read.
+bool openMat(Workspace& ws, Host& host, const std::string& path) {
     ws.formresetinfo();
     ws.AddCellMode = false;
     const std::uint64_t start = host.tickCount();
@@ -45,6 +46,7 @@ void openMat(Workspace& ws, Host& host, const std::string& path) {
     ws.notify(Change::Status);
     // Shown after the time is taken, so the status does not count the time the box was up.
     if (!failure.empty()) host.showMessage(namedFailure(path, failure));
+    return failure.empty();
 }
 
 // A BMP or PNG: Add Cell is enabled before the file is read, so it stays enabled when reading fails.
@@ -72,7 +74,7 @@ void openJpeg(Workspace& ws, Host& host, const Options& options, const std::stri
 
 void MainForm::FileOpen() {
     prepareOpen();
-    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host);
+    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host, [this](FileDialog& d) { return runDialog(d); });
     if (!chosen) return;
     openChosenPicture(*chosen);
 }
@@ -95,14 +97,19 @@ void MainForm::openPicture(const std::string& path) {
 
 void MainForm::openChosenPicture(const std::string& path) {
     const std::string kind = upperExtension(path);
+    // A file that could not be read raises before it is remembered, or says so.
+    bool opened = true;
     if (kind == ".MAT")
-        openMat(ws, host, path);
+        opened = openMat(ws, host, path);
     else if (kind == ".BMP")
         openPictureFile(ws, host, OptionsForm1.options(), path, "bmp", loadbmp);
     else if (kind == ".PNG")
         openPictureFile(ws, host, OptionsForm1.options(), path, "png", loadpng);
     else if (kind == ".JPG")
         openJpeg(ws, host, OptionsForm1.options(), path);
+    else
+        opened = false;
+    if (opened) rememberOpened(path);
     showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }

@@ -110,7 +110,7 @@ void MainForm::FileSaveAs() {
         return;
     }
     prepareSaveDialog(*this);
-    if (!host.runDialog(SaveDialog)) {
+    if (!runDialog(SaveDialog)) {
         host.setBusyCursor(false);
         return;
     }

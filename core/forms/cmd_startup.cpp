@@ -6,6 +6,7 @@
 #include "core/system/fileio.h"
 #include "core/system/machine_registry.h"
 #include "core/forms/main_form.h"
+#include "core/forms/recent_files.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -49,6 +50,9 @@ void listColourMaps(Workspace& ws, const std::string& container, const std::stri
 }  // namespace
 
 void MainForm::FormCreate(const MachineRegistry& registry, SettingsStore& settings) {
+    settings_ = &settings;
+    ws.RecentFiles = readRecentFiles(settings);
+    lastFolder_ = readLastFolder(settings);
     const std::string jk = findInstallPath(registry, settings, JkRegistryKey, JkInstallPathSetting);
     if (!jk.empty()) {
         ws.JkInstallPath = jk;
@@ -71,6 +75,7 @@ void MainForm::CloseImage1Click() {
     ws.Image1Transparent = false;
     ws.ViewasTransparent1Checked = false;
     ws.Image1.clear();
+    ws.IndexedTexture.clear();
     ws.ImageList1.clear();
     ws.TrackBar1.setVisible(false);
     ws.notify(Change::Flags | Change::Picture | Change::Cels);
@@ -85,6 +90,12 @@ bool MainForm::FormShortCut(int virtualKey) {
 // Closing the main window ends the program; nothing is asked or saved.
 void MainForm::FileExit() { host.hideWindow(Window::Main); }
 
-void MainForm::Options1Click() { OptionsForm1.SetOptions(); }
+void MainForm::Options1Click() {
+    OptionsForm1.SetOptions();
+    if (OptionsForm1.modalResult() != OptionsForm::ModalResult::Pick) return;
+    ws.PickingKey = true;
+    ws.StatusBar1[1] = PickKeyPrompt;
+    ws.notify(Change::Viewing | Change::Status);
+}
 
 }  // namespace celforge

@@ -36,7 +36,7 @@ void MainForm::BackGroundColor1Click() {
 
 void MainForm::SaveAlphaChannel1Click() {
     prepareDialog(SaveAlpha, FileDialog::Kind::Save, "bitmap|*.bmp", ".bmp", "alpha.bmp");
-    if (!host.runDialog(SaveAlpha)) return;
+    if (!runDialog(SaveAlpha)) return;
     const Picture mask = alphamask(ws.Image1, OptionsForm1.options());
     ws.notify(Change::Picture);  // now at 24 bits, looking the same
     savebmp(mask, SaveAlpha.fileName);
@@ -55,6 +55,24 @@ void MainForm::Image1MouseMove(int x, int y) {
     ws.notify(Change::Viewing | Change::Status);
 }
 
+void MainForm::Image1Click(int x, int y) {
+    if (!ws.PickingKey) return;
+    ws.PickingKey = false;
+    // A click beside the picture picks nothing; the options window comes back either way, with
+    // the colour it now holds.
+    const Picture& picture = ws.Image1;
+    const bool onPicture = x >= 0 && y >= 0 && x < picture.width() && y < picture.height();
+    ws.StatusBar1[1].clear();
+    if (onPicture) {
+        const Rgb colour = picture.pixel(x, y);
+        OptionsForm1.setKeyColour(colour);
+        ws.StatusBar1[1] = "Transparent color " + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " +
+                           std::to_string(colour.b);
+    }
+    ws.notify(Change::Viewing | Change::Status | Change::Picture);
+    Options1Click();
+}
+
 void MainForm::Copy1Click() {
     // An empty picture is no image: the clipboard keeps what it holds.
     if (ws.Image1.empty()) return;
@@ -65,6 +83,7 @@ void MainForm::Paste1Click() {
     Picture pasted = host.clipboardGet();
     pasted.convertTo(PixelFormat::Bgr24);
     ws.Image1 = std::move(pasted);
+    ws.IndexedTexture.clear();
     ws.notify(Change::Picture);
 }
 

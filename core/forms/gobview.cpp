@@ -76,8 +76,14 @@ void GobView::show() {
     visible_ = true;
 }
 
+// The preview is emptied, and so are the facts beside it, which described the former selection
+// and would otherwise stand beside an empty preview.
 void GobView::FormShow() {
     if (!Image1.empty()) Image1.clear();
+    Label4 = Label5 = Label6 = Label19 = "na";
+    Label15.clear();
+    Label16.clear();
+    Label17.clear();
     Label14 = std::to_string(ListBox1.items.size());
     changed();
 }
@@ -127,6 +133,7 @@ void GobView::showSelection(const std::string& container, const std::string& sto
 void GobView::Button1Click() {
     loading_ = true;
     ws_.Image1 = Image1;
+    ws_.IndexedTexture.clear();
     ws_.Label6 = Label16;
     ws_.Label5 = Label17;
     ws_.Label8 = Label15;

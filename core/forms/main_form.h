@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format/colormap.h"
 #include "core/forms/host.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
@@ -41,6 +42,10 @@ public:
     void FileOpen();
     // Opens the file as Open Image does with it chosen (a recent file, a dropped file).
     void openPicture(const std::string& path);
+    // The File menu's recent file at that index: a picture opens as Open Image opens it, a
+    // container in the container view; a file no longer there is taken off the list, with a
+    // message naming it.
+    void openRecent(int index);
     // Save Image As (cmd_save)
     void FileSaveAs();
     void SaveDialogTypeChange();
@@ -61,6 +66,9 @@ public:
     void BackGroundColor1Click();
     void SaveAlphaChannel1Click();
     void Image1MouseMove(int x, int y);
+    // A click on the picture, in picture pixels: after "Pick from picture" the colour there
+    // becomes the transparent colour and the options window opens again.
+    void Image1Click(int x, int y);
     void Copy1Click();
     void Paste1Click();
     void ClearClipBoard1Click();
@@ -88,6 +96,18 @@ public:
     void filesDropped(const std::vector<std::string>& paths);
 
 private:
+    // Every file dialog of the window runs here: a dialog that has no folder of its own yet
+    // starts in the folder used last (kept across runs), and an accepted one moves it.
+    bool runDialog(FileDialog& dialog);
+    void rememberFolder(const std::string& chosenPath);
+    // A file opened: first in the recent files, kept in the settings.
+    void rememberOpened(const std::string& path);
+    void keepRecentFiles();
+
+    SettingsStore* settings_ = nullptr;  // the user's settings, from start-up on
+    std::string lastFolder_;
+    void takeColourMapFile(const std::string& path);
+    void takeColourMap(ColourMap map);
     void prepareOpen();
     void openChosenPicture(const std::string& path);
     void addChosenCel(const std::string& path);
@@ -98,10 +118,11 @@ private:
 void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
                    const std::string& fileName = "");
 
+inline constexpr const char* PickKeyPrompt = "Click the picture to pick the key";
+
 // The user's settings that override what the registry says of the games' folders.
 inline constexpr const char* JkInstallPathSetting = "JK_INSTALL_PATH";
 inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
-
 
 // A failure about a file, as the user sees it: "cemold.mat: Read beyond end of file".
 std::string namedFailure(const std::string& path, const std::string& text);

@@ -20,6 +20,7 @@ constexpr const char* MultiCelRefusal = "error : Can not Add Multi-Celled Mats t
 struct MatReading {
     Workspace& ws;
     Host& host;
+    const std::string& path;
     std::vector<std::uint8_t> bytes;
 
     // The pixel-format label of a 16-bit file; "1555" also offers the alpha export.
@@ -86,6 +87,7 @@ void MatReading::readMultiTexture(const MatFile& mat) {
     for (int cel = 0; cel < static_cast<int>(mat.textures().size()); ++cel)
         ws.ImageList1.insert(ws.ImageList1.count(), mat.decode(cel, 0, colours));
     ws.ImageList1.copyTo(ws.TrackBar1.position(), ws.Image1);
+    if (indexed) ws.IndexedTexture = path;
 }
 
 void MatReading::readSingleTexture(const MatFile& mat) {
@@ -132,6 +134,7 @@ void MatReading::readSingle8(const MatFile& mat) {
     ws.Label3 = std::to_string(mat.textureCount());
     showSizeLabels(mat.firstTexture(), "8");
     ws.Image1 = mat.decode(0, 0, pictureColours(ActivePalette()));
+    ws.IndexedTexture = path;
 }
 
 }  // namespace
@@ -139,10 +142,11 @@ void MatReading::readSingle8(const MatFile& mat) {
 std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
     ws.TrackBar1.setPosition(0);
     ws.TrackBar1.setVisible(false);
+    ws.IndexedTexture.clear();
     ws.notify(Change::Picture);
     std::string failure;
     try {
-        MatReading reading{ws, host, readWholeFile(FileName)};
+        MatReading reading{ws, host, FileName, readWholeFile(FileName)};
         reading.read();
     } catch (const Error& e) {
         // The file is abandoned; what changed before the failure stays changed.
@@ -157,6 +161,15 @@ std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
 void matopen(Workspace& ws, Host& host, const std::string& FileName) {
     const std::string failure = loadmat(ws, host, FileName);
     if (!failure.empty()) host.showMessage(failure);
+}
+
+void redecodeIndexedTexture(Workspace& ws, Host& host) {
+    if (ws.IndexedTexture.empty() || ws.IndexedTexture != ws.CurrentFile) return;
+    const int cel = ws.TrackBar1.position();
+    // A copy: the read clears the workspace's own before it sets it again.
+    const std::string path = ws.IndexedTexture;
+    matopen(ws, host, path);
+    ws.TrackBar1.setPosition(cel);
 }
 
 }  // namespace celforge

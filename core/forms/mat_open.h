@@ -15,5 +15,9 @@ class Workspace;
 std::string loadmat(Workspace& workspace, Host& host, const std::string& FileName);
 // loadmat, then a failure's reason in a message box.
 void matopen(Workspace& workspace, Host& host, const std::string& FileName);
+// The 8-bit texture on display read again from its file, so every cel takes the colours of the
+// colour map now in force; the cel shown stays. Nothing happens when the picture on display is
+// not an 8-bit MAT opened from CurrentFile.
+void redecodeIndexedTexture(Workspace& workspace, Host& host);
 
 }  // namespace celforge

@@ -45,8 +45,12 @@ void readFlag(SettingsStore& store, const char* name, Setter set) {
     if (value.text == "0") set(false);
 }
 
+void writeFlagText(SettingsStore& store, bool keyOpen, const char* name, const std::string& text) {
+    if (!keyOpen || !store.writeString(name, text)) throw Error(msg::failedToSetData(name));
+}
+
 void writeFlag(SettingsStore& store, bool keyOpen, const char* name, bool checked) {
-    if (!keyOpen || !store.writeString(name, checked ? "1" : "0")) throw Error(msg::failedToSetData(name));
+    writeFlagText(store, keyOpen, name, checked ? "1" : "0");
 }
 
 void call(const std::function<void()>& hook) {
@@ -100,6 +104,62 @@ void OptionsForm::setBatchIndexedBox(bool checked) {
     writeFlag(store_, key.isOpen(), ValueMat8Batch, checked);
 }
 
+namespace {
+
+std::string* keyBox(Options& options, int channel) {
+    switch (channel) {
+        case 0: return &options.Edit1;
+        case 1: return &options.Edit2;
+        case 2: return &options.Edit3;
+        case 3: return &options.Edit4;
+        default: return nullptr;
+    }
+}
+
+constexpr const char* KeyValues[3] = {ValueKeyRed, ValueKeyGreen, ValueKeyBlue};
+
+bool isChannelText(const std::string& text) {
+    try {
+        const std::int64_t value = parseInteger(text);
+        return value >= 0 && value <= 255;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void OptionsForm::setKeyBox(int channel, const std::string& text) {
+    std::string* box = keyBox(options_, channel);
+    if (box == nullptr || *box == text) return;
+    *box = text;
+    if (channel < 3) {
+        OpenKey key(store_);
+        writeFlagText(store_, key.isOpen(), KeyValues[channel], text);
+    }
+    call(hooks_.repaintPicture);
+}
+
+// The picked colour is kept whole, also the boxes that already held its value.
+void OptionsForm::setKeyColour(Rgb colour) {
+    const std::uint8_t channels[3] = {colour.r, colour.g, colour.b};
+    OpenKey key(store_);
+    for (int i = 0; i < 3; ++i) {
+        *keyBox(options_, i) = std::to_string(channels[i]);
+        writeFlagText(store_, key.isOpen(), KeyValues[i], *keyBox(options_, i));
+    }
+    call(hooks_.repaintPicture);
+}
+
+void OptionsForm::readKeyColour() {
+    OpenKey key(store_);
+    if (!key.isOpen()) return;
+    for (int i = 0; i < 3; ++i) {
+        const StoredValue value = store_.readValue(KeyValues[i]);
+        if (value.type == StoredValue::Type::String && isChannelText(value.text)) *keyBox(options_, i) = value.text;
+    }
+}
+
 std::string OptionsForm::transStatusText() const { return options_.CheckBox3 ? "Trans. ON" : "Trans. OFF"; }
 
 void OptionsForm::readoptions() {
@@ -134,6 +194,7 @@ void OptionsForm::FormCreate() {
             readFlag(store_, ValueMat8Batch, [this](bool on) { options_.BatchIndexedBox = on; });
         }
     }
+    readKeyColour();
     if (hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());
 }
 
@@ -145,6 +206,11 @@ void OptionsForm::FormShow() {
 
 void OptionsForm::OKBUTClick() {
     modalResult_ = ModalResult::Ok;
+    call(hooks_.hide);
+}
+
+void OptionsForm::PickButtonClick() {
+    modalResult_ = ModalResult::Pick;
     call(hooks_.hide);
 }
 

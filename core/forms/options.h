@@ -46,6 +46,11 @@ inline constexpr const char* ValueTrans = "TRANS";           // CheckBox3, writt
 inline constexpr const char* ValueMat8Dither = "MAT8_DITHER";    // DitherBox
 inline constexpr const char* ValueMat8SelfLit = "MAT8_NO_SELF_LIT";  // SelfLitBox
 inline constexpr const char* ValueMat8Batch = "MAT8_BATCH";  // BatchIndexedBox
+// The transparent colour's boxes (Edit1, Edit2, Edit3), stored as soon as they change and read
+// at creation; a stored text that is no integer from 0 to 255 is passed over.
+inline constexpr const char* ValueKeyRed = "KEY_R";
+inline constexpr const char* ValueKeyGreen = "KEY_G";
+inline constexpr const char* ValueKeyBlue = "KEY_B";
 
 // A value as the store holds it: missing, a string, or of some other type.
 struct StoredValue {
@@ -75,7 +80,9 @@ inline std::string failedToSetData(const std::string& name) { return "Failed to 
 // and its handlers. The window binds its widgets to this object and forwards its events here.
 class OptionsForm {
 public:
-    enum class ModalResult { None, Ok };
+    // Pick: the window was closed by "Pick from picture", so the next click on the main
+    // window's picture chooses the transparent colour.
+    enum class ModalResult { None, Ok, Pick };
 
     // What the window needs from outside: the main window's status panel 2 and picture, and
     // the modal loop of its own window (which ends when OKBUTClick hides the window or the
@@ -103,6 +110,12 @@ public:
     void setDitherBox(bool checked);
     void setSelfLitBox(bool checked);
     void setBatchIndexedBox(bool checked);
+    // The transparent colour's boxes, 0 red, 1 green, 2 blue (stored at once), and 3 the
+    // tolerance (not stored): the picture is drawn again, since the transparent display leaves
+    // out what the key covers.
+    void setKeyBox(int channel, const std::string& text);
+    // All three boxes at once, as "Pick from picture" sets them.
+    void setKeyColour(Rgb colour);
 
     bool trackBar1Enabled() const { return trackBar1Enabled_; }
     const std::string& label2() const { return label2_; }
@@ -117,12 +130,15 @@ public:
     void FormCreate();
     void FormShow();
     void OKBUTClick();
+    // "Pick from picture": closes the window with the result Pick.
+    void PickButtonClick();
     void CheckBox1Click();
     void CheckBox3Click();
     void TrackBar1Change();
 
 private:
     void writeFlags();
+    void readKeyColour();
 
     SettingsStore& store_;
     Hooks hooks_;

@@ -4,10 +4,11 @@
 
 namespace celforge {
 
-std::optional<std::string> choosePictureFile(FileDialog& dialog, Workspace& ws, Host& host) {
+std::optional<std::string> choosePictureFile(FileDialog& dialog, Workspace& ws, Host& host,
+                                             const std::function<bool(FileDialog&)>& run) {
     dialog.kind = FileDialog::Kind::OpenPicture;
     dialog.filter = PictureDialogFilter;
-    if (!host.runDialog(dialog)) return std::nullopt;
+    if (!run(dialog)) return std::nullopt;
     host.setBusyCursor(true);
     ws.CurrentFile = dialog.fileName;
     return dialog.fileName;

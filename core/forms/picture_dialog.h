@@ -1,5 +1,6 @@
 #pragma once
 // The picture-open dialog that Open Image and Add Cell share, and what both do with its answer.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,9 @@ inline constexpr const char* PictureDialogFilter =
 // Runs the dialog with its fixed settings; its memory (the last file name, type and folder) is
 // left as the last use left it. When the user accepts, the busy cursor is shown and the path
 // becomes the current file, read or not; empty when the user cancels.
-std::optional<std::string> choosePictureFile(FileDialog& dialog, Workspace& ws, Host& host);
+// The dialog runs through `run`.
+std::optional<std::string> choosePictureFile(FileDialog& dialog, Workspace& ws, Host& host,
+                                             const std::function<bool(FileDialog&)>& run);
 
 // The title after a file was chosen: "Celforge - " and the path.
 void showFileInTitle(Workspace& ws, const std::string& path);

@@ -70,6 +70,7 @@ void Workspace::formresetinfo() {
 
 void Workspace::startcellist(const std::string& text, const Picture& picture) {
     StatusBar1[1] = text;
+    IndexedTexture.clear();
     formresetinfo();
     ImageList1.setCelSize(picture.width(), picture.height());
     ImageList1.insert(0, picture);

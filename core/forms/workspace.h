@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,9 @@ private:
 };
 
 struct ColourMapChooser {
-    std::vector<std::string> items;  // "(Jedi)dflt.cmp", "(MotS)..."
+    std::vector<std::string> items;  // "(Jedi)dflt.cmp", "(MotS)...", "(File)level.cmp"
+    // The colour maps opened from files, listed as "(File)" and their file name: entry -> path.
+    std::map<std::string, std::string> files;
     std::string text = "None";
     int itemIndex = -1;  // the entry selected, -1 for none
     bool enabled = true;
@@ -112,6 +115,13 @@ public:
     TrackBar TrackBar1;            // the cel slider
     bool AddCellMode = false;
     std::string CurrentFile;
+    // The 8-bit MAT file whose texture (or cels) is on display, decoded through the colour map
+    // in force; empty once the picture shown came from anywhere else. A new colour map decodes
+    // this file again.
+    std::string IndexedTexture;
+    // The files opened last, the latest first (at most eight), for the File menu (told as
+    // Change::Flags).
+    std::vector<std::string> RecentFiles;
     std::string JkInstallPath;
     std::string MotsInstallPath;
     ColourMapChooser ComboBox1;
@@ -143,6 +153,9 @@ public:
     std::string Label14 = "000";  // blue
     Rgb Shape1Colour{255, 255, 255};
     PictureZoom Image1Zoom;  // the picture area's scale (told as Change::Viewing)
+    // "Pick from picture" was pressed: the next click on the picture takes its colour as the
+    // transparent colour (told as Change::Viewing).
+    bool PickingKey = false;
 
     // Clears the CelList, hides the slider, sets the mipmap count to "0".
     void formresetinfo();

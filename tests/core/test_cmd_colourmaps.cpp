@@ -5,6 +5,7 @@
 
 #include "command_rig.h"
 #include "core/format/container.h"
+#include "core/format/mat_file.h"
 #include "core/format/mat_read.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/mat_open.h"
@@ -174,6 +175,158 @@ TEST(LoadCMP1Click, CancelAnotherExtensionAndAFailingReadChangeNothing) {
     EXPECT_EQ(rig.host.messages, std::vector<std::string>{"Read beyond end of file"});
     EXPECT_EQ(ActivePalette(), DefaultPalette());
     EXPECT_FALSE(rig.told(Change::Palette));
+}
+
+// Every pixel of the picture against the MAT's indices looked up in the palette, cel by cel.
+::testing::AssertionResult showsIndicesThrough(const Picture& shown, const std::vector<std::uint8_t>& indices, int width,
+                                               const Palette768& palette) {
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const Rgb want = paletteColour(palette, indices[static_cast<std::size_t>(y * width + x)]);
+            if (!(shown.pixel(x, y) == want))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// A three-cel 8-bit MAT opened from disk, browsed to its middle cel.
+struct AnimatedEightBitMat {
+    TempDir dir;
+    std::string path = dir.file("anim.mat");
+    AnimatedEightBitMat() { MatBuilder::indexed8().texture(5, 3, 11).texture(5, 3, 12).texture(5, 3, 13).save(path); }
+    void openAtMiddleCel(CommandRig& rig) const {
+        rig.ws.CurrentFile = path;
+        matopen(rig.ws, rig.host, path);
+        rig.ws.TrackBar1.setPosition(1);
+        ASSERT_EQ(rig.ws.ImageList1.count(), 3);
+    }
+};
+
+// Choosing a game's map and opening a CMP file take one road: each decodes the texture on
+// display again at once, every cel, and the cel shown stays.
+TEST(ColourMapChoice, RecoloursTheDisplayedEightBitTextureAtOnceKeepingTheCel) {
+    Games games;
+    writeBytes(games.dir.file("level.cmp"), cmpBytes(seededPalette(7)));
+    struct Case {
+        const char* what;
+        Palette768 expected;
+        std::function<void(CommandRig&)> choose;
+    };
+    const Case cases[] = {
+        {"a game's colour map chosen in the list", seededPalette(1),
+         [](CommandRig& rig) {
+             rig.ws.ComboBox1.itemIndex = 0;
+             rig.run(&MainForm::ComboBox1Change);
+         }},
+        {"a CMP file opened", seededPalette(7),
+         [&](CommandRig& rig) {
+             rig.host.accept(games.dir.file("level.cmp"));
+             rig.run(&MainForm::LoadCMP1Click);
+         }},
+    };
+    for (const Case& c : cases) {
+        AnimatedEightBitMat mat;
+        CommandRig rig;
+        games.install(rig);
+        mat.openAtMiddleCel(rig);
+        ASSERT_TRUE(showsIndicesThrough(rig.ws.Image1, pattern8(5, 3, 12), 5, DefaultPalette())) << c.what;
+        c.choose(rig);
+        EXPECT_TRUE(rig.host.messages.empty()) << c.what;
+        EXPECT_EQ(rig.ws.TrackBar1.position(), 1) << c.what;
+        EXPECT_TRUE(showsIndicesThrough(rig.ws.Image1, pattern8(5, 3, 12), 5, c.expected)) << c.what;
+        const int seeds[] = {11, 12, 13};
+        for (int cel = 0; cel < 3; ++cel)
+            EXPECT_TRUE(showsIndicesThrough(rig.ws.ImageList1.cels()[static_cast<std::size_t>(cel)],
+                                            pattern8(5, 3, seeds[cel]), 5, c.expected))
+                << c.what << ", cel " << cel;
+    }
+}
+
+TEST(ColourMapChoice, ASingleEightBitTextureMatchesTheReadersOwnDecodeThroughTheChosenMap) {
+    Games games;
+    EightBitMat mat;
+    CommandRig rig;
+    games.install(rig);
+    mat.open(rig);
+    rig.ws.ComboBox1.itemIndex = 1;  // (MotS)b.cmp
+    rig.run(&MainForm::ComboBox1Change);
+    const Picture reference = readMat(mat.path).decode(0, 0, pictureColours(seededPalette(5)));
+    EXPECT_TRUE(rig.ws.Image1 == reference);
+    EXPECT_EQ(rig.ws.Image1.format(), PixelFormat::Pal8);
+}
+
+TEST(ColourMapChoice, LeavesPicturesAloneThatNoLongerShowTheEightBitFile) {
+    Games games;
+    EightBitMat mat;
+    struct Case {
+        const char* what;
+        std::function<void(CommandRig&)> arrange;
+    };
+    const Case cases[] = {
+        {"a bitmap opened after it", [&](CommandRig& rig) {
+             rig.ws.startcellist("", Picture(2, 2, PixelFormat::Bgr24));
+             rig.ws.Image1 = Picture(2, 2, PixelFormat::Bgr24);
+         }},
+        {"a picture pasted over it", [&](CommandRig& rig) {
+             rig.host.clipboard = Picture(3, 1, PixelFormat::Bgr24);
+             rig.run(&MainForm::Paste1Click);
+         }},
+        {"Close Image", [&](CommandRig& rig) { rig.run(&MainForm::CloseImage1Click); }},
+        {"a 16-bit MAT opened after it", [&](CommandRig& rig) {
+             const std::string other = mat.dir.file("other.mat");
+             writeBytes(other, mat16(4, 2, 9));
+             rig.ws.CurrentFile = other;
+             matopen(rig.ws, rig.host, other);
+         }},
+    };
+    for (const Case& c : cases) {
+        CommandRig rig;
+        games.install(rig);
+        mat.open(rig);
+        c.arrange(rig);
+        const Picture before = rig.ws.Image1;
+        rig.ws.ComboBox1.itemIndex = 0;
+        rig.run(&MainForm::ComboBox1Change);
+        EXPECT_EQ(ActivePalette(), seededPalette(1)) << c.what;
+        EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
+    }
+}
+
+// The chooser shows the colour map in force: one opened from a file is listed under its name and
+// shown chosen, and choosing that entry later reads the file again.
+TEST(ColourMapChoice, AMapOpenedFromAFileIsListedChosenAndCanBeChosenAgain) {
+    Games games;
+    writeBytes(games.dir.file("level.cmp"), cmpBytes(seededPalette(7)));
+    fs::create_directories(games.dir.file("other"));
+    writeBytes(games.dir.file("other/level.cmp"), cmpBytes(seededPalette(8)));
+    CommandRig rig;
+    games.install(rig);
+    const std::size_t listed = rig.ws.ComboBox1.items.size();
+    rig.host.accept(games.dir.file("level.cmp"));
+    rig.run(&MainForm::LoadCMP1Click);
+    ASSERT_EQ(rig.ws.ComboBox1.items.size(), listed + 1);
+    EXPECT_EQ(rig.ws.ComboBox1.items.back(), "(File)level.cmp");
+    EXPECT_EQ(rig.ws.ComboBox1.itemIndex, static_cast<int>(listed));
+    EXPECT_EQ(rig.ws.ComboBox1.text, "(File)level.cmp");
+    EXPECT_TRUE(rig.told(Change::ColourMaps));
+
+    rig.ws.ComboBox1.itemIndex = 0;
+    rig.run(&MainForm::ComboBox1Change);
+    ASSERT_EQ(ActivePalette(), seededPalette(1));
+    rig.ws.ComboBox1.itemIndex = static_cast<int>(listed);
+    rig.run(&MainForm::ComboBox1Change);
+    EXPECT_EQ(ActivePalette(), seededPalette(7));
+
+    // The same name from another folder takes the entry over instead of listing it twice.
+    rig.host.accept(games.dir.file("other/level.cmp"));
+    rig.run(&MainForm::LoadCMP1Click);
+    EXPECT_EQ(rig.ws.ComboBox1.items.size(), listed + 1);
+    rig.ws.ComboBox1.itemIndex = 0;
+    rig.run(&MainForm::ComboBox1Change);
+    rig.ws.ComboBox1.itemIndex = static_cast<int>(listed);
+    rig.run(&MainForm::ComboBox1Change);
+    EXPECT_EQ(ActivePalette(), seededPalette(8));
+    EXPECT_TRUE(rig.host.messages.empty());
 }
 
 TEST(SaveCMPas1Click, ProposesTheCurrentFileWithoutExtensionAndTheFilterChoosesTheFormat) {

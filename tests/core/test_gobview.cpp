@@ -216,6 +216,31 @@ TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindow) {
     EXPECT_FALSE(view.showsLoadedTexture());
 }
 
+// A window shown again, or showing another container, has an empty preview: the facts of the
+// former selection are cleared with it instead of standing beside nothing.
+TEST(FormShow, ClearsTheFormerSelectionsFactsWithItsPreview) {
+    struct Case {
+        const char* what;
+        bool closeFirst;
+    };
+    for (const Case c : {Case{"closed and opened again", true}, Case{"another container while shown", false}}) {
+        Opened opened(levelContainer());
+        opened.select(0);
+        const GobView& view = opened.rig.gobview;
+        ASSERT_NE(view.Label4, "na") << c.what;
+        ASSERT_FALSE(view.Label16.empty()) << c.what;
+        if (c.closeFirst) opened.rig.runView(&GobView::FormClose);
+        opened.rig.host.accept(opened.path);
+        opened.rig.run(&MainForm::OpenGOBGOO1Click);
+        EXPECT_TRUE(view.Image1.empty()) << c.what;
+        for (const std::string* label : {&view.Label4, &view.Label5, &view.Label6, &view.Label19})
+            EXPECT_EQ(*label, "na") << c.what;
+        for (const std::string* label : {&view.Label15, &view.Label16, &view.Label17})
+            EXPECT_EQ(*label, "") << c.what;
+        EXPECT_EQ(view.Label1, opened.path) << c.what;
+    }
+}
+
 TEST(FormClose, EmptiesTheListSoTheNextContainerStartsAfresh) {
     Opened opened(levelContainer());
     opened.rig.runView(&GobView::FormClose);

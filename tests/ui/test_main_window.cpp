@@ -24,6 +24,7 @@ struct Recorder {
         MainWindow::Events events;
         events.command = [this](const MainCommand& command) { calls << command.handler; };
         events.colourMapChosen = [this] { calls << "ComboBox1Change"; };
+        events.recentChosen = [this](int index) { calls << QString("openRecent %1").arg(index); };
         events.keyDown = [this](int key) {
             if (key != Qt::Key_T) return false;
             calls << "FormShortCut";
@@ -55,6 +56,7 @@ const QList<QPair<QString, QList<Entry>>> Menus = {
     {"&File",
      {{"&Open Image", "FileOpenItem", "FileOpen"},
       {"Open Mat from container", "OpenGOBGOO1", "OpenGOBGOO1Click"},
+      {"&Recent Files", "RecentFiles1", ""},  // a submenu: its items run openRecent
       {"&Save Image As", "FileSaveItem", "FileSaveAs"},
       Sep,
       {"Open Color Map (CMP)", "LoadColorMapCMP1", "LoadCMP1Click"},
@@ -105,7 +107,7 @@ void checkMenu(const QList<QAction*>& actions, const QList<Entry>& expected, Rec
         recorder.calls.clear();
         actions[i]->setEnabled(true);
         actions[i]->trigger();
-        QCOMPARE(recorder.calls, QStringList{expected[i].handler});
+        QCOMPARE(recorder.calls, expected[i].handler.isEmpty() ? QStringList{} : QStringList{expected[i].handler});
     }
 }
 
@@ -142,6 +144,27 @@ private slots:
         checkMenu(form.PopupMenu->actions(), PictureMenu, recorder);
         checkMenu(form.gridMenu->actions(), {{"Load CMP", "LoadCMP1", "LoadCMP1Click"}}, recorder);
         QVERIFY(form.ViewasTransparent1->isCheckable());
+    }
+
+    // The submenu lists the paths it is given, a long one shortened in the middle, and each
+    // item runs openRecent with its place; with no file it is disabled.
+    void recentFilesSubmenuRunsOpenRecentWithThePlace() {
+        MainWindow form;
+        Recorder recorder;
+        form.setEvents(recorder.handlers());
+        QVERIFY(!form.RecentFiles1->isEnabled());
+        const std::string longPath = "/home/user/" + std::string(200, 'd') + "/wall.mat";
+        form.setRecentFiles({"/tmp/a&b.bmp", longPath});
+        QVERIFY(form.RecentFiles1->isEnabled());
+        const QList<QAction*> items = form.RecentFiles1->actions();
+        QCOMPARE(items[0]->text(), QString("&1 /tmp/a&&b.bmp"));
+        QVERIFY(items[1]->text().contains(QChar(0x2026)) && items[1]->text().endsWith("wall.mat"));
+        QCOMPARE(items[1]->toolTip(), QString::fromStdString(longPath));
+        QVERIFY(items[1]->isVisible() && !items[2]->isVisible());
+        items[1]->trigger();
+        QCOMPARE(recorder.calls, QStringList{"openRecent 1"});
+        form.setRecentFiles({});
+        QVERIFY(!form.RecentFiles1->isEnabled() && !items[0]->isVisible());
     }
 
     void toolBarButtonsRunTheirCommands() {

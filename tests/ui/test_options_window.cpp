@@ -81,11 +81,14 @@ private slots:
         for (QRadioButton* item : form.RadioGroup3->findChildren<QRadioButton*>()) items << item->text();
         QCOMPARE(items, (QStringList{"24-bit", "16-bit", "15-bit"}));
         QVERIFY(f.depth(0)->isChecked());
-        for (QLineEdit* fixed : {form.Edit1, form.Edit2, form.Edit3}) {
-            QCOMPARE(fixed->text(), QString("0"));
-            QVERIFY(!fixed->isEnabled());
+        // The transparent colour starts black and can be typed or picked from the picture.
+        for (QLineEdit* key : {form.Edit1, form.Edit2, form.Edit3}) {
+            QCOMPARE(key->text(), QString("0"));
+            QVERIFY(key->isEnabled());
         }
         QVERIFY(form.Edit4->isEnabled());
+        QCOMPARE(form.PickButton->text(), QString("Pick from picture"));
+        QVERIFY(form.PickButton->isEnabled());
         QCOMPARE(form.OKBUT->text(), QString("OK"));
         QStringList captions;
         for (QLabel* label : form.findChildren<QLabel*>()) captions << label->text();
@@ -95,6 +98,32 @@ private slots:
         QStringList groups;
         for (QGroupBox* group : form.findChildren<QGroupBox*>()) groups << group->title();
         for (const char* group : {"BMP Input", "BMP Output", "Mat Output"}) QVERIFY2(groups.contains(group), group);
+    }
+
+    // A typed key is in force at once and kept in the settings; the picture is drawn again.
+    void keyBoxesAreStoredAtOnceAndRepaintThePicture() {
+        Fixture f;
+        QTest::keyClicks(f.form.Edit1, "25");
+        QCOMPARE(f.logic.options().Edit1, std::string("025"));
+        f.form.Edit2->setText("7");
+        f.form.Edit3->setText("255");
+        QCOMPARE(f.store.values["KEY_R"].text, std::string("025"));
+        QCOMPARE(f.store.values["KEY_G"].text, std::string("7"));
+        QCOMPARE(f.store.values["KEY_B"].text, std::string("255"));
+        QVERIFY(f.repaints >= 3);
+        f.form.Edit4->setText("9");
+        QCOMPARE(f.logic.options().Edit4, std::string("9"));
+        QVERIFY(f.store.values.count("KEY_TOLERANCE") == 0 && f.store.values.size() == 3);
+    }
+
+    // "Pick from picture" ends the window without OK, so nothing of OK's is stored.
+    void pickButtonClosesTheWindowWithThePickResult() {
+        Fixture f;
+        QTimer::singleShot(0, [&] { f.form.PickButton->click(); });
+        QVERIFY(!f.logic.SetOptions());
+        QCOMPARE(f.logic.modalResult(), OptionsForm::ModalResult::Pick);
+        QVERIFY(!f.form.isVisible());
+        QVERIFY(f.store.values.count("BMP_RESIZE") == 0);
     }
 
     void controlsWriteTheSettingsAndRunTheirHandlers() {

@@ -63,12 +63,12 @@ private slots:
         QCOMPARE(toQImage(picture).pixel(0, 0), qRgb(50, 100, 200));
     }
 
-    void keyedImageLeavesOutTheBottomLeftColour() {
+    void keyedImageLeavesOutWhatTheKeyCovers() {
         Picture picture(3, 2, PixelFormat::Rgb565);
         picture.fill(Rgb{255, 0, 0});
         picture.setPixel(1, 0, Rgb{0, 0, 255});
         picture.setPixel(2, 1, Rgb{0, 255, 0});
-        const QImage image = toQImageKeyed(picture);
+        const QImage image = toQImageKeyed(picture, colourKeyOf({255, 0, 0}, 0));
         QCOMPARE(qAlpha(image.pixel(0, 1)), 0);  // the key itself
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         QCOMPARE(image.pixel(1, 0), qRgb(0, 0, 255));
@@ -79,14 +79,14 @@ private slots:
         Picture picture(2, 1, PixelFormat::Rgb555);
         const std::uint16_t words[2] = {0x8000 | 0x001F, 0x001F};  // the same blue, bit 15 differs
         std::memcpy(picture.data(), words, sizeof words);
-        const QImage image = toQImageKeyed(picture);
+        const QImage image = toQImageKeyed(picture, colourKeyOf({0, 0, 255}, 0));
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(image.pixel(1, 0)), 0);
     }
 
     void emptyPictureGivesNullImageAndBack() {
         QVERIFY(toQImage(Picture()).isNull());
-        QVERIFY(toQImageKeyed(Picture()).isNull());
+        QVERIFY(toQImageKeyed(Picture(), ColourKey{}).isNull());
         QVERIFY(fromQImage(QImage()).empty());
     }
 
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(int(picture.alpha(1, 0)), 128);
         QCOMPARE(rgbOf(picture.pixel(2, 0)), qRgb(70, 80, 90));
         // The transparent display draws that alpha; the ordinary one ignores it.
-        const QImage keyed = toQImageKeyed(picture);
+        const QImage keyed = toQImageKeyed(picture, ColourKey{});
         QCOMPARE(qAlpha(keyed.pixel(1, 0)), 128);
         QCOMPARE(qAlpha(keyed.pixel(2, 0)), 255);
         QCOMPARE(toQImage(picture).hasAlphaChannel(), false);

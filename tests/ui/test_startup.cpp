@@ -11,10 +11,14 @@
 #include <QTest>
 #include <memory>
 #include <QTimer>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QImage>
 
 #include "ui/batch_window.h"
 #include "settings_sandbox.h"
 #include "ui/main_window.h"
+#include "ui/picture_view.h"
 #include "ui/tiled_view.h"
 #include "ui/about_box.h"
 #include "ui/options_window.h"
@@ -124,7 +128,8 @@ private slots:
         // The main window grows and can be maximised.
         QVERIFY(program.mainWindow->maximumSize().width() > 4000);
         QCOMPARE(program.tiledView->size(), QSize(640, 480));
-        QCOMPARE(program.tiledView->minimumSize(), program.tiledView->maximumSize());
+        // It opens at its designed size and can be resized.
+        QVERIFY(program.tiledView->minimumSize() != program.tiledView->maximumSize());
         QCOMPARE(program.aboutBox->size(), QSize(233, 254));
         QCOMPARE(program.batchWindow->size(), QSize(493, 276));
         const QSize options = program.optionsWindow->size();
@@ -146,6 +151,66 @@ private slots:
             QCOMPARE(program.optionsLogic.options().CheckBox3, i != 1);
         }
         QCOMPARE(main.ComboBox1->currentText(), QString("None"));
+    }
+
+    // "Pick from picture" closes the options window; the next click on the picture, here at 2x,
+    // takes the texture pixel under it as the key, keeps it in the settings and opens the options
+    // again showing it.
+    void pickFromPictureTakesTheTexturePixelUnderTheClick() {
+        Program program;
+        celforge::Picture picture(8, 8, celforge::PixelFormat::Bgr24);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.setPixel(x, y, {static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 30), 77});
+        program.workspace.Image1 = picture;
+        program.workspace.notify(celforge::Change::All);
+        program.commands->ActualSize1Click();
+        program.commands->ZoomIn1Click();
+        QCOMPARE(program.mainWindow->Image1->scale(), 2.0);
+
+        QTimer::singleShot(0, program.optionsWindow, [&] { program.optionsWindow->PickButton->click(); });
+        program.mainWindow->findChild<QAction*>("Options1")->trigger();
+        QVERIFY(!program.optionsWindow->isVisible());
+        QCOMPARE(program.mainWindow->Image1->cursor().shape(), Qt::CrossCursor);
+
+        bool reopened = false;
+        QTimer::singleShot(0, program.optionsWindow, [&] {
+            reopened = program.optionsWindow->isVisible();
+            program.optionsWindow->OKBUT->click();
+        });
+        // Texture pixel (5, 3) covers widget pixels (10..11, 6..7) at 2x.
+        QTest::mouseClick(program.mainWindow->Image1, Qt::LeftButton, {}, QPoint(2 * 5 + 1, 2 * 3 + 1));
+        QVERIFY(reopened);
+        QCOMPARE(program.optionsWindow->Edit1->text(), QString("150"));
+        QCOMPARE(program.optionsWindow->Edit2->text(), QString("90"));
+        QCOMPARE(program.optionsWindow->Edit3->text(), QString("77"));
+        QSettings stored("Brindlecast", "Celforge");
+        QCOMPARE(stored.value("KEY_R").toString(), QString("150"));
+        QCOMPARE(stored.value("KEY_G").toString(), QString("90"));
+        QCOMPARE(stored.value("KEY_B").toString(), QString("77"));
+        QVERIFY(program.mainWindow->Image1->cursor().shape() != Qt::CrossCursor);
+        // Clicks after the pick pick nothing.
+        QTest::mouseClick(program.mainWindow->Image1, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(program.optionsWindow->Edit1->text(), QString("150"));
+    }
+
+    // The recent files kept by the last run fill the File menu's submenu; an item opens its file.
+    void recentFilesMenuListsTheStoredFilesAndOpensThem() {
+        QTemporaryDir dir;
+        const QString wall = dir.filePath("wall.bmp");
+        QImage(3, 2, QImage::Format_RGB888).save(wall, "BMP");
+        QSettings("Brindlecast", "Celforge").setValue("RECENT_1", wall);
+        Program program;
+        QMenu* recent = program.mainWindow->findChild<QMenu*>("RecentFiles1");
+        QVERIFY(recent && recent->isEnabled());
+        QVERIFY(program.mainWindow->findChild<QMenu*>("File1")->actions().contains(recent->menuAction()));
+        QAction* first = recent->findChild<QAction*>("RecentFile1");
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->toolTip(), wall);
+        QVERIFY(!recent->findChild<QAction*>("RecentFile2")->isVisible());
+        first->trigger();
+        QCOMPARE(program.mainWindow->displayedPicture().width(), 3);
+        QCOMPARE(program.mainWindow->windowTitle(), "Celforge - " + wall);
     }
 
     void secondaryWindowsOpenOverTheMiddleOfTheMainWindow() {

@@ -12,8 +12,10 @@ struct FakeSource : TiledSource {
     Picture picture;
     bool transparent = false;
     QColor background{128, 128, 128};
+    ColourKey key;  // black
     const Picture& displayedPicture() const override { return picture; }
     bool transparentDisplay() const override { return transparent; }
+    ColourKey transparentKey() const override { return key; }
     QColor backgroundColour() const override { return background; }
 };
 
@@ -83,6 +85,39 @@ private slots:
         QCOMPARE(shown.pixel(8 * 5 + 2, 8 * 7 + 3), qRgb(255, 0, 0));
         source.transparent = false;
         QCOMPARE(render(view).pixel(0, 0), qRgb(0, 0, 0));
+    }
+
+    void transparentDisplayLeavesOutWhatTheKeyCovers() {
+        FakeSource source;
+        source.picture = Picture(4, 4, PixelFormat::Bgr24);
+        source.picture.fill(Rgb{40, 200, 90});
+        source.picture.fill(0, 0, 2, 2, Rgb{255, 0, 255});
+        source.transparent = true;
+        source.background = QColor(255, 255, 0);
+        source.key = colourKeyOf({255, 0, 255}, 0);
+        TiledView view;
+        view.setSource(&source);
+        const QImage shown = render(view);
+        QCOMPARE(shown.pixel(4 * 3 + 1, 4 * 2 + 1), qRgb(255, 255, 0));  // magenta: the key
+        QCOMPARE(shown.pixel(4 * 3 + 3, 4 * 2 + 3), qRgb(40, 200, 90));
+        source.key = colourKeyOf({0, 0, 0}, 0);
+        QCOMPARE(render(view).pixel(4 * 3 + 1, 4 * 2 + 1), qRgb(255, 0, 255));
+    }
+
+    // The window grows like any other, and the tiles follow it to its new edges.
+    void grownWindowIsCoveredToItsEdges() {
+        FakeSource source;
+        source.picture = marked(64, 32);
+        TiledView view;
+        view.setSource(&source);
+        QVERIFY(view.minimumSize() != view.maximumSize());
+        view.resize(1000, 700);
+        const QImage shown = render(view);
+        QCOMPARE(shown.size(), QSize(1000, 700));
+        QCOMPARE(shown.pixel(960, 672), qRgb(255, 0, 0));  // a tile starts at every 64 x 32 step
+        QCOMPARE(shown.pixel(999, 699), qRgb(0, 0, 255));
+        for (int y = 0; y < 700; y += 7)
+            for (int x = 0; x < 1000; x += 7) QVERIFY(shown.pixel(x, y) != qRgb(128, 128, 128));
     }
 
     void noPictureDrawsNoTile() {
