@@ -1,9 +1,12 @@
 // celforge-tour DIR [CONTAINER]: starts the program with a generated texture on display, shows
 // every window in turn and saves a picture of each into DIR, for a person to look over. The
 // picture-open dialog previews that texture saved as a MAT; given a GOB or GOO container, the
-// container view shows its MAT entries with one selected, and the main window that one loaded.
+// container view shows its MAT entries with a 256 x 256 one selected (at its designed size and
+// enlarged), and the main window that one loaded. The tiled view is also shown grown, the File
+// menu with its recent files, and the options window with a magenta key and the picture keyed on it.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -44,9 +47,17 @@ Picture texture() {
     return picture;
 }
 
+// The window manager applies a window's new size a moment after Qt asks for it: the picture is
+// taken once it has.
+void settle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void save(QWidget* widget, const QDir& dir, const QString& name) {
     widget->show();
-    QApplication::processEvents();
+    settle();
     widget->grab().save(dir.filePath(name + ".png"));
 }
 
@@ -103,12 +114,24 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
     dialog.hide();
 }
 
-// The container view over a real container, its second MAT selected, then loaded.
+// The row of the first entry whose name holds the text, else the second row.
+int rowNamed(QListWidget* list, const QString& text) {
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text().contains(text, Qt::CaseInsensitive)) return row;
+    return list->count() > 1 ? 1 : 0;
+}
+
+// The container view over a real container, a 256 x 256 texture of it selected (at the
+// designed size and enlarged), then loaded.
 void saveContainer(Program& program, const QString& container, const QDir& dir, Rgb background) {
     program.commands->showContainer(container.toStdString());
     auto* list = program.containerView->findChild<QListWidget*>("ListBox1");
-    if (list->count() > 1) list->setCurrentRow(1);
+    if (list->count() > 0) list->setCurrentRow(rowNamed(list, "gozfalconanh01"));
     save(program.containerView, dir, "gobview_container");
+    const QSize designed = program.containerView->size();
+    program.containerView->resize(760, 560);
+    save(program.containerView, dir, "gobview_container_enlarged");
+    program.containerView->resize(designed);
     setTransparent(program, false);
     program.workspace.Panel1Colour = background;
     program.workspace.notify(Change::Viewing);
@@ -194,6 +217,34 @@ void saveLargeTexture(Program& program, const Picture& tile, const QDir& dir) {
     program.containerView->close();
 }
 
+// The File menu's recent files, one of them with a long path.
+void saveRecentFiles(Program& program, const QDir& dir) {
+    program.workspace.RecentFiles = {"/home/user/textures/brick.mat", "/home/user/textures/wall.bmp",
+                                     "/home/user/games/Jedi Knight/Episode/levels/some_very_long_folder_name/"
+                                     "and_another_one/texture_with_a_long_name.mat",
+                                     "/home/user/games/jk/Resource/res2.gob"};
+    program.workspace.notify(Change::Flags);
+    MainWindow& main = *program.mainWindow;
+    saveMenu(main.findChild<QMenu*>("File1"), dir, "File1_recent");
+    saveMenu(main.RecentFiles1, dir, "RecentFiles1");
+}
+
+// A magenta key typed into the options window, and the transparent display keyed on it.
+void saveMagentaKey(Program& program, const QDir& dir) {
+    program.optionsLogic.setKeyColour({255, 0, 255});
+    program.optionsWindow->refresh();
+    save(program.optionsWindow, dir, "OptionsForm_key");
+    program.optionsWindow->hide();
+    Picture sprite = largeTexture(texture());
+    sprite.fill(0, 0, 256, 40, Rgb{255, 0, 255});
+    sprite.fill(0, 216, 256, 40, Rgb{255, 0, 255});
+    program.workspace.Image1 = sprite;
+    setTransparent(program, true);
+    program.workspace.Image1Zoom.actualSize();
+    program.workspace.notify(Change::Viewing);
+    save(program.mainWindow, dir, "main_magenta_key");
+}
+
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
     MainWindow& main = *program.mainWindow;
     const Rgb background = program.workspace.Panel1Colour;
@@ -209,6 +260,9 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     program.workspace.notify(Change::Viewing);
     program.tiledView->update();
     save(program.tiledView, dir, "ViewTiled_transparent");
+    program.tiledView->resize(1000, 720);
+    save(program.tiledView, dir, "ViewTiled_grown");
+    program.tiledView->hide();
     save(&main, dir, "main_transparent");
     program.batchWindow->clearLog();
     program.batchWindow->appendLine("2 File(s) selected to convert");
@@ -217,11 +271,14 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     program.batchWindow->setProgressPosition(1);
     save(program.batchWindow, dir, "BatchForm");
     save(program.optionsWindow, dir, "OptionsForm");
+    program.optionsWindow->hide();
+    saveRecentFiles(program, dir);
     save(program.aboutBox, dir, "AboutBox");
     save(program.containerView, dir, "gobview");
     savePictureDialog(picture, dir);
     if (!container.isEmpty()) saveContainer(program, container, dir, background);
     saveLargeTexture(program, picture, dir);
+    saveMagentaKey(program, dir);
 }
 
 }  // namespace
