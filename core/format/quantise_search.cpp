@@ -258,6 +258,7 @@ struct NearestEntry::Search {
     std::vector<std::uint8_t> unknowns;  // Block::unknown as a byte, beside `answers` for the fast path
     std::vector<Block> blocks;
     std::unordered_map<std::size_t, std::uint32_t> crowded;  // 4-box -> block, past Crowded
+    std::vector<std::uint16_t> rowCodes;  // findAll's first pass
     // Each list is its length less one followed by its entries.
     std::vector<std::uint8_t> lists;
 
@@ -401,11 +402,33 @@ struct NearestEntry::Search {
         return slowFind(c);
     }
 
-    // Runs of one colour, common in painted textures, look it up once.
+    // A row in three passes: every pixel's 4-box code, then the answers those codes give (a box's
+    // only entry, or a colour's answer kept in its block), then the pixels left. Read one pixel
+    // after another, each look-up waited for the one before (the tables are larger than the
+    // nearest cache); read apart, many are under way at once. A run of one colour among the
+    // pixels left is looked up once.
     void findAll(const std::uint8_t* bgr, std::size_t count, std::uint8_t* indices) {
+        constexpr std::uint16_t Left = 0xFFFF;
+        rowCodes.resize(count);
+        for (std::size_t i = 0; i < count; ++i) rowCodes[i] = fine[fineIndex({bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]})];
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t code = rowCodes[i];
+            if (code & Answer16) {
+                rowCodes[i] = code & 0xFF;
+            } else if (code != 0 && code != Crowded) {
+                const std::uint8_t known = answers[code - 1u].entry[colourInBox({bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]})];
+                rowCodes[i] = known != unknowns[code - 1u] ? known : Left;
+            } else {
+                rowCodes[i] = Left;
+            }
+        }
         std::uint32_t last = 0xFFFFFFFFu;
         std::uint8_t lastIndex = 0;
         for (std::size_t i = 0; i < count; ++i, bgr += 3) {
+            if (rowCodes[i] != Left) {
+                indices[i] = static_cast<std::uint8_t>(rowCodes[i]);
+                continue;
+            }
             const std::uint32_t colour = std::uint32_t{bgr[0]} | std::uint32_t{bgr[1]} << 8 | std::uint32_t{bgr[2]} << 16;
             if (colour != last) {
                 last = colour;
