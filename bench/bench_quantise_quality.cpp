@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/cmp_light.h"
+#include "core/format/colormap.h"
 #include "core/format/picture_file.h"
 #include "core/format/quantise.h"
 #include "core/system/fileio.h"
@@ -62,13 +62,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s MAP.cmp SOURCE.bmp [NAME=RESULT.bmp]...\n", argv[0]);
         return 2;
     }
-    const LitColourMap map = parseLitColourMap(readWholeFile(argv[1]));
+    const ColourMap map = readCmp(argv[1]);
     const Picture source = loadPictureFile(argv[2]);
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t eq = arg.find('=');
         report(arg.substr(0, eq).c_str(), source, loadPictureFile(arg.substr(eq + 1)));
     }
-    report("sum-of-absolute-RGB nearest", source, sadNearest(source, map.colours));
+    report("sum-of-absolute-RGB nearest", source, sadNearest(source, map.palette));
     return 0;
 }

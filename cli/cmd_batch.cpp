@@ -121,7 +121,7 @@ std::optional<MatOutput> batchOutput(const MatOutputFlags& flags) {
 }
 
 // The 16-bit writer of the batch window, or the 8-bit writer against the target colour map.
-Converter converterFor(const BatchRequest& request, const MatOutput& output, std::shared_ptr<const LitColourMap> map) {
+Converter converterFor(const BatchRequest& request, const MatOutput& output, std::shared_ptr<const ColourMap> map) {
     if (!map)
         return [output](const std::string& path) {
             // Debug mode's count would come out of order; its levels are still saved.
@@ -129,11 +129,8 @@ Converter converterFor(const BatchRequest& request, const MatOutput& output, std
         };
     const IndexedMatSettings settings = indexedSettings(output, request.indexed);
     return [output, settings, map](const std::string& path) {
-        Picture picture = loadPictureFile(path);
-        if (output.fit) picture = fitToPowerOfTwo(std::move(picture), *output.fit, output.settings.threadLimit);
-        const std::string written = changeextgt(path, ".mat");
-        writeIndexedMat(written, {picture}, {map->colours, map->light ? &*map->light : nullptr}, settings);
-        return written;
+        return convertbmptoindexedmat(path, output.fit, {map->palette, map->lightTables()}, settings,
+                                      output.settings.threadLimit);
     };
 }
 
@@ -152,10 +149,10 @@ std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& pict
 int runBatch(const BatchRequest& request) {
     std::optional<MatOutput> output = batchOutput(request.mat);
     if (!output) return ExitUsage;
-    std::shared_ptr<const LitColourMap> map;
+    std::shared_ptr<const ColourMap> map;
     if (request.depth == 8) {
         try {
-            map = std::make_shared<const LitColourMap>(loadTargetColourMap(request.indexed));
+            map = std::make_shared<const ColourMap>(loadTargetColourMap(request.indexed));
         } catch (const Error& e) {
             reportFailure(targetColourMapSource(request.indexed), e.what());
             return ExitFailure;

@@ -13,6 +13,7 @@
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/level_colour_map.h"
 #include "core/format/png.h"
 #include "core/format/texture_alpha.h"
 #include "core/format/picture_file.h"
@@ -46,13 +47,15 @@ std::optional<std::pair<std::string, std::string>> containerInput(const std::str
 
 bool isTextureInput(const std::string& input) { return isMatPath(input) || containerInput(input).has_value(); }
 
-// As the container browser shows an entry: the level colour map chosen for it, when the
-// container holds it (unless the user named a colour map), then the first texture in its own format.
+// As the container browser shows an entry: in its level colour map (unless the user named a
+// colour map), then the first texture in its own format.
 int convertContainerEntry(const std::string& input, const ConvertRequest& request, Palette768 palette) {
     const auto [container, entry] = *containerInput(input);
     try {
-        if (!request.colourMap.given())
-            if (const auto map = readgobcmp(container, choosecmp(entry, container))) palette = map->palette;
+        if (!request.colourMap.given()) {
+            GameColourMaps game(detectedGameColourMaps(container));
+            palette = levelColourMap(container, entry, game).map.palette;
+        }
         Picture picture = readgobmat(container, entry, palette);
         if (picture.empty()) throw Error("no entry named " + entry);
         try {
@@ -132,11 +135,19 @@ void writeOutput(Picture& picture, const ConvertRequest& request) {
     }
 }
 
+// A MAT file written again as an 8-bit MAT, every cel and level, against the target colour map.
+bool isRemap(const ConvertRequest& request) {
+    return request.inputs.size() == 1 && isMatPath(request.inputs[0]) && !containerInput(request.inputs[0]) &&
+           outputKind(request.output) == OutputKind::Mat && request.depth == 8;
+}
+
 // Names that no reader or writer takes are usage errors, found before any file is touched.
 bool checkNames(const ConvertRequest& request) {
     if (request.inputs.size() == 1 && isTextureInput(request.inputs[0])) {
         if (outputKind(request.output) == OutputKind::Bmp || outputKind(request.output) == OutputKind::Png) return true;
-        reportFailure(request.output, "a MAT texture is converted to a BMP or a PNG (expected .bmp or .png)");
+        if (isRemap(request)) return true;
+        reportFailure(request.output,
+                      "a MAT texture is converted to a BMP or a PNG, or with --depth 8 to an 8-bit MAT (expected .bmp or .png)");
         return false;
     }
     for (const std::string& input : request.inputs)
@@ -163,6 +174,7 @@ int runConvert(const ConvertRequest& request) {
         return ExitFailure;
     }
     if (containerInput(request.inputs[0])) return convertContainerEntry(request.inputs[0], request, palette);
+    if (isRemap(request)) return remapMatOutput(request.inputs[0], request.output, palette, request.mat, request.indexed);
     if (isMatPath(request.inputs[0])) return convertMatCel(request, palette);
     if (outputKind(request.output) == OutputKind::Mat)
         return request.depth == 8 ? writeIndexedMatOutput(request.inputs, request.output, request.mat, request.indexed)

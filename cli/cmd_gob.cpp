@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/colour_map_options.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
 #include "core/format/container.h"
@@ -78,7 +79,7 @@ public:
     void exporting(int index) override {
         if (bar_) bar_->update(index + 1);
     }
-    void paletteChosen(const Palette768&) override {}
+    void colourMapChosen(const ColourMap&) override {}
     void logLine(const std::string& line) override {
         if (bar_) bar_->clear();
         std::cout << printable(line) << '\n';
@@ -98,6 +99,7 @@ int exportMats(const std::string& container, const std::optional<std::string>& f
         request.container = container;
         request.folder = folder ? *folder : exportFolder(container);
         request.png = format == "png";
+        request.gameColourMaps = detectedGameColourMaps(container);
         request.count = static_cast<int>(mats.entries.size());
         request.itemAt = [&](int i) { return std::optional<std::string>(mats.entries[static_cast<std::size_t>(i)].name); };
         const GobExportSummary summary = exportgobmats(sink, request);

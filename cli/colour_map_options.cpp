@@ -2,6 +2,8 @@
 
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/level_colour_map.h"
+#include "core/system/machine_registry.h"
 #include "core/system/errors.h"
 
 namespace celforge::cli {
@@ -27,6 +29,12 @@ std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMap
         return std::pair{flags.cmp ? *flags.cmp : *flags.gob, std::string(e.what())};
     }
     return std::nullopt;
+}
+
+std::string detectedGameColourMaps(const std::string& container) {
+    const WineRegistry registry(WineRegistry::defaultPrefix());
+    return gameColourMapSource(container, registryInstallPath(registry, JkRegistryKey),
+                               registryInstallPath(registry, MotsRegistryKey));
 }
 
 }  // namespace celforge::cli

@@ -24,4 +24,8 @@ void addColourMapOptions(CLI::App& command, ColourMapFlags& flags);
 // named). On failure: the file and the reason.
 std::optional<std::pair<std::string, std::string>> loadColourMap(const ColourMapFlags& flags, Palette768& palette);
 
+// The game's resource container whose colour maps stand in for those `container` lacks, from
+// the install folders the machine's registry names (gameColourMapSource); empty when none.
+std::string detectedGameColourMaps(const std::string& container);
+
 }  // namespace celforge::cli

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/picture_io.h"
 #include "core/format/container.h"
+#include "core/format/mat_file.h"
 #include "core/format/resample.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
@@ -21,13 +22,13 @@ void addIndexedOptions(CLI::App& command, IndexedFlags& flags) {
                      "With --depth 8: also use the colours that stay bright in the dark");
 }
 
-LitColourMap loadTargetColourMap(const IndexedFlags& flags) {
-    if (flags.toCmp) return parseLitColourMap(readWholeFile(*flags.toCmp));
+ColourMap loadTargetColourMap(const IndexedFlags& flags) {
+    if (flags.toCmp) return readCmp(*flags.toCmp);
     if (flags.toGob) {
-        if (auto map = readGobLitColourMap(*flags.toGob, *flags.toName)) return *map;
+        if (auto map = readgobcmp(*flags.toGob, *flags.toName)) return *map;
         throw Error("no entry named " + *flags.toName);
     }
-    return {DefaultPalette(), std::nullopt};
+    return ColourMap{DefaultPalette()};
 }
 
 std::string targetColourMapSource(const IndexedFlags& flags) {
@@ -47,18 +48,18 @@ IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& 
     return settings;
 }
 
-Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags) {
+Picture quantiseForBmp(const Picture& picture, const ColourMap& map, const IndexedFlags& flags) {
     QuantiseSettings settings;
     settings.dither = flags.dither;
     settings.excludeSelfLit = !flags.allowSelfLit;
-    return quantise(picture, map.colours, map.light ? &*map.light : nullptr, settings);
+    return quantise(picture, map.palette, map.lightTables(), settings);
 }
 
 int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output,
                           const MatOutputFlags& flags, const IndexedFlags& indexed) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    LitColourMap map;
+    ColourMap map;
     try {
         map = loadTargetColourMap(indexed);
     } catch (const Error& e) {
@@ -69,8 +70,64 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     if (!cels) return ExitFailure;
     const std::vector<Picture>& pictures = *cels;
     try {
-        writeIndexedMat(output, pictures, {map.colours, map.light ? &*map.light : nullptr},
+        writeIndexedMat(output, pictures, {map.palette, map.lightTables()},
                         indexedSettings(*resolved, indexed));
+    } catch (const Error& e) {
+        reportFailure(output, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
+namespace {
+
+// The levels of every cel, from level 0 on, while they have the game's sizes (a file written by
+// another rule keeps the levels that fit it), at most 4.
+std::vector<std::vector<Picture>> texturesOf(const MatFile& mat, const Palette768& from) {
+    const Palette colours = pictureColours(from);
+    int levels = std::min(mat.levelsPresent(), 4);
+    std::vector<std::vector<Picture>> textures;
+    for (int cel = 0; cel < static_cast<int>(mat.textures().size()); ++cel) {
+        std::vector<Picture> texture;
+        for (int k = 0; k < levels; ++k) {
+            Picture level = mat.decode(cel, k, colours);
+            if (level.width() != mat.width() >> k || level.height() != mat.height() >> k) {
+                levels = k;
+                break;
+            }
+            texture.push_back(std::move(level));
+        }
+        textures.push_back(std::move(texture));
+    }
+    for (std::vector<Picture>& texture : textures) texture.resize(static_cast<std::size_t>(levels));
+    return textures;
+}
+
+}  // namespace
+
+int remapMatOutput(const std::string& input, const std::string& output, const Palette768& from,
+                   const MatOutputFlags& flags, const IndexedFlags& indexed) {
+    const std::optional<MatOutput> resolved = matOutput(flags);
+    if (!resolved) return ExitUsage;
+    ColourMap map;
+    try {
+        map = loadTargetColourMap(indexed);
+    } catch (const Error& e) {
+        reportFailure(targetColourMapSource(indexed), e.what());
+        return ExitFailure;
+    }
+    std::vector<std::vector<Picture>> textures;
+    try {
+        const MatFile mat = readMat(input);
+        if (mat.isColourMaterial()) throw Error(MatFlatColour);
+        textures = texturesOf(mat, from);
+    } catch (const Error& e) {
+        reportFailure(input, e.what());
+        return ExitFailure;
+    }
+    try {
+        const IndexedTarget target{map.palette, map.lightTables()};
+        writeFileAtomic(output, encodeIndexedMatLevels(textures, target, indexedSettings(*resolved, indexed).quantise));
     } catch (const Error& e) {
         reportFailure(output, e.what());
         return ExitFailure;

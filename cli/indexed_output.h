@@ -9,7 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/mat_output.h"
-#include "core/format/cmp_light.h"
+#include "core/format/colormap.h"
 #include "core/format/mat_write8.h"
 
 namespace celforge::cli {
@@ -24,7 +24,7 @@ void addIndexedOptions(CLI::App& command, IndexedFlags& flags);
 // The target colour map with its light tables when its file holds them. Raises the file's Error,
 // "no entry named NAME" for a container without it, "Not a valid CMP file!" for an entry
 // without the CMP header.
-LitColourMap loadTargetColourMap(const IndexedFlags& flags);
+ColourMap loadTargetColourMap(const IndexedFlags& flags);
 // The file or container the target colour map comes from, for messages.
 std::string targetColourMapSource(const IndexedFlags& flags);
 
@@ -36,7 +36,14 @@ IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& 
 int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::string& output,
                           const MatOutputFlags& flags, const IndexedFlags& indexed);
 
+// A MAT read with `from` colouring its 8-bit textures (16-bit ones as they are) written as an
+// 8-bit MAT against the target colour map: every cel and every level the file holds in the
+// game's sizes, each quantised on its own, so an 8-bit texture is remapped from one colour map
+// to another. The level flags do not apply; transparency, dithering and self-lit colours do.
+int remapMatOutput(const std::string& input, const std::string& output, const Palette768& from,
+                   const MatOutputFlags& flags, const IndexedFlags& indexed);
+
 // One picture quantised to the target colour map, for an 8-bit BMP.
-Picture quantiseForBmp(const Picture& picture, const LitColourMap& map, const IndexedFlags& flags);
+Picture quantiseForBmp(const Picture& picture, const ColourMap& map, const IndexedFlags& flags);
 
 }  // namespace celforge::cli

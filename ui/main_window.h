@@ -91,7 +91,7 @@ public:
     PaletteGrid* gridPalette = nullptr;
     QLabel* statusPanels[3] = {};
     QAction *AddCell1 = nullptr, *N5 = nullptr, *Paste1 = nullptr, *Paste2 = nullptr;
-    QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr;
+    QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr, *PreviewinColourMap1 = nullptr;
     QMenu *PopupMenu = nullptr, *gridMenu = nullptr, *RecentFiles1 = nullptr;
 
 protected:

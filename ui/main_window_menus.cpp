@@ -74,7 +74,9 @@ void MainWindow::buildMenus() {
             {{"ZoomIn1", "Zoom &In"},
              {"ZoomOut1", "Zoom &Out"},
              {"ActualSize1", "&Actual Size"},
-             {"FitToWindow1", "&Fit to Window"}});
+             {"FitToWindow1", "&Fit to Window"},
+             Separator,
+             {"PreviewinColourMap1", "&Preview in Colour Map"}});
     addItem(bar, {"Options1", "&Options"});
     QMenu* tools = addMenu(bar, "Tools1", "&Tools",
                            {{"AddCell1", "Add Cell"},
@@ -86,6 +88,8 @@ void MainWindow::buildMenus() {
     SaveAlphaChannel1 = tools->findChild<QAction*>("SaveAlphaChannel1");
     ViewasTransparent1 = tools->findChild<QAction*>("ViewasTransparent1");
     ViewasTransparent1->setCheckable(true);
+    PreviewinColourMap1 = bar->findChild<QAction*>("PreviewinColourMap1");
+    PreviewinColourMap1->setCheckable(true);
     Paste1 = bar->findChild<QAction*>("Paste1");
 }
 

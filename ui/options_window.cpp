@@ -136,9 +136,11 @@ QGroupBox* OptionsWindow::buildIndexedMat() {
     group->setObjectName("GroupBox4");
     DitherBox = checkBox("DitherBox", "Dithering", group);
     SelfLitBox = checkBox("SelfLitBox", "Exclude self-lit colours", group);
+    BatchIndexedBox = checkBox("BatchIndexedBox", "Batch writes 8-bit MATs", group);
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(DitherBox);
     layout->addWidget(SelfLitBox);
+    layout->addWidget(BatchIndexedBox);
     return group;
 }
 
@@ -186,6 +188,8 @@ void OptionsWindow::bindControls() {
     connect(debugbox, &QCheckBox::toggled, this, [&model](bool on) { model.debugbox = on; });
     connect(DitherBox, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setDitherBox(on); }); });
     connect(SelfLitBox, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setSelfLitBox(on); }); });
+    connect(BatchIndexedBox, &QCheckBox::toggled, this,
+            [this](bool on) { forward([on](OptionsForm& l) { l.setBatchIndexedBox(on); }); });
     connect(TrackBar2, &QSlider::valueChanged, this, [&model](int v) { model.TrackBar2 = v; });
     connect(depthButtons_, &QButtonGroup::idToggled, this, [&model](int id, bool on) {
         if (on) model.RadioGroup3 = id;
@@ -204,7 +208,7 @@ void OptionsWindow::bindControls() {
 void OptionsWindow::refresh() {
     const Options& model = logic_.options();
     QObject* controls[] = {CheckBox1, CheckBox2, CheckBox3, debugbox, TrackBar1, TrackBar2, depthButtons_,
-                           Edit1,     Edit2,     Edit3,     Edit4,   DitherBox, SelfLitBox};
+                           Edit1,     Edit2,     Edit3,     Edit4,   DitherBox, SelfLitBox, BatchIndexedBox};
     std::vector<std::unique_ptr<QSignalBlocker>> quiet;
     for (QObject* control : controls) quiet.push_back(std::make_unique<QSignalBlocker>(control));
     CheckBox1->setChecked(model.CheckBox1);
@@ -213,6 +217,7 @@ void OptionsWindow::refresh() {
     debugbox->setChecked(model.debugbox);
     DitherBox->setChecked(model.DitherBox);
     SelfLitBox->setChecked(model.SelfLitBox);
+    BatchIndexedBox->setChecked(model.BatchIndexedBox);
     TrackBar1->setValue(model.TrackBar1);
     TrackBar1->setEnabled(logic_.trackBar1Enabled());
     Label2->setText(QString::fromStdString(logic_.label2()));

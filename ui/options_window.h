@@ -37,6 +37,7 @@ public:
     QCheckBox* debugbox = nullptr;
     QCheckBox* DitherBox = nullptr;   // "8-bit MAT" group
     QCheckBox* SelfLitBox = nullptr;
+    QCheckBox* BatchIndexedBox = nullptr;
     QSlider* TrackBar1 = nullptr;
     QSlider* TrackBar2 = nullptr;
     QLabel* Label2 = nullptr;

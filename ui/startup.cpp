@@ -28,7 +28,7 @@ W* secondary(W* window, QWidget* main) {
 
 Program::Program(const std::function<void(QWidget*)>& created) : optionsLogic(settings, optionsHooks()) {
     mainWindow = new MainWindow;
-    view_ = std::make_unique<WorkspaceView>(workspace, *mainWindow);
+    view_ = std::make_unique<WorkspaceView>(workspace, *mainWindow, optionsLogic);
     commands = std::make_unique<celforge::MainForm>(workspace, optionsLogic, host);
     gobviewLogic = std::make_unique<GobView>(workspace, host);
     commands->gobview = gobviewLogic.get();

@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "core/forms/colour_map_preview.h"
+#include "core/system/errors.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
 
@@ -17,7 +19,8 @@ QColor colour(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
-WorkspaceView::WorkspaceView(Workspace& workspace, MainWindow& form) : workspace_(workspace), form_(form) {
+WorkspaceView::WorkspaceView(Workspace& workspace, MainWindow& form, const OptionsForm& options)
+    : workspace_(workspace), form_(form), options_(options) {
     form_.setDisplayedPicture(&workspace_.Image1);
     form_.onAreaResized = [this] { showZoom(); };
     subscription_ = workspace_.subscribe([this](Change what) { refresh(what); });
@@ -38,10 +41,25 @@ void WorkspaceView::refresh(Change what) {
     if (touches(what, Change::Title)) form_.setWindowTitle(text(workspace_.Caption));
     if (touches(what, Change::ColourMaps)) showColourMaps();
     if (touches(what, Change::Viewing)) showViewing();
-    if (touches(what, Change::Palette)) form_.gridPalette->update();
+    if (touches(what, Change::Palette)) {
+        form_.gridPalette->update();
+        if (workspace_.PreviewinColourMap1Checked && !touches(what, Change::Picture)) showPicture();
+    }
 }
 
+// The preview is made again whenever the picture, the colour map or the 8-bit settings change.
+// Key boxes that hold no integer leave the picture shown as it is until they are mended.
 void WorkspaceView::showPicture() {
+    const Picture* shown = &workspace_.Image1;
+    if (workspace_.PreviewinColourMap1Checked) {
+        try {
+            preview_ = previewInColourMap(workspace_.Image1, options_.options());
+            shown = &preview_;
+        } catch (const Error&) {
+            preview_ = Picture();
+        }
+    }
+    if (&form_.displayedPicture() != shown) form_.setDisplayedPicture(shown);
     form_.setTransparentDisplay(workspace_.Image1Transparent);
     showZoom();
 }
@@ -76,6 +94,7 @@ void WorkspaceView::showFlags() {
     form_.Paste2->setEnabled(workspace_.PasteEnabled);
     form_.SaveAlphaChannel1->setEnabled(workspace_.SaveAlphaChannel1Enabled);
     form_.ViewasTransparent1->setChecked(workspace_.ViewasTransparent1Checked);
+    form_.PreviewinColourMap1->setChecked(workspace_.PreviewinColourMap1Checked);
     form_.ComboBox1->setEnabled(workspace_.ComboBox1.enabled);
     form_.setRecentFiles(workspace_.RecentFiles);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Binds the main window to the Workspace: every workspace field is shown by the control of its
 // name, refreshed when the workspace reports a change that touches it.
+#include "core/format/picture.h"
+#include "core/forms/options.h"
 #include "core/forms/workspace.h"
 
 namespace celforge::ui {
@@ -9,7 +11,8 @@ class MainWindow;
 
 class WorkspaceView {
 public:
-    WorkspaceView(Workspace& workspace, MainWindow& form);
+    // The options give the 8-bit settings of View > "Preview in Colour Map".
+    WorkspaceView(Workspace& workspace, MainWindow& form, const OptionsForm& options);
     ~WorkspaceView();
     WorkspaceView(const WorkspaceView&) = delete;
     WorkspaceView& operator=(const WorkspaceView&) = delete;
@@ -28,6 +31,8 @@ private:
 
     Workspace& workspace_;
     MainWindow& form_;
+    const OptionsForm& options_;
+    Picture preview_;  // what the picture area shows while the preview is on
     int subscription_ = 0;
 };
 

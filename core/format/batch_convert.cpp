@@ -25,4 +25,13 @@ std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, 
     return output;
 }
 
+std::string convertbmptoindexedmat(const std::string& path, std::optional<Filter> fit, const IndexedTarget& target,
+                                   const IndexedMatSettings& settings, int threadLimit) {
+    Picture picture = loadPictureFile(path);
+    if (fit) picture = fitToPowerOfTwo(std::move(picture), *fit, threadLimit);
+    const std::string output = batchOutputPath(path);
+    writeIndexedMat(output, {picture}, target, settings);
+    return output;
+}
+
 }  // namespace celforge

@@ -91,6 +91,11 @@ ColourMap parseCmp(std::span<const std::uint8_t> bytes) {
     ColourMap map;
     if (bytes.size() - at < map.palette.size()) throw Error(msg::ReadBeyondEnd);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), map.palette.size(), map.palette.begin());
+    const std::size_t lightAt = at + map.palette.size();
+    if (at == CmpHeaderSize && bytes.size() - lightAt >= LightTables().size()) {
+        map.light.emplace();
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(lightAt), map.light->size(), map.light->begin());
+    }
     return map;
 }
 

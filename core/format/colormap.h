@@ -4,6 +4,7 @@
 // of whoever shows the pictures; every function here takes or gives the palette it works with.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,9 +19,17 @@ using Palette768 = std::array<std::uint8_t, 768>;
 inline constexpr std::size_t CmpHeaderSize = 64;
 bool isCmpMagic(std::span<const std::uint8_t> header);
 
-// What a CMP file holds that Celforge uses: its palette.
+// A colour map's light tables: for each of the 64 light levels (0 darkest) the entry each of
+// the 256 entries becomes at that level, 64 x 256 bytes, level after level.
+using LightTables = std::array<std::uint8_t, 64 * 256>;
+
+// What a CMP file holds that Celforge uses: its palette and, when the file holds them whole, the
+// light tables that follow it (from which the self-lit colours are known). A bare palette and the
+// built-in colour map have none.
 struct ColourMap {
     Palette768 palette{};
+    std::optional<LightTables> light{};
+    const LightTables* lightTables() const { return light ? &*light : nullptr; }
     friend bool operator==(const ColourMap&, const ColourMap&) = default;
 };
 
@@ -28,7 +37,8 @@ struct ColourMap {
 // 192-254, white in 255.
 const Palette768& DefaultPalette();
 
-// The palette at offset 64 after a "CMP " header, or the first 768 bytes of a file without one.
+// The palette at offset 64 after a "CMP " header, or the first 768 bytes of a file without one,
+// and the light tables at offset 832 when there is a header and the bytes hold all 16384 of them.
 // Raises "Read beyond end of file" when the bytes end before the palette does.
 ColourMap parseCmp(std::span<const std::uint8_t> bytes);
 // parseCmp over a file, after the file errors ("File not found", "File access denied").

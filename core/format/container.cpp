@@ -108,6 +108,13 @@ ColourMap readgobcmpentry(InputFile& file, const GobEntry& entry) {
     if (!isCmpMagic(header)) throw Error(GobCmpEntryError);
     ColourMap map;
     file.read(map.palette.data(), map.palette.size());
+    // The light tables count only when the entry and the file both hold them whole.
+    const std::uint64_t tables = LightTables().size();
+    if (entry.dataSize >= 0 && static_cast<std::uint64_t>(entry.dataSize) >= CmpHeaderSize + map.palette.size() + tables &&
+        file.size() - file.position() >= tables) {
+        map.light.emplace();
+        file.read(map.light->data(), map.light->size());
+    }
     return map;
 }
 

@@ -9,6 +9,7 @@
 #include "core/format/bmp.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
+#include "core/format/level_colour_map.h"
 #include "core/format/picture_file.h"
 #include "core/system/errors.h"
 #include "core/format/output_names.h"
@@ -103,17 +104,15 @@ private:
     std::optional<std::string> cutShort_;
 };
 
-// One export run: the directory and the colour maps read so far (each read once, nullopt for
-// a name the container lacks).
+// One export run: the directory and the colour maps chosen so far (each read once).
 class Exporter {
 public:
     Exporter(GobExportSink& sink, const GobExportRequest& request)
-        : sink_(sink), request_(request), palette_(request.palette) {}
+        : sink_(sink), request_(request), game_(request.gameColourMaps) {}
 
     void exportItem(const std::string& storedName) {
-        const std::string cmp = choosecmp(storedName, request_.container);
-        setPalette(cmp);
-        sink_.paletteChosen(palette_);
+        const LevelColourMap& colours = colourMapFor(choosecmp(storedName, request_.container));
+        sink_.colourMapChosen(colours.map);
         const GobEntry* entry = directory().byStoredName(storedName);
         const std::optional<std::string> fileName = exportFileName(storedName, request_.png ? ".PNG" : ".BMP");
         if (!entry || !fileName) {
@@ -121,7 +120,7 @@ public:
             ++summary_.skipped;
             return;
         }
-        Picture texture = readTexture(*entry);
+        Picture texture = readTexture(*entry, colours.map.palette);
         const std::string name = names_.claim(*fileName);
         if (name != *fileName) sink_.logLine("Renamed " + storedName + " to " + name + ": " + *fileName + " is taken");
         const std::string path = joinPath(request_.folder, name);
@@ -131,7 +130,7 @@ public:
             throw OutputError(e.what(), path, storedName);
         }
         ++summary_.saved;
-        sink_.logLine("Saved " + path + " cmp:" + cmp);
+        sink_.logLine("Saved " + path + " cmp:" + colours.label);
     }
 
     const GobExportSummary& summary() const { return summary_; }
@@ -142,30 +141,31 @@ private:
         return *directory_;
     }
 
-    void setPalette(const std::string& cmp) {
-        auto cached = palettes_.find(cmp);
-        if (cached == palettes_.end()) cached = palettes_.emplace(cmp, readPalette(cmp)).first;
-        if (cached->second) palette_ = *cached->second;
+    const LevelColourMap& colourMapFor(const std::string& cmp) {
+        auto cached = colourMaps_.find(cmp);
+        if (cached == colourMaps_.end())
+            cached = colourMaps_.emplace(cmp, chooseLevelColourMap(cmp, ownColourMap(cmp), game_)).first;
+        return cached->second;
     }
 
-    std::optional<Palette768> readPalette(const std::string& cmp) {
+    std::optional<ColourMap> ownColourMap(const std::string& cmp) {
         const GobEntry* entry = directory().byBareName(cmp);
         if (!entry) return std::nullopt;
         InputFile file(request_.container);
-        return readgobcmpentry(file, *entry).palette;
+        return readgobcmpentry(file, *entry);
     }
 
     // The container is open only while one texture is read, never while events are processed.
-    Picture readTexture(const GobEntry& entry) {
+    Picture readTexture(const GobEntry& entry, const Palette768& palette) {
         InputFile file(request_.container);
-        return readgobmatentry(file, entry, palette_).picture;
+        return readgobmatentry(file, entry, palette).picture;
     }
 
     GobExportSink& sink_;
     const GobExportRequest& request_;
-    Palette768 palette_;
+    GameColourMaps game_;
     std::optional<DirectoryIndex> directory_;
-    std::map<std::string, std::optional<Palette768>> palettes_;
+    std::map<std::string, LevelColourMap> colourMaps_;
     ExportNames names_;
     GobExportSummary summary_;
 };

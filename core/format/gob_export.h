@@ -31,20 +31,21 @@ struct GobExportRequest {
     int count = 0;
     // The stored name of item i, read at each step, so a list changed meanwhile changes the run.
     std::function<std::optional<std::string>(int index)> itemAt;
-    // The colours of 8-bit textures until a level colour map is found in the container; a
-    // texture whose colour map the container lacks keeps the colours of the one before it.
-    Palette768 palette = DefaultPalette();
+    // The game's resource container (see gameColourMapSource) whose colour maps stand in for
+    // those the container lacks; empty when no game is installed. Each texture's colours follow
+    // from its own name alone, so the window and the command line give the same files.
+    std::string gameColourMaps;
 };
 
 // What an export run tells whoever follows it, in this order: starting, then for each item
-// exporting, paletteChosen, its log line and itemDone, then the line "-Done-" and finished.
+// exporting, colourMapChosen, its log line and itemDone, then the line "-Done-" and finished.
 class GobExportSink {
 public:
     virtual ~GobExportSink() = default;
     virtual void starting(int count) = 0;
     virtual void exporting(int index) = 0;
     // The colours the item's texture is decoded with, chosen before it is read.
-    virtual void paletteChosen(const Palette768& palette) = 0;
+    virtual void colourMapChosen(const ColourMap& map) = 0;
     virtual void logLine(const std::string& line) = 0;
     // Between items: the windows let their events run here.
     virtual void itemDone() = 0;
@@ -52,7 +53,7 @@ public:
 };
 
 // Writes one BMP per item into the folder, in the texture's own pixel format, logging
-// "Saved <path> cmp:<colour map>" for each and "-Done-" at the end. Two entries whose file names
+// "Saved <path> cmp:<colour map>" for each (the map really used, as LevelColourMap labels it) and "-Done-" at the end. Two entries whose file names
 // meet keep both: the later is numbered ("wall~2.BMP") with a "Renamed" line. New files are
 // flushed together before "-Done-". An error ends the run (the files written so far remain, no
 // "-Done-", no finished); a failed write raises OutputError naming the file and the entry.

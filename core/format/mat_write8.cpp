@@ -65,6 +65,43 @@ std::vector<Picture> levelsOf(const Picture& cel, int levels) {
     return out;
 }
 
+// Checks made before anything is quantised: the textures' levels are those a game texture of
+// the first level 0's size holds.
+void checkLevels(const std::vector<std::vector<Picture>>& textures) {
+    if (textures.empty() || textures[0].empty()) throw Error("No cels to write");
+    const int width = textures[0][0].width(), height = textures[0][0].height();
+    const std::size_t levels = textures[0].size();
+    if (levels > 4 || indexedLevels(width, height, static_cast<int>(levels)) != static_cast<int>(levels))
+        throw Error("A texture of " + std::to_string(width) + "x" + std::to_string(height) + " cannot hold " +
+                    std::to_string(levels) + " levels");
+    for (const std::vector<Picture>& texture : textures) {
+        if (texture.size() != levels) throw Error("The textures differ in their number of levels");
+        for (std::size_t k = 0; k < levels; ++k)
+            if (texture[k].width() != width >> k || texture[k].height() != height >> k) throw Error(msg::CelSizeRefusal);
+    }
+    if (width > 65535 || height > 65535) throw Error("Picture too large for a MAT texture (sides up to 65535 pixels)");
+    if (textures[0][0].empty()) throw Error("No picture to write");
+}
+
+// The header and material records of a file of `count` textures.
+ByteWriter indexedFileStart(int count) {
+    ByteWriter out;
+    appendMatHeader(out, indexedHeader(count));
+    for (int k = 0; k < count; ++k) appendMatMaterialRecord(out, indexedRecord(k));
+    return out;
+}
+
+void appendIndexedTexture(ByteWriter& out, const std::vector<Picture>& levels, const IndexedTarget& target,
+                          NearestEntry& search, const QuantiseSettings& settings) {
+    const bool keyed = settings.transparency.has_value();
+    const int count = static_cast<int>(levels.size());
+    appendMatTextureHeader(out, {levels[0].width(), levels[0].height(), keyed ? 1 : 0, 0, TransparentIndex, count});
+    for (const Picture& level : levels) {
+        const Picture indices = quantise(level, target.colours, search, settings);
+        out.bytes(indices.data(), indices.byteSize());
+    }
+}
+
 }  // namespace
 
 int indexedLevels(int width, int height, int asked) {
@@ -80,17 +117,17 @@ std::vector<std::uint8_t> encodeIndexedMat(const std::vector<Picture>& cels, con
     const int levels = indexedLevels(width, height, settings.levels);
     const int count = static_cast<int>(cels.size());
     NearestEntry search(target.colours, usableEntries(target.colours, target.light, settings.quantise));
-    ByteWriter out;
-    appendMatHeader(out, indexedHeader(count));
-    for (int k = 0; k < count; ++k) appendMatMaterialRecord(out, indexedRecord(k));
-    const bool keyed = settings.quantise.transparency.has_value();
-    for (const Picture& cel : cels) {
-        appendMatTextureHeader(out, {width, height, keyed ? 1 : 0, 0, TransparentIndex, levels});
-        for (const Picture& level : levelsOf(cel, levels)) {
-            const Picture indices = quantise(level, target.colours, search, settings.quantise);
-            out.bytes(indices.data(), indices.byteSize());
-        }
-    }
+    ByteWriter out = indexedFileStart(count);
+    for (const Picture& cel : cels) appendIndexedTexture(out, levelsOf(cel, levels), target, search, settings.quantise);
+    return std::move(out.bytes());
+}
+
+std::vector<std::uint8_t> encodeIndexedMatLevels(const std::vector<std::vector<Picture>>& textures,
+                                                 const IndexedTarget& target, const QuantiseSettings& settings) {
+    checkLevels(textures);
+    NearestEntry search(target.colours, usableEntries(target.colours, target.light, settings));
+    ByteWriter out = indexedFileStart(static_cast<int>(textures.size()));
+    for (const std::vector<Picture>& texture : textures) appendIndexedTexture(out, texture, target, search, settings);
     return std::move(out.bytes());
 }
 

@@ -37,6 +37,13 @@ int indexedLevels(int width, int height, int asked);
 // different sizes, or a side over 65535.
 std::vector<std::uint8_t> encodeIndexedMat(const std::vector<Picture>& cels, const IndexedTarget& target,
                                            const IndexedMatSettings& settings);
+// Textures given with every level already made, such as a MAT read through one colour map and
+// written against another: texture t's level k must be (width >> k) x (height >> k) of the first
+// texture's level 0, and every texture holds as many levels (1 to 4). Each level is quantised as
+// it is; nothing is resampled. Raises an Error for no textures or levels that break that rule.
+std::vector<std::uint8_t> encodeIndexedMatLevels(const std::vector<std::vector<Picture>>& textures,
+                                                 const IndexedTarget& target, const QuantiseSettings& settings);
+
 // encodeIndexedMat saved through the atomic writer.
 void writeIndexedMat(const std::string& path, const std::vector<Picture>& cels, const IndexedTarget& target,
                      const IndexedMatSettings& settings);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "core/format/colormap.h"
 #include "core/format/picture.h"
 
 namespace celforge {
@@ -30,10 +31,6 @@ float oklabDistance(const Oklab& x, const Oklab& y);
 
 using EntrySet = std::bitset<256>;
 inline EntrySet allEntries() { return EntrySet().set(); }
-
-// A colour map's light tables: for each of the 64 light levels (0 darkest) the entry each of
-// the 256 entries becomes at that level, 64 x 256 bytes, level after level.
-using LightTables = std::array<std::uint8_t, 64 * 256>;
 
 // The entries that glow in the dark: an entry other than black whose light tables give it the
 // same entry at level 0 and at level 63. A texture painted with them stays bright in unlit places.

@@ -3,6 +3,8 @@
 #include "core/format/batch_convert.h"
 #include "core/format/output_names.h"
 #include "core/format/picture_file.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/colour_map_preview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
 #include "core/system/errors.h"
@@ -28,6 +30,15 @@ std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& path
         if (earlier[i] && !outputs[i].empty())
             refusals[i] = "Failed " + paths[i] + ": " + outputs[i] + " is written from " + paths[*earlier[i]];
     return refusals;
+}
+
+// One file as a 16-bit MAT, or with "Batch writes 8-bit MATs" as an 8-bit MAT against the colour
+// map in force, as celforge-cli batch --depth 8 writes it.
+std::string convertOne(const std::string& path, const Options& options, Host& host) {
+    if (!options.BatchIndexedBox) return convertbmptomat(path, options, host);
+    const std::optional<Filter> fit = options.CheckBox2 ? std::optional(resizeFilter(options)) : std::nullopt;
+    const ColourMap& map = ActiveColourMap();
+    return convertbmptoindexedmat(path, fit, {map.palette, map.lightTables()}, indexedMatSettings(options));
 }
 
 }  // namespace
@@ -66,7 +77,7 @@ void MainForm::BatchConvertBMPs1Click() {
         // stopping would lose the rest of the batch.
         try {
             // The options are read for each file: a change made between files applies to the rest.
-            const std::string output = convertbmptomat(path, OptionsForm1.options(), host);
+            const std::string output = convertOne(path, OptionsForm1.options(), host);
             host.batchAppendLine("Saved " + output);
             ++saved;
         } catch (const Error& e) {

@@ -7,7 +7,6 @@
 #include "core/forms/active_palette.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
-#include "core/format/cmp_light.h"
 #include "core/forms/mat_open.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
@@ -52,7 +51,7 @@ void MainForm::ComboBox1Change() {
     std::optional<ColourMap> chosen;
     if (!container.empty()) chosen = readgobcmp(container, name);
     if (!chosen) return ws.notify(Change::Palette);
-    takeColourMap(*chosen, readGobLitColourMap(container, name));
+    takeColourMap(*chosen);
 }
 
 void MainForm::LoadCMP1Click() {
@@ -68,16 +67,12 @@ void MainForm::LoadCMP1Click() {
     host.setBusyCursor(false);
 }
 
-void MainForm::takeColourMapFile(const std::string& path) {
-    ColourMap map = readCmp(path);
-    takeColourMap(std::move(map), parseLitColourMap(readWholeFile(path)));
-}
+void MainForm::takeColourMapFile(const std::string& path) { takeColourMap(readCmp(path)); }
 
 // Choosing a game's colour map and opening a CMP file end here alike: the map is in force and
 // the 8-bit texture on display shows it at once.
-void MainForm::takeColourMap(ColourMap map, std::optional<LitColourMap> lit) {
+void MainForm::takeColourMap(ColourMap map) {
     ActiveColourMap() = std::move(map);
-    ws.ViewerColourMap = std::move(lit);
     ws.notify(Change::Palette);
     redecodeIndexedTexture(ws, host);
 }

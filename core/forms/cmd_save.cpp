@@ -3,6 +3,7 @@
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
 #include "core/forms/active_palette.h"
+#include "core/forms/colour_map_preview.h"
 #include "core/forms/option_settings.h"
 #include "core/format/mat_write.h"
 #include "core/format/mat_write8.h"
@@ -51,24 +52,13 @@ void writeMatFile(Workspace& ws, const std::string& path, const Options& options
     ws.notify(Change::Picture);
 }
 
-// An 8-bit MAT against the colour map the CMP viewer shows, with its light tables when the
-// viewer read them with that palette. The displayed picture is not changed.
+// An 8-bit MAT against the colour map in force, which the CMP viewer shows, with its light
+// tables when it has them. The displayed picture is not changed.
 void writeIndexedMatFile(const Workspace& ws, const std::string& path, const Options& options) {
-    const Palette768& colours = ActivePalette();
-    const LightTables* light = ws.ViewerColourMap && ws.ViewerColourMap->colours == colours && ws.ViewerColourMap->light
-                                   ? &*ws.ViewerColourMap->light
-                                   : nullptr;
-    IndexedMatSettings settings;
-    settings.levels = options.CheckBox1 ? options.TrackBar1 : 1;
-    settings.quantise.dither = options.DitherBox;
-    settings.quantise.excludeSelfLit = options.SelfLitBox;
-    if (options.CheckBox3) {
-        const ColourKey key = options.colourKey();
-        settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
-        settings.quantise.keyOverAlpha = options.keyOverAlpha;
-    }
+    const ColourMap& map = ActiveColourMap();
+    const IndexedMatSettings settings = indexedMatSettings(options);
     const std::vector<Picture> cels = parseInteger(ws.Label3) <= 1 ? std::vector<Picture>{ws.Image1} : ws.ImageList1.cels();
-    writeIndexedMat(path, cels, {colours, light}, settings);
+    writeIndexedMat(path, cels, {map.palette, map.lightTables()}, settings);
 }
 
 // The chosen depth stays in the displayed picture; an 8-bit picture keeps its palette.

@@ -11,14 +11,6 @@
 
 namespace celforge {
 
-std::string jkResourceContainer(const std::string& installPath) {
-    return findPathIgnoringCase(installPath, "\\Resource\\res2.gob");
-}
-
-std::string motsResourceContainer(const std::string& installPath) {
-    return findPathIgnoringCase(installPath, "\\Resource\\JKMRES.GOO");
-}
-
 namespace {
 
 constexpr int VirtualKeyT = 0x54;
@@ -35,12 +27,8 @@ std::string installPathSetting(SettingsStore& settings, const char* name) {
 // when neither names an existing folder.
 std::string findInstallPath(const MachineRegistry& registry, SettingsStore& settings, const char* key,
                             const char* setting) {
-    std::string path = installPathSetting(settings, setting);
-    if (path.empty()) {
-        const std::optional<std::string> value = registry.readString(key, InstallPathValue);
-        if (!value || value->empty()) return {};
-        path = registry.hostPath(*value);
-    }
+    const std::string path = installPathSetting(settings, setting);
+    if (path.empty()) return registryInstallPath(registry, key);
     return folderExists(path) ? path : std::string();
 }
 

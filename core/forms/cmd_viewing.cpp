@@ -21,6 +21,11 @@ void MainForm::ViewasTransparent1Click() {
     ws.notify(Change::Flags | Change::Picture);
 }
 
+void MainForm::PreviewinColourMap1Click() {
+    ws.PreviewinColourMap1Checked = !ws.PreviewinColourMap1Checked;
+    ws.notify(Change::Flags | Change::Picture);
+}
+
 void MainForm::BackGroundColor1Click() {
     const std::optional<Rgb> chosen = host.chooseColour(ColorDialog1);
     if (!chosen) return;

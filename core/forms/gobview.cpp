@@ -3,6 +3,7 @@
 #include "core/format/colormap.h"
 #include "core/format/container.h"
 #include "core/format/gob_export.h"
+#include "core/format/level_colour_map.h"
 #include "core/forms/active_palette.h"
 #include "core/system/paths.h"
 
@@ -29,8 +30,8 @@ public:
         host_.batchSetProgressMax(count);
     }
     void exporting(int index) override { host_.batchSetProgressPosition(index); }
-    void paletteChosen(const Palette768& palette) override {
-        ActivePalette() = palette;
+    void colourMapChosen(const ColourMap& map) override {
+        ActiveColourMap() = map;
         ws_.notify(Change::Palette);
     }
     void logLine(const std::string& line) override { host_.batchAppendLine(line); }
@@ -109,9 +110,10 @@ void GobView::ListBox1Click() {
 
 void GobView::showSelection(const std::string& container, const std::string& storedName) {
     Label4 = storedName;
-    const std::string cmp = choosecmp(storedName, container);
-    Label19 = cmp;
-    if (const auto map = readgobcmp(container, cmp)) ActivePalette() = map->palette;
+    GameColourMaps game(gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath));
+    LevelColourMap colours = levelColourMap(container, storedName, game);
+    Label19 = colours.label;
+    ActiveColourMap() = colours.map;
     ws_.notify(Change::Palette);
 
     InputFile file(container);
@@ -155,7 +157,7 @@ void GobView::Button2Click() {
         if (i < 0 || static_cast<std::size_t>(i) >= ListBox1.items.size()) return std::nullopt;
         return ListBox1.items[static_cast<std::size_t>(i)];
     };
-    request.palette = ActivePalette();
+    request.gameColourMaps = gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath);
     HostExportSink sink(host_, ws_);
     exportgobmats(sink, request);
 }

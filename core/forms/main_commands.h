@@ -34,6 +34,7 @@ inline constexpr MainCommand MainCommands[] = {
     {"ViewTiled1Click", &MainForm::ViewTiled1Click, {"ViewTiled1", "ViewTiled2"}, {}},
     {"SaveAlphaChannel1Click", &MainForm::SaveAlphaChannel1Click, {"SaveAlphaChannel1"}, {}},
     {"ViewasTransparent1Click", &MainForm::ViewasTransparent1Click, {"ViewasTransparent1"}, {}},
+    {"PreviewinColourMap1Click", &MainForm::PreviewinColourMap1Click, {"PreviewinColourMap1"}, {}},
     {"HelpAbout", &MainForm::HelpAbout, {"HelpAboutItem", "SpeedButton3"}, {"F1"}},
     {"BackGroundColor1Click", &MainForm::BackGroundColor1Click, {"BackGroundColor1"}, {}},
     {"ZoomIn1Click", &MainForm::ZoomIn1Click, {"ZoomIn1"}, {"Ctrl++", "Ctrl+="}},

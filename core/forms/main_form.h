@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/format/cmp_light.h"
 #include "core/format/colormap.h"
 #include "core/forms/host.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
+#include "core/system/machine_registry.h"
 
 namespace celforge {
 
 class GobView;
-class MachineRegistry;
 
 class MainForm {
 public:
@@ -63,6 +62,7 @@ public:
     // Viewing tools (cmd_viewing)
     void ViewTiled1Click();
     void ViewasTransparent1Click();
+    void PreviewinColourMap1Click();
     void BackGroundColor1Click();
     void SaveAlphaChannel1Click();
     void Image1MouseMove(int x, int y);
@@ -107,7 +107,7 @@ private:
     SettingsStore* settings_ = nullptr;  // the user's settings, from start-up on
     std::string lastFolder_;
     void takeColourMapFile(const std::string& path);
-    void takeColourMap(ColourMap map, std::optional<LitColourMap> lit);
+    void takeColourMap(ColourMap map);
     void prepareOpen();
     void openChosenPicture(const std::string& path);
     void addChosenCel(const std::string& path);
@@ -120,18 +120,9 @@ void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string&
 
 inline constexpr const char* PickKeyPrompt = "Click the picture to pick the key";
 
-// The games' registry keys and the user's settings that override what the registry says.
-inline constexpr const char* JkRegistryKey = "\\Software\\LucasArts Entertainment Company\\JediKnight\\v1.0";
-inline constexpr const char* MotsRegistryKey =
-    "\\SOFTWARE\\LucasArts Entertainment Company LLC\\Mysteries of the Sith\\v1.0";
-inline constexpr const char* InstallPathValue = "Install Path";
+// The user's settings that override what the registry says of the games' folders.
 inline constexpr const char* JkInstallPathSetting = "JK_INSTALL_PATH";
 inline constexpr const char* MotsInstallPathSetting = "MOTS_INSTALL_PATH";
-
-// The resource container of each game under its install folder, whose folder and file names
-// are matched without regard to letter case.
-std::string jkResourceContainer(const std::string& installPath);
-std::string motsResourceContainer(const std::string& installPath);
 
 // A failure about a file, as the user sees it: "cemold.mat: Read beyond end of file".
 std::string namedFailure(const std::string& path, const std::string& text);

@@ -86,6 +86,7 @@ void OptionsForm::setDitherBox(bool checked) {
     options_.DitherBox = checked;
     OpenKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8Dither, checked);
+    call(hooks_.repaintPicture);  // a picture previewed in its colour map changes with it
 }
 
 void OptionsForm::setSelfLitBox(bool checked) {
@@ -93,6 +94,14 @@ void OptionsForm::setSelfLitBox(bool checked) {
     options_.SelfLitBox = checked;
     OpenKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8SelfLit, checked);
+    call(hooks_.repaintPicture);
+}
+
+void OptionsForm::setBatchIndexedBox(bool checked) {
+    if (options_.BatchIndexedBox == checked) return;
+    options_.BatchIndexedBox = checked;
+    OpenKey key(store_);
+    writeFlag(store_, key.isOpen(), ValueMat8Batch, checked);
 }
 
 namespace {
@@ -182,6 +191,7 @@ void OptionsForm::FormCreate() {
         if (key.isOpen()) {
             readFlag(store_, ValueMat8Dither, [this](bool on) { options_.DitherBox = on; });
             readFlag(store_, ValueMat8SelfLit, [this](bool on) { options_.SelfLitBox = on; });
+            readFlag(store_, ValueMat8Batch, [this](bool on) { options_.BatchIndexedBox = on; });
         }
     }
     readKeyColour();

@@ -29,6 +29,7 @@ struct Options {
     // The "8-bit MAT" group: error diffusion, and leaving out the colours that stay bright in the dark.
     bool DitherBox = false;      // "Dithering"
     bool SelfLitBox = true;      // "Exclude self-lit colours"
+    bool BatchIndexedBox = false;  // "Batch writes 8-bit MATs", against the colour map in force
 
     // Parses the four boxes now (red, green, blue, tolerance, in that order); a text that is
     // not a signed decimal integer raises "'%s' is not a valid integer value".
@@ -41,9 +42,10 @@ inline constexpr const char* SettingsKey = "\\Software\\Brindlecast\\Celforge";
 inline constexpr const char* ValueBmpResize = "BMP_RESIZE";  // CheckBox2
 inline constexpr const char* ValueAutoMips = "AUTO_MIPS";    // CheckBox1
 inline constexpr const char* ValueTrans = "TRANS";           // CheckBox3, written and never read
-// The "8-bit MAT" group's two flags, stored as soon as they change and read at creation.
+// The "8-bit MAT" group's flags, stored as soon as they change and read at creation.
 inline constexpr const char* ValueMat8Dither = "MAT8_DITHER";    // DitherBox
 inline constexpr const char* ValueMat8SelfLit = "MAT8_NO_SELF_LIT";  // SelfLitBox
+inline constexpr const char* ValueMat8Batch = "MAT8_BATCH";  // BatchIndexedBox
 // The transparent colour's boxes (Edit1, Edit2, Edit3), stored as soon as they change and read
 // at creation; a stored text that is no integer from 0 to 255 is passed over.
 inline constexpr const char* ValueKeyRed = "KEY_R";
@@ -107,6 +109,7 @@ public:
     // The "8-bit MAT" group: the change is stored at once ("1" or "0").
     void setDitherBox(bool checked);
     void setSelfLitBox(bool checked);
+    void setBatchIndexedBox(bool checked);
     // The transparent colour's boxes, 0 red, 1 green, 2 blue (stored at once), and 3 the
     // tolerance (not stored): the picture is drawn again, since the transparent display leaves
     // out what the key covers.

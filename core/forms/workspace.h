@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/format/cmp_light.h"
 #include "core/format/picture.h"
 #include "core/forms/zoom.h"
 
@@ -126,9 +125,6 @@ public:
     std::string JkInstallPath;
     std::string MotsInstallPath;
     ColourMapChooser ComboBox1;
-    // The colour map last read by the CMP viewer with its light tables, which tell the 8-bit
-    // writer the self-lit colours; it counts only while the viewer still shows that palette.
-    std::optional<LitColourMap> ViewerColourMap;
 
     std::string Label3 = "0";    // texture count
     std::string Label5 = "n/a";  // height
@@ -145,6 +141,9 @@ public:
     bool PasteEnabled = true;               // Paste1 and Paste2, always together
     bool SaveAlphaChannel1Enabled = false;
     bool ViewasTransparent1Checked = false;
+    // View > "Preview in Colour Map": the picture area shows the picture as an 8-bit MAT save
+    // would write it (previewInColourMap), the picture itself staying as it is.
+    bool PreviewinColourMap1Checked = false;
 
     // Viewing tools beside the workspace: the background behind the picture and the readout
     // of the pixel under the mouse.

@@ -189,4 +189,19 @@ std::string findPathIgnoringCase(const std::string& base, const std::string& rel
     return path;
 }
 
+std::string registryInstallPath(const MachineRegistry& registry, const char* key) {
+    const std::optional<std::string> value = registry.readString(key, InstallPathValue);
+    if (!value || value->empty()) return {};
+    std::string path = registry.hostPath(*value);
+    return folderExists(path) ? path : std::string();
+}
+
+std::string jkResourceContainer(const std::string& installPath) {
+    return findPathIgnoringCase(installPath, "\\Resource\\res2.gob");
+}
+
+std::string motsResourceContainer(const std::string& installPath) {
+    return findPathIgnoringCase(installPath, "\\Resource\\JKMRES.GOO");
+}
+
 }  // namespace celforge

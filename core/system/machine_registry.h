@@ -45,6 +45,21 @@ private:
     mutable std::map<std::string, Values> keys_;  // lower-case key without leading "\"
 };
 
+// The games' registry keys and the value that names their folders.
+inline constexpr const char* JkRegistryKey = "\\Software\\LucasArts Entertainment Company\\JediKnight\\v1.0";
+inline constexpr const char* MotsRegistryKey =
+    "\\SOFTWARE\\LucasArts Entertainment Company LLC\\Mysteries of the Sith\\v1.0";
+inline constexpr const char* InstallPathValue = "Install Path";
+
+// The game's install folder as the registry names it, made into a path of this machine; empty
+// when the registry names none or the folder does not exist.
+std::string registryInstallPath(const MachineRegistry& registry, const char* key);
+
+// The resource container of each game under its install folder, whose folder and file names
+// are matched without regard to letter case.
+std::string jkResourceContainer(const std::string& installPath);
+std::string motsResourceContainer(const std::string& installPath);
+
 // Follows `relative` ("\" or "/" separated) down from `base`, taking at each level the entry
 // of that exact name or, failing that, the one whose name differs only in letter case.
 // Components that match nothing are appended as given.

@@ -28,11 +28,12 @@ std::string contentOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-CliResult runCli(const std::vector<std::string>& arguments) {
+CliResult runCli(const std::vector<std::string>& arguments, const std::string& winePrefix) {
     const char* build = std::getenv("CELFORGE_BUILD_DIR");
     if (build == nullptr) throw std::runtime_error("CELFORGE_BUILD_DIR is not set");
     TempDir dir;
-    std::string command = quoted(std::string(build) + "/celforge-cli");
+    std::string command = "WINEPREFIX=" + quoted(winePrefix.empty() ? dir.path().string() : winePrefix) + " " +
+                          quoted(std::string(build) + "/celforge-cli");
     for (const std::string& a : arguments) command += " " + quoted(a);
     command += " >" + quoted(dir.file("out")) + " 2>" + quoted(dir.file("err"));
     const int raw = std::system(command.c_str());

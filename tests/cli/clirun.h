@@ -11,7 +11,9 @@ struct CliResult {
     std::string err;
 };
 
-CliResult runCli(const std::vector<std::string>& arguments);
+// The program runs with $WINEPREFIX at `winePrefix`, an empty folder unless a test names one, so
+// that no game installed on the machine changes what it does.
+CliResult runCli(const std::vector<std::string>& arguments, const std::string& winePrefix = "");
 
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

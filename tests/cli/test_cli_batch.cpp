@@ -5,6 +5,8 @@
 
 #include "clirun.h"
 #include "command_fixture.h"
+#include "command_rig.h"
+#include "core/format/mat_file.h"
 #include "core/format/batch_convert.h"
 #include "core/format/bmp.h"
 #include "core/system/fileio.h"
@@ -126,4 +128,58 @@ TEST_F(CliBatch, BadOptionsAreUsageErrorsBeforeAnyFileIsWritten) {
         EXPECT_FALSE(fileExists(dir.file("a.mat")));
     }
     EXPECT_NE(runCli({"batch", a, "--key", "1,2,x"}).err.find("'x' is not a valid integer value"), std::string::npos);
+}
+
+// With "Batch writes 8-bit MATs" the window's batch writes against the colour map in force the
+// same files as celforge-cli batch --depth 8 against that colour map, with the same settings.
+TEST_F(CliBatch, TheWindowsEightBitBatchWritesTheFilesOfTheCommandLines) {
+    // A colour map whose light tables keep entry 40 lit in the dark: left out by both.
+    std::vector<std::uint8_t> cmp = {'C', 'M', 'P', ' '};
+    cmp.resize(64, 0);
+    for (int i = 0; i < 768; ++i) cmp.push_back(static_cast<std::uint8_t>(i * 7 + 3));
+    for (int level = 0; level < 64; ++level)
+        for (int i = 0; i < 256; ++i) cmp.push_back(static_cast<std::uint8_t>(level == 0 && i != 40 ? 0 : i));
+    const std::string cmpPath = dir.file("level.cmp");
+    writeBytes(cmpPath, cmp);
+    struct Case {
+        const char* what;
+        bool dither, transparent;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {{"defaults", false, false, {}}, {"dithered, transparent", true, true, {"--dither", "--trans"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir window, cli;
+        std::vector<std::string> inWindow, args = {"batch", "--depth", "8", "--to-cmp", cmpPath};
+        const std::pair<int, int> sizes[] = {{16, 16}, {12, 8}, {40, 20}};  // fitted to powers of two
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".bmp";
+            Picture picture = patternPicture(sizes[i].first, sizes[i].second, i + 3);
+            picture.fill(0, 0, 2, 2, {0, 0, 0});
+            savebmp(picture, window.file(name));
+            savebmp(picture, cli.file(name));
+            inWindow.push_back(window.file(name));
+            args.push_back(cli.file(name));
+        }
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+
+        CommandRig rig;
+        rig.host.accept(cmpPath);
+        rig.run(&MainForm::LoadCMP1Click);
+        rig.options.setBatchIndexedBox(true);
+        rig.options.setDitherBox(c.dither);
+        rig.options.setCheckBox3(c.transparent);
+        rig.host.acceptMany(inWindow);
+        rig.run(&MainForm::BatchConvertBMPs1Click);
+        ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages.front();
+        const CliResult r = runCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (int i = 0; i < 3; ++i) {
+            const std::string mat = "p" + std::to_string(i) + ".mat";
+            const std::vector<std::uint8_t> written = readBytes(window.file(mat));
+            EXPECT_EQ(readMat(window.file(mat)).bitsPerPixel(), 8) << mat;
+            EXPECT_EQ(written, readBytes(cli.file(mat))) << mat;
+        }
+        ActiveColourMap() = ColourMap{DefaultPalette()};
+    }
 }

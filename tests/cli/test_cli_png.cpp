@@ -152,7 +152,7 @@ TEST_F(CliPng, AContainerExportsAsPngsAnd8BitTexturesAsPalettePngsOfTheBmpsPixel
     ASSERT_EQ(r.status, 0) << r.err;
     r = runCli({"gob", "export", container, "-o", dir.file("png"), "--format", "png"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(test::linesOf(r.out).at(0), "Saved " + joinPath(dir.file("png"), "Wall.PNG") + " cmp:dflt.cmp");
+    EXPECT_EQ(test::linesOf(r.out).at(0), "Saved " + joinPath(dir.file("png"), "Wall.PNG") + " cmp:dflt.cmp (built-in)");
     for (const char* name : {"Wall", "01floor"}) {
         SCOPED_TRACE(name);
         const Picture bmp = loadbmp(joinPath(dir.file("bmp"), std::string(name) + ".BMP"));

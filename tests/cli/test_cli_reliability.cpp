@@ -53,11 +53,11 @@ TEST(CliReliability, ExportEntriesMeetingUnderOneNameAreAllKept) {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string out = dir.file("out");
     EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{
-                                    "Saved " + joinPath(out, "wall.BMP") + " cmp:dflt.cmp",
+                                    "Saved " + joinPath(out, "wall.BMP") + " cmp:dflt.cmp (built-in)",
                                     "Renamed blue\\wall.mat to wall~2.BMP: wall.BMP is taken",
-                                    "Saved " + joinPath(out, "wall~2.BMP") + " cmp:dflt.cmp",
+                                    "Saved " + joinPath(out, "wall~2.BMP") + " cmp:dflt.cmp (built-in)",
                                     "Renamed green\\WALL.MAT to WALL~3.BMP: WALL.BMP is taken",
-                                    "Saved " + joinPath(out, "WALL~3.BMP") + " cmp:dflt.cmp",
+                                    "Saved " + joinPath(out, "WALL~3.BMP") + " cmp:dflt.cmp (built-in)",
                                     "-Done-",
                                 }));
     EXPECT_EQ(loadbmp(joinPath(out, "wall.BMP")).width(), 4);

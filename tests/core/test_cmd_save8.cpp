@@ -7,9 +7,12 @@
 #include "core/format/bytes.h"
 #include "core/format/colormap.h"
 #include "core/forms/active_palette.h"
+#include "core/forms/colour_map_preview.h"
+#include "core/format/mat_file.h"
 #include "core/format/mat_read.h"
 #include "core/format/quantise.h"
 #include "core/system/fileio.h"
+#include "mat_builder.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -59,10 +62,10 @@ class SaveIndexed : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        ActivePalette() = DefaultPalette();
+        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
     void TearDown() override {
-        ActivePalette() = DefaultPalette();
+        ActiveColourMap() = ColourMap{DefaultPalette()};
         CommandTest::TearDown();
     }
     void loadCmp(const std::vector<std::uint8_t>& bytes) {
@@ -129,4 +132,54 @@ TEST_F(SaveIndexed, DitheringChangesTheIndicesOfAGradient) {
     const Picture expected = quantise(ws.Image1, DefaultPalette(), nullptr, {});
     EXPECT_EQ(plain, std::vector<std::uint8_t>(expected.data(), expected.data() + expected.byteSize()));
     EXPECT_NE(plain, dithered);
+}
+
+// View > "Preview in Colour Map" shows what Save Image As "Jedi Knight 8-bit MAT" writes: for each
+// of the group's settings, the preview equals level 0 of the saved file decoded through the map.
+TEST_F(SaveIndexed, ThePreviewInTheColourMapIsTheDecodeOfTheSavedTexture) {
+    const auto cmp = cmpWithGlow(77);
+    loadCmp(cmp);
+    Picture source(32, 16, PixelFormat::Bgr24);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            source.setPixel(x, y, {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 16), 60});
+    source.fill(0, 0, 4, 4, {0, 0, 0});  // keyed out with transparency on
+    source.fill(4, 0, 4, 4, entryColour(cmp, 77));  // a self-lit colour
+    savebmp(source, dir.file("pic.bmp"));
+    open(dir.file("pic.bmp"));
+    struct Case {
+        const char* what;
+        bool dither, excludeSelfLit, transparent;
+    };
+    const Case cases[] = {
+        {"plain", false, true, false},
+        {"dithered", true, true, false},
+        {"self-lit allowed", false, false, false},
+        {"transparent on entry 0", false, true, true},
+    };
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (const Case& c : cases) {
+        optionsForm.setDitherBox(c.dither);
+        optionsForm.setSelfLitBox(c.excludeSelfLit);
+        optionsForm.setCheckBox3(c.transparent);
+        EXPECT_FALSE(ws.PreviewinColourMap1Checked);
+        run(&MainForm::PreviewinColourMap1Click);
+        EXPECT_TRUE(ws.PreviewinColourMap1Checked);
+        const Picture shown = previewInColourMap(ws.Image1, optionsForm.options());
+        saveIndexed(dir.file("out.mat"));
+        ASSERT_TRUE(host.messages.empty()) << host.messages.front();
+        const Picture saved = readMat(dir.file("out.mat")).decode(0, 0, pictureColours(ActivePalette()));
+        ASSERT_EQ(shown.format(), PixelFormat::Pal8) << c.what;
+        EXPECT_EQ(bytesOf(shown), bytesOf(saved)) << c.what;
+        EXPECT_EQ(shown.palette(), saved.palette()) << c.what;
+        EXPECT_EQ(ws.Image1.format(), PixelFormat::Bgr24) << "the picture itself stays as it was";
+        seen.push_back(bytesOf(shown));
+        run(&MainForm::PreviewinColourMap1Click);
+        EXPECT_FALSE(ws.PreviewinColourMap1Checked);
+    }
+    EXPECT_NE(seen[1], seen[0]) << "dithering changes the preview";
+    EXPECT_NE(seen[2], seen[0]) << "the self-lit colour shows once allowed";
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            EXPECT_EQ(seen[3][static_cast<std::size_t>(y * 32 + x)] == 0, x < 4 && y < 4) << x << "," << y;
 }

@@ -7,6 +7,7 @@
 #include "command_rig.h"
 #include "core/system/machine_registry.h"
 #include "gob_builder.h"
+#include "wine_prefix.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -15,48 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A Wine prefix whose registry names the games that were added, with their resource containers
-// under drive C: in the letter case a real install may use.
-class WinePrefix {
-public:
-    WinePrefix() {
-        fs::create_directories(dir_.path() / "drive_c");
-        fs::create_directories(dir_.path() / "dosdevices");
-        fs::create_directory_symlink("../drive_c", dir_.path() / "dosdevices" / "c:");
-    }
-    // Registers the game at C:\<folder> and, unless the container is empty, writes it at
-    // <folder>/<container path as given>.
-    WinePrefix& game(const char* key, const std::string& folder, const std::string& container, const Bytes& bytes) {
-        reg_ += "[" + escaped(key + 1) + "] 1\n\"Install Path\"=\"" + escaped("C:\\" + folder) + "\"\n\n";
-        const fs::path root = dir_.path() / "drive_c" / folder;
-        fs::create_directories(root);
-        if (!container.empty()) {
-            fs::create_directories((root / container).parent_path());
-            writeBytes(root / container, bytes);
-        }
-        return *this;
-    }
-    WinePrefix& rawKey(const char* key, const std::string& values) {
-        reg_ += "[" + escaped(key + 1) + "] 1\n" + values + "\n";
-        return *this;
-    }
-    WineRegistry registry() const {
-        std::ofstream(dir_.path() / "system.reg", std::ios::binary) << reg_;
-        return WineRegistry(dir_.path().string());
-    }
-    // The folder as the registry's drive mapping reaches it.
-    std::string folder(const std::string& name) const { return (dir_.path() / "dosdevices" / "c:" / name).string(); }
-
-private:
-    static std::string escaped(const std::string& text) {
-        std::string out;
-        for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-        return out;
-    }
-    TempDir dir_;
-    std::string reg_ = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
-};
 
 Bytes jkContainer() {
     return GobBuilder()

@@ -5,8 +5,10 @@
 #include <numeric>
 
 #include "core/format/colormap.h"
+#include "core/format/container.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
+#include "gob_builder.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -90,6 +92,44 @@ TEST_F(ColourMaps, ReadCmpTakesThePaletteWithOrWithoutTheHeader) {
         test::writeBytes(dir.file("x.cmp"), c.file);
         EXPECT_EQ(readCmp(dir.file("x.cmp")).palette, c.expected) << c.what;
         EXPECT_EQ(parseCmp(c.file).palette, c.expected) << c.what;
+    }
+}
+
+// The light tables travel in the colour map itself, whichever reader gives it: a file, its bytes,
+// or a container's entry, which counts only what its own size holds.
+TEST_F(ColourMaps, LightTablesComeWithThePaletteWhenTheFileHoldsThemWhole) {
+    const Palette768 wanted = testPalette();
+    LightTables tables{};
+    for (std::size_t i = 0; i < tables.size(); ++i) tables[i] = static_cast<std::uint8_t>(i * 13 / 7);
+    auto withTables = [&](const std::string& magic, std::size_t keep, std::size_t after = 0) {
+        Bytes file = cmpFile(magic, wanted);
+        file.insert(file.end(), tables.begin(), tables.begin() + static_cast<std::ptrdiff_t>(keep));
+        file.resize(file.size() + after, 0x5A);
+        return file;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool light;
+    };
+    const Case cases[] = {
+        {"header and every table", withTables("CMP ", tables.size()), true},
+        {"header and the game's whole tail", withTables("CMP ", tables.size(), 65536), true},
+        {"one byte short", withTables("CMP ", tables.size() - 1), false},
+        {"just the palette", cmpFile("CMP ", wanted), false},
+        {"no header: a bare palette has no tables", withTables("cmp ", tables.size(), 832), false},
+    };
+    for (const Case& c : cases) {
+        test::writeBytes(dir.file("x.cmp"), c.file);
+        const std::string gob = test::GobBuilder().add("x.cmp", c.file).add("next.bin", Bytes(20000, 1)).write(dir, "x.gob");
+        const ColourMap fromGob = c.file.size() >= 64 && isCmpMagic(c.file) ? *readgobcmp(gob, "x.cmp") : parseCmp(c.file);
+        for (const ColourMap& map : {parseCmp(c.file), readCmp(dir.file("x.cmp")), fromGob}) {
+            EXPECT_EQ(map.light.has_value(), c.light) << c.what;
+            EXPECT_EQ(map.lightTables() != nullptr, c.light) << c.what;
+            if (map.light) {
+                EXPECT_EQ(*map.light, tables) << c.what;
+            }
+        }
     }
 }
 

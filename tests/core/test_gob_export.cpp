@@ -142,10 +142,10 @@ TEST(Button2Click, WritesEachMatInItsOwnFormatAndLogsItInListOrder) {
     shown.exportAll();
     EXPECT_EQ(shown.rig.host.batchLog,
               (std::vector<std::string>{"earlier line", "Saved " + shown.out("01Wall.BMP") + " cmp:01narsh.cmp",
-                                        "Saved " + shown.out("Floor.BMP") + " cmp:dflt.cmp",
-                                        "Saved " + shown.out("flat.BMP") + " cmp:dflt.cmp",
+                                        "Saved " + shown.out("Floor.BMP") + " cmp:dflt.cmp (built-in)",
+                                        "Saved " + shown.out("flat.BMP") + " cmp:dflt.cmp (built-in)",
                                         "Renamed other\\Floor.mat to Floor~2.BMP: Floor.BMP is taken",
-                                        "Saved " + shown.out("Floor~2.BMP") + " cmp:dflt.cmp", "-Done-"}));
+                                        "Saved " + shown.out("Floor~2.BMP") + " cmp:dflt.cmp (built-in)", "-Done-"}));
     const Picture wall = loadbmp(shown.out("01Wall.BMP"));
     EXPECT_EQ(wall.format(), PixelFormat::Pal8);
     EXPECT_EQ(wall.pixel(0, 0), paletteColour(seededPalette(2), pattern8(4, 2, 3)[0]));
@@ -174,10 +174,79 @@ TEST(Button2Click, GivesTheColoursOfReadingEachTextureOnItsOwn) {
     Shown shown(gob);
     shown.exportAll();
     for (const std::string& name : shown.rig.gobview.ListBox1.items) {
-        // Colours of the entry's own colour map, or of the one before when the container lacks it.
-        if (const auto map = readgobcmp(shown.path, choosecmp(name, shown.path))) ActivePalette() = map->palette;
-        const Picture alone = readgobmat(shown.path, name, ActivePalette());
+        // Colours of the entry's own colour map, or the built-in ones when the container lacks it.
+        const auto map = readgobcmp(shown.path, choosecmp(name, shown.path));
+        const Picture alone = readgobmat(shown.path, name, map ? map->palette : DefaultPalette());
         EXPECT_EQ(readBytes(shown.out(*exportFileName(name))), encodebmp(alone)) << name;
+    }
+}
+
+// A game's install folder holding only its resource container, at the path a real install uses
+// (found without regard to letter case).
+std::string fakeInstall(const TempDir& dir, const std::string& folder, const std::string& resource,
+                        const GobBuilder& gob) {
+    fs::create_directories(dir.path() / folder / "RESOURCE");
+    writeBytes(dir.path() / folder / "RESOURCE" / resource, gob.build());
+    return dir.file(folder);
+}
+
+TEST(Button2Click, TakesEachColourMapFromTheContainerThenTheGameThenTheBuiltInOnes) {
+    struct Case {
+        const char* container;
+        const char* resource;  // the game's resource container, as the install spells it
+        bool installed;
+    };
+    const Case cases[] = {{"level.gob", "Res2.GOB", true}, {"level.goo", "jkmres.goo", true}, {"level.gob", "", false}};
+    for (const Case& c : cases) {
+        const GobBuilder gob = GobBuilder()
+                                   .add("cmp\\01narsh.cmp", cmpBytes(seededPalette(2)))
+                                   .add("mat\\01wall.mat", mat8(2, 2, 1))
+                                   .add("mat\\03door.mat", mat8(2, 2, 2))
+                                   .add("mat\\09pipe.mat", mat8(2, 2, 3))
+                                   .add("mat\\xsky.mat", mat8(2, 2, 4));
+        Shown shown(gob, c.container);
+        TempDir installDir;
+        const GobBuilder game = GobBuilder()
+                                    .add("misc\\cmp\\03house.cmp", cmpBytes(seededPalette(5)))
+                                    .add("misc\\cmp\\dflt.cmp", cmpBytes(seededPalette(6)));
+        const bool goo = std::string(c.container).ends_with(".goo");
+        (goo ? shown.rig.ws.MotsInstallPath : shown.rig.ws.JkInstallPath) =
+            c.installed ? fakeInstall(installDir, "game", c.resource, game) : "";
+        // The other game's maps never stand in.
+        const GobBuilder other = GobBuilder()
+                                     .add("03house.cmp", cmpBytes(seededPalette(8)))
+                                     .add("dflt.cmp", cmpBytes(seededPalette(8)));
+        (goo ? shown.rig.ws.JkInstallPath : shown.rig.ws.MotsInstallPath) =
+            fakeInstall(installDir, "other", goo ? "res2.gob" : "JKMRES.GOO", other);
+        ActivePalette() = seededPalette(9);  // another colour map opened in the main window first
+        shown.exportAll();
+
+        const std::string fromGame = c.installed ? std::string(" (game's ") + c.resource + ")" : "";
+        struct Expected {
+            const char* file;
+            int seed;  // of its texture's indices
+            std::string cmp;
+            Palette768 colours;
+        };
+        const Expected expected[] = {
+            {"01wall.BMP", 1, "01narsh.cmp", seededPalette(2)},
+            {"03door.BMP", 2, c.installed ? "03house.cmp" + fromGame : "dflt.cmp (built-in)",
+             c.installed ? seededPalette(5) : DefaultPalette()},
+            {"09pipe.BMP", 3, "dflt.cmp (built-in)", DefaultPalette()},  // 09fuel.cmp is nowhere
+            {"xsky.BMP", 4, c.installed ? "dflt.cmp" + fromGame : "dflt.cmp (built-in)",
+             c.installed ? seededPalette(6) : DefaultPalette()},
+        };
+        std::vector<std::string> log;
+        for (const Expected& e : expected) {
+            log.push_back("Saved " + shown.out(e.file) + " cmp:" + e.cmp);
+            const Picture bmp = loadbmp(shown.out(e.file));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(bmp.pixel(i % 2, i / 2), paletteColour(e.colours, pattern8(2, 2, e.seed)[static_cast<std::size_t>(i)]))
+                    << c.container << " " << e.file;
+        }
+        log.push_back("-Done-");
+        EXPECT_EQ(shown.rig.host.batchLog, log) << c.container << " " << c.installed;
+        EXPECT_EQ(ActivePalette(), expected[3].colours);  // the last texture's colours stay in force
     }
 }
 
@@ -194,7 +263,7 @@ TEST(Button2Click, AnErrorEndsTheRunAndKeepsTheFilesWritten) {
     Shown shown(GobBuilder().add("a.mat", mat16(2, 2, 1)).add("b.mat", {'M', 'A', 'X', ' '}).add("c.mat", mat16(2, 2, 1)));
     shown.exportAll();
     EXPECT_EQ(shown.rig.host.messages, std::vector<std::string>{"Not a valid MAT file!"});
-    EXPECT_EQ(shown.rig.host.batchLog, std::vector<std::string>{"Saved " + shown.out("a.BMP") + " cmp:dflt.cmp"});
+    EXPECT_EQ(shown.rig.host.batchLog, std::vector<std::string>{"Saved " + shown.out("a.BMP") + " cmp:dflt.cmp (built-in)"});
     EXPECT_TRUE(fs::exists(shown.out("a.BMP")));
     EXPECT_FALSE(fs::exists(shown.out("c.BMP")));
 }

@@ -138,7 +138,7 @@ TEST(ListBox1Click, PreviewsTheSelectionInItsLevelColourMap) {
         {0, "01narsh.cmp", "8", "4", "2", seededPalette(2), 4},
         {1, "dflt.cmp", "16", "2", "2", seededPalette(1), 2},  // a 16-bit MAT still reads its colour map
         {2, "dflt.cmp", "8", "64", "64", seededPalette(1), 64},  // a flat colour shows its swatch's size
-        {3, "03house.cmp", "8", "2", "2", seededPalette(1), 2},  // not in the container: the palette stays
+        {3, "dflt.cmp (built-in)", "8", "2", "2", DefaultPalette(), 2},  // not in the container, no game
     };
     const int entryOf[] = {2, 3, 4, 6};
     for (const Case& c : cases) {
@@ -162,6 +162,22 @@ TEST(ListBox1Click, PreviewsTheSelectionInItsLevelColourMap) {
     opened.select(2);
     EXPECT_EQ(opened.rig.gobview.Image1.pixel(63, 63), paletteColour(seededPalette(1), 5));
     EXPECT_TRUE(opened.rig.host.messages.empty());
+}
+
+TEST(ListBox1Click, TakesAColourMapTheContainerLacksFromTheGame) {
+    Opened opened(levelContainer());
+    fs::create_directories(opened.dir.path() / "jk" / "Resource");
+    writeBytes(opened.dir.path() / "jk" / "Resource" / "res2.gob",
+               GobBuilder().add("misc\\cmp\\03house.cmp", cmpBytes(seededPalette(7))).build());
+    opened.rig.ws.JkInstallPath = opened.dir.file("jk");
+    ActivePalette() = seededPalette(9);
+    opened.select(3);  // mat\03house.mat
+    EXPECT_EQ(opened.rig.gobview.Label19, "03house.cmp (game's res2.gob)");
+    EXPECT_EQ(ActivePalette(), seededPalette(7));
+    EXPECT_EQ(opened.rig.gobview.Image1.pixel(1, 1), paletteColour(seededPalette(7), pattern8(2, 2, 6)[3]));
+    opened.select(0);  // the container's own map comes first
+    EXPECT_EQ(opened.rig.gobview.Label19, "01narsh.cmp");
+    EXPECT_EQ(ActivePalette(), seededPalette(2));
 }
 
 TEST(ListBox1Click, AnErrorKeepsTheLabelsSetBeforeItAndThePreview) {

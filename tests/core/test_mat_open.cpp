@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/format/texture_alpha.h"
 #include "core/format/colormap.h"
@@ -9,6 +10,7 @@
 #include "core/forms/active_palette.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
+#include "command_rig.h"
 #include "mat_builder.h"
 #include "scripted_host.h"
 #include "testsupport.h"
@@ -22,7 +24,7 @@ class MatOpen : public ::testing::Test {
 protected:
     void SetUp() override { openFilesBefore = openFileCount(); }
     void TearDown() override {
-        ActivePalette() = DefaultPalette();
+        ActiveColourMap() = ColourMap{DefaultPalette()};
         EXPECT_EQ(openFileCount(), openFilesBefore) << "the reader leaves its file open";
     }
     void open(const MatBuilder& mat) { openBytes(mat.bytes()); }
@@ -352,4 +354,53 @@ TEST_F(MatOpen, TellsTheViewWhatChanged) {
     EXPECT_GT(calls, 0);
     EXPECT_TRUE(touches(seen, Change::Picture));
     EXPECT_TRUE(touches(seen, Change::Labels));
+}
+
+// The real animated 8-bit textures in the window: after Open Color Map of a real colour map, every
+// cel the slider reaches equals a decode of the file's bytes by the game's layout (header, 40-byte
+// records, 24-byte texture headers, cels back to back with levels of (w >> k) x (h >> k)),
+// coloured by the colour map file's own bytes.
+TEST(RealAnimatedMats, EveryCelShowsInTheWindowAsTheGameLaysItOut) {
+    const std::filesystem::path root = realdata() / "jk";
+    const std::filesystem::path cmp = root / "LegendaryGuard__TDiR/misc/cmp/dflt.cmp";
+    const std::filesystem::path source = root / "saberworks__massassi-static/source";
+    const std::filesystem::path files[] = {
+        source / "tutorials/easy_sprites/easy_sprites.zip__unzipped/FIRE_ANI.MAT",
+        source / "cogfiles/both/both.zip__unzipped/clock.zip__unzipped/snumbers.mat",
+        source / "cogfiles/mp/counter2.zip__unzipped/rednumbers.mat",
+    };
+    if (!std::filesystem::exists(cmp) || !std::filesystem::exists(files[0])) GTEST_SKIP() << "no ../shared/realdata";
+    const std::vector<std::uint8_t> colours = readBytes(cmp);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        CommandRig rig;
+        rig.host.accept(cmp.string());
+        rig.run(&MainForm::LoadCMP1Click);
+        matopen(rig.ws, rig.host, file.string());
+        ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages.front();
+        const std::vector<std::uint8_t> bytes = readBytes(file);
+        auto word = [&](std::size_t at) {
+            return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+        };
+        const int count = word(12);
+        ASSERT_EQ(rig.ws.ImageList1.count(), count);
+        ASSERT_EQ(rig.ws.TrackBar1.max(), count - 1);
+        std::size_t at = 76 + 40 * static_cast<std::size_t>(count);
+        for (int cel = 0; cel < count; ++cel) {
+            const int w = word(at), h = word(at + 4), levels = word(at + 20);
+            at += 24;
+            rig.ws.TrackBar1.setPosition(cel);
+            rig.ws.TrackBar1Change();
+            ASSERT_EQ(rig.ws.Image1.width(), w);
+            ASSERT_EQ(rig.ws.Image1.height(), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t entry = 64 + 3 * std::size_t{bytes[at + static_cast<std::size_t>(y * w + x)]};
+                    ASSERT_EQ(rig.ws.Image1.pixel(x, y), (Rgb{colours[entry], colours[entry + 1], colours[entry + 2]}))
+                        << "cel " << cel << " at " << x << "," << y;
+                }
+            for (int k = 0; k < levels; ++k) at += static_cast<std::size_t>(w >> k) * static_cast<std::size_t>(h >> k);
+        }
+        EXPECT_EQ(at, bytes.size()) << "every byte of the file is accounted for";
+    }
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "core/format/bytes.h"
-#include "core/format/cmp_light.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
 #include "core/format/mat_write8.h"
@@ -208,23 +207,23 @@ TEST(IndexedMat, RefusesWhatNoTextureCanHold) {
               msg::CelSizeRefusal);
 }
 
-TEST(LitColourMap, TakesThePaletteAndTheLightTablesThatFollowIt) {
+TEST(ColourMap, TakesThePaletteAndTheLightTablesThatFollowIt) {
     std::vector<std::uint8_t> file = {'C', 'M', 'P', ' '};
     file.resize(64, 0);
     for (int i = 0; i < 768; ++i) file.push_back(static_cast<std::uint8_t>(i * 5));
     for (int i = 0; i < 16384; ++i) file.push_back(static_cast<std::uint8_t>(i / 64));
-    const LitColourMap full = parseLitColourMap(file);
-    EXPECT_EQ(full.colours[767], static_cast<std::uint8_t>(767 * 5));
+    const ColourMap full = parseCmp(file);
+    EXPECT_EQ(full.palette[767], static_cast<std::uint8_t>(767 * 5));
     ASSERT_TRUE(full.light);
     EXPECT_EQ((*full.light)[63 * 256 + 255], static_cast<std::uint8_t>((63 * 256 + 255) / 64));
     file.resize(64 + 768 + 16383);
-    EXPECT_FALSE(parseLitColourMap(file).light) << "cut short before the tables end";
+    EXPECT_FALSE(parseCmp(file).light) << "cut short before the tables end";
     const std::vector<std::uint8_t> bare(file.begin() + 64, file.end());
-    const LitColourMap plain = parseLitColourMap(bare);
-    EXPECT_EQ(plain.colours[0], 0);
+    const ColourMap plain = parseCmp(bare);
+    EXPECT_EQ(plain.palette[0], 0);
     EXPECT_FALSE(plain.light);
-    EXPECT_EQ(errorOf([&] { parseLitColourMap(std::vector<std::uint8_t>(800, 1)); }), "");
-    EXPECT_EQ(errorOf([&] { parseLitColourMap(std::vector<std::uint8_t>(700, 1)); }), msg::ReadBeyondEnd);
+    EXPECT_EQ(errorOf([&] { parseCmp(std::vector<std::uint8_t>(800, 1)); }), "");
+    EXPECT_EQ(errorOf([&] { parseCmp(std::vector<std::uint8_t>(700, 1)); }), msg::ReadBeyondEnd);
 }
 
 TEST(IndexedMat, APicturesAlphaCarriesIntoItsLevels) {

@@ -21,7 +21,7 @@ class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override { openFilesBefore = openFileCount(); }
     void TearDown() override {
-        ActivePalette() = DefaultPalette();
+        ActiveColourMap() = ColourMap{DefaultPalette()};
         EXPECT_EQ(openFileCount(), openFilesBefore) << "the preview leaves the MAT open";
     }
     int openFilesBefore = 0;

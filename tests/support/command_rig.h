@@ -32,7 +32,7 @@ struct CommandRig {
     std::vector<Change> changes;  // every notification of the workspace, in order
 
     CommandRig() {
-        ActivePalette() = DefaultPalette();
+        ActiveColourMap() = ColourMap{DefaultPalette()};
         form.gobview = &gobview;
         ws.subscribe([this](Change what) { changes.push_back(what); });
     }

@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include "command_rig.h"
+#include "core/forms/active_palette.h"
+#include "core/forms/colour_map_preview.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 #include "settings_sandbox.h"
@@ -104,6 +106,52 @@ private slots:
         QCOMPARE(render(main.Image1).pixel(0, 0), qRgb(0, 255, 0));
         ws.formresetinfo();
         QVERIFY(!main.TrackBar1->isVisible());
+    }
+
+    // View > "Preview in Colour Map": the picture area shows, pixel for pixel, the picture as the
+    // 8-bit save would write it, and follows the colour map and the 8-bit settings.
+    void previewInColourMapShowsThePictureAsTheEightBitSaveWritesIt() {
+        Program program;
+        Workspace& ws = program.workspace;
+        MainWindow& main = *program.mainWindow;
+        Palette768 ramp{};
+        for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 5 / 3);
+        ActiveColourMap() = ColourMap{ramp};
+        ws.Image1 = Picture(24, 12, PixelFormat::Bgr24);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 24; ++x)
+                ws.Image1.setPixel(x, y, {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 20), 77});
+        ws.Image1Transparent = false;
+        ws.notify(Change::Picture);
+        const Picture original = ws.Image1;
+        auto expectShown = [&](const Picture& expected) {
+            const QImage shown = render(main.Image1);
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const Rgb c = expected.pixel(x, y);
+                    QCOMPARE(shown.pixel(x, y), qRgb(c.r, c.g, c.b));
+                }
+        };
+        QAction* item = main.findChild<QAction*>("PreviewinColourMap1");
+        QVERIFY(item && item->isCheckable() && !item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked() && ws.PreviewinColourMap1Checked);
+        const Picture plain = previewInColourMap(ws.Image1, program.optionsLogic.options());
+        QCOMPARE(plain.format(), PixelFormat::Pal8);
+        expectShown(plain);
+        program.optionsLogic.setDitherBox(true);  // the options window's box
+        const Picture dithered = previewInColourMap(ws.Image1, program.optionsLogic.options());
+        QVERIFY(celforge::test::bytesOf(dithered) != celforge::test::bytesOf(plain));
+        expectShown(dithered);
+        for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(255 - i % 256);
+        ActiveColourMap() = ColourMap{ramp};  // another colour map chosen
+        ws.notify(Change::Palette);
+        expectShown(previewInColourMap(ws.Image1, program.optionsLogic.options()));
+        item->trigger();
+        QVERIFY(!ws.PreviewinColourMap1Checked);
+        expectShown(original);
+        program.optionsLogic.setDitherBox(false);
+        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
 
     void readoutShowsThePixelUnderThePointer() {
