@@ -116,6 +116,39 @@ TEST(CliGobExport, GivesTheSameFilesAsTheWindowWhateverColourMapTheWindowHeld) {
     }
 }
 
+// convert CONTAINER>ENTRY colours an 8-bit entry by the same rule as the export: its container's
+// map, else the installed game's, else the built-in one, whatever --cmp is absent.
+TEST(CliGobExport, ConvertingOneEntryTakesItsColourMapByTheSameRule) {
+    TempDir dir;
+    const std::string container = GobBuilder()
+                                      .add("cmp\\01narsh.cmp", cmpBytes(seededPalette(2)))
+                                      .add("mat\\01wall.mat", mat8(2, 2, 1))
+                                      .add("mat\\03door.mat", mat8(2, 2, 2))
+                                      .write(dir, "level.gob");
+    WinePrefix wine;
+    wine.game(JkRegistryKey, "Jedi", "Resource/res2.gob",
+              GobBuilder().add("misc\\cmp\\03house.cmp", cmpBytes(seededPalette(5))).build());
+    const std::string installed = wine.save();
+    struct Case {
+        const char* entry;
+        std::string prefix;  // empty: no game installed
+        Palette768 colours;
+    };
+    const Case cases[] = {
+        {"mat\\01wall.mat", installed, seededPalette(2)},
+        {"mat\\03door.mat", installed, seededPalette(5)},
+        {"mat\\03door.mat", "", DefaultPalette()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.prefix.empty() ? " without a game" : " with a game"));
+        const CliResult run = runCli({"convert", container + ">" + c.entry, "-o", dir.file("one.bmp")}, c.prefix);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Picture bmp = loadbmp(dir.file("one.bmp"));
+        ASSERT_EQ(bmp.format(), PixelFormat::Pal8);
+        EXPECT_EQ(bmp.palette(), pictureColours(c.colours));
+    }
+}
+
 TEST(CliGobExport, ExportsEveryRealContainer) {
     if (!haveRealdata()) GTEST_SKIP() << "no real data";
     int containers = 0;
