@@ -154,6 +154,9 @@ TEST(ListBox1Click, PreviewsTheSelectionInItsLevelColourMap) {
         EXPECT_EQ(view.Label16, c.width);
         EXPECT_EQ(view.Label17, c.height);
         EXPECT_EQ(ActivePalette(), c.palette) << c.cmp;
+        // The chooser shows the map now in force by the label's name, no game entry chosen.
+        EXPECT_EQ(opened.rig.ws.ComboBox1.text, c.cmp);
+        EXPECT_EQ(opened.rig.ws.ComboBox1.itemIndex, -1);
         EXPECT_EQ(view.Image1.width(), c.previewWidth);
         EXPECT_TRUE(opened.rig.told(Change::Palette)) << c.index;
     }
