@@ -313,6 +313,10 @@ TEST(ColourMapChoice, LeavesPicturesAloneThatNoLongerShowTheEightBitFile) {
              rig.run(&MainForm::Paste1Click);
          }},
         {"Close Image", [&](CommandRig& rig) { rig.run(&MainForm::CloseImage1Click); }},
+        {"a texture loaded from a container", [&](CommandRig& rig) {
+             rig.gobview.Image1 = Picture(5, 5, PixelFormat::Pal8);
+             rig.gobview.Button1Click();
+         }},
         {"a 16-bit MAT opened after it", [&](CommandRig& rig) {
              const std::string other = mat.dir.file("other.mat");
              writeBytes(other, mat16(4, 2, 9));
