@@ -111,11 +111,11 @@ std::optional<std::vector<Picture>> loadCels(const std::vector<std::string>& inp
 int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
+    std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
     if (!cels) return ExitFailure;
-    const std::vector<Picture>& pictures = *cels;
     try {
-        writeMat(output, pictures, settingsFor(pictures, *resolved), debugLevels(*resolved, true));
+        const MatWriteSettings settings = settingsFor(*cels, *resolved);
+        writeMat(output, std::move(*cels), settings, debugLevels(*resolved, true));
     } catch (const Error& e) {
         reportFailure(output, e.what());
         return ExitFailure;

@@ -79,8 +79,7 @@ void writematheaders(ByteWriter& stream, int width, int height, const MatWriteSe
 }
 
 void write565(Picture& picture, ByteWriter& stream) {
-    picture.convertTo(PixelFormat::Bgr24);
-    picture.convertTo(PixelFormat::Rgb565);  // drops the low bits of each channel
+    picture.convertTo(PixelFormat::Rgb565);  // drops the low bits of each channel (and alpha)
     stream.bytes(picture.data(), picture.byteSize());
 }
 
@@ -149,6 +148,15 @@ void writeMat(const std::string& path, const std::vector<Picture>& cels, const M
     } else {
         writeFileAtomic(path, encodeMatCels(work, cels, settings, levelsMade));
     }
+}
+
+void writeMat(const std::string& path, std::vector<Picture>&& cels, const MatWriteSettings& settings,
+              const MipLevelsMade& levelsMade) {
+    if (cels.size() != 1) {
+        writeMat(path, static_cast<const std::vector<Picture>&>(cels), settings, levelsMade);
+        return;
+    }
+    writeFileAtomic(path, encodeMat(cels[0], settings, levelsMade));
 }
 
 }  // namespace celforge

@@ -62,5 +62,9 @@ std::vector<std::uint8_t> encodeMatCels(Picture& work, const std::vector<Picture
 // writeFileAtomic; the cels are left as they are.
 void writeMat(const std::string& path, const std::vector<Picture>& cels, const MatWriteSettings& settings,
               const MipLevelsMade& levelsMade = {});
+// The same for cels the caller gives up: a single cel is converted where it lies instead of
+// copied first, which for a large texture saves a copy as large as the picture.
+void writeMat(const std::string& path, std::vector<Picture>&& cels, const MatWriteSettings& settings,
+              const MipLevelsMade& levelsMade = {});
 
 }  // namespace celforge

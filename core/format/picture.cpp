@@ -58,6 +58,18 @@ int bytesPerPixel(PixelFormat format) {
 
 Picture::Picture(int width, int height, PixelFormat format) { reset(width, height, format); }
 
+Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uint8_t>&& pixels) {
+    if (width < 0 || height < 0) throw Error("Invalid picture size");
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
+        throw Error(msg::PictureTooLarge);
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * celforge::bytesPerPixel(format))
+        throw Error("Pixel data does not match the picture's size");
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    format_ = format;
+}
+
 void Picture::reset(int width, int height, PixelFormat format) {
     if (width < 0 || height < 0) throw Error("Invalid picture size");
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
@@ -142,23 +154,48 @@ void rowToBgr24(const Picture& source, int y, std::uint8_t* out) {
     }
 }
 
-void Picture::convertTo(PixelFormat target) {
-    if (target == format_) return;
-    Picture result(width_, height_, target);
-    result.palette_ = palette_;
+void Picture::convertRow(int y, PixelFormat target, std::uint8_t* wide, std::uint8_t* out) const {
     if (format_ == PixelFormat::Bgr24) {
-        for (int y = 0; y < height_; ++y) bgr24ToRow(row(y), width_, target, palette_, result.row(y));
+        bgr24ToRow(row(y), width_, target, palette_, out);
     } else if (target == PixelFormat::Bgr24) {
-        for (int y = 0; y < height_; ++y) rowToBgr24(*this, y, result.row(y));
+        rowToBgr24(*this, y, out);
     } else {
         // Between two formats that are not 24-bit: through one 24-bit row.
-        std::vector<std::uint8_t> wide(static_cast<std::size_t>(width_) * 3);
-        for (int y = 0; y < height_; ++y) {
-            rowToBgr24(*this, y, wide.data());
-            bgr24ToRow(wide.data(), width_, target, palette_, result.row(y));
-        }
+        rowToBgr24(*this, y, wide);
+        bgr24ToRow(wide, width_, target, palette_, out);
     }
-    *this = std::move(result);
+}
+
+// Within the picture's own memory when it can hold the result, one row at a time through a row
+// buffer: top down when rows shrink and bottom up when they grow, so that no row is overwritten
+// before it is read. A large picture would otherwise fault in a fresh buffer of its size, which
+// costs more than the conversion.
+void Picture::convertTo(PixelFormat target) {
+    if (target == format_) return;
+    const std::size_t from = rowBytes();
+    const std::size_t to = static_cast<std::size_t>(width_) * static_cast<std::size_t>(celforge::bytesPerPixel(target));
+    const std::size_t size = to * static_cast<std::size_t>(height_);
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(width_) * 3);
+    if (size > pixels_.capacity()) {
+        Picture result(width_, height_, target);
+        result.palette_ = palette_;
+        for (int y = 0; y < height_; ++y) convertRow(y, target, wide.data(), result.row(y));
+        *this = std::move(result);
+        return;
+    }
+    std::vector<std::uint8_t> converted(to);
+    auto place = [&](int y) {
+        convertRow(y, target, wide.data(), converted.data());
+        std::copy(converted.begin(), converted.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(to * static_cast<std::size_t>(y)));
+    };
+    if (to <= from) {
+        for (int y = 0; y < height_; ++y) place(y);
+        pixels_.resize(size);
+    } else {
+        pixels_.resize(size);
+        for (int y = height_ - 1; y >= 0; --y) place(y);
+    }
+    format_ = target;
 }
 
 Picture Picture::converted(PixelFormat target) const {

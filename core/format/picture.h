@@ -56,6 +56,9 @@ public:
     Picture() = default;  // empty: no pixels
     // Zero-filled picture. Raises Error for a negative side or more than MaxPixels pixels.
     Picture(int width, int height, PixelFormat format);
+    // A picture over pixels a reader laid out already (rows tight, row 0 first), taken without
+    // a copy. Raises Error as above, or when their size does not match.
+    Picture(int width, int height, PixelFormat format, std::vector<std::uint8_t>&& pixels);
 
     bool empty() const { return width_ == 0 || height_ == 0; }
     int width() const { return width_; }
@@ -92,7 +95,8 @@ public:
     void reset(int width, int height, PixelFormat format);
     void clear() { *this = Picture(); }
 
-    // Converts the content in place: widening by bit replication, narrowing by dropping low
+    // Converts the content in place (in the picture's own memory when it is large enough):
+    // widening by bit replication, narrowing by dropping low
     // bits, 8-bit through the palette. Converting to 8-bit maps each colour to the nearest
     // entry of the picture's palette. Alpha is dropped when leaving Bgra32, and a picture
     // converted to Bgra32 is opaque.
@@ -102,6 +106,8 @@ public:
     friend bool operator==(const Picture& a, const Picture& b);
 
 private:
+    void convertRow(int y, PixelFormat target, std::uint8_t* wide, std::uint8_t* out) const;
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bgr24;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/format/bmp.h"
+#include "core/format/png_truecolour.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 
@@ -236,6 +237,7 @@ PngHeader readpngheader(std::span<const std::uint8_t> bytes) {
 Picture decodepng(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
     const PngHeader h = headerOf(ctx.get(), bytes);
+    if (detail::isPlainTrueColour(h)) return detail::decodeTrueColour(bytes, h);
     const int format = outputFormat(h);
     Picture picture(h.width, h.height, h.hasAlpha() ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
     if (h.interlaced)

@@ -53,6 +53,10 @@ void quantiseRows(const Picture& picture, NearestEntry& search, const QuantiseSe
     for (int y = 0; y < picture.height(); ++y) {
         rowToBgr24(picture, y, row.data());
         std::uint8_t* indices = out.row(y);
+        if (!settings.transparency) {
+            search.findAll(row.data(), static_cast<std::size_t>(picture.width()), indices);
+            continue;
+        }
         for (int x = 0; x < picture.width(); ++x) {
             const Rgb c = pixelAt(row.data(), x);
             indices[x] = static_cast<std::uint8_t>(transparent(x, y, c) ? TransparentIndex : search.find(c));

@@ -65,10 +65,10 @@ EntrySet usableEntries(std::span<const std::uint8_t, 768> colours, const LightTa
 
 // Finds the nearest allowed entry of a colour map for any 24-bit colour. Built once for a colour
 // map and a set of entries and then used for many pixels: for each box of the RGB cube it meets
-// (16, then 4, then 2 colours a side) it keeps the entries that can be nearest to some colour
-// inside, proved with bounds on the box's Oklab image that cover float rounding with a wide
-// margin, so most pixels are answered by their box alone and the rest compare two or three
-// entries in Oklab.
+// (16, then 4 colours a side) it keeps the entries that can be nearest to some colour inside,
+// proved with bounds on the box's Oklab image that cover float rounding with a wide margin, so
+// most pixels are answered by their box alone; the colours of the other boxes are compared with
+// its few candidates in Oklab once each, their answers kept.
 class NearestEntry {
 public:
     // Raises an Error when `allowed` is empty.
@@ -78,6 +78,8 @@ public:
     NearestEntry& operator=(NearestEntry&&) noexcept;
 
     int find(Rgb colour);
+    // find for `count` pixels of 24-bit blue, green, red, into `indices`.
+    void findAll(const std::uint8_t* bgr, std::size_t count, std::uint8_t* indices);
 
 private:
     struct Search;

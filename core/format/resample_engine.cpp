@@ -66,12 +66,52 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
+// Source rows go through the horizontal pass in bands of this many, each followed by the
+// destination rows it completes, so that the work buffer holds a band and the rows around it
+// rather than every source row (48 MiB for the levels of a 4096 x 4096 texture, faulted in fresh
+// and out of the processor's cache by the time the vertical pass read it).
+constexpr int BandRows = 512;
+
 struct Level {
-    Picture* picture;
+    Picture* picture = nullptr;
     ContributorTable columns, rows;
     std::size_t stride = 0, offset = 0;
+    // The work rows form a ring of `ring` rows: source row y lies in row y % ring. `ringRows` is
+    // `rows` with its pixels so numbered; produced[b] counts the destination rows complete after
+    // band b.
+    int ring = 0;
+    ContributorTable ringRows;
+    std::vector<int> produced;
     int bytes() const { return picture->width() * 3; }
+    std::uint8_t* workRow(std::uint8_t* work, int y) const {
+        return work + offset + static_cast<std::size_t>(y % ring) * stride;
+    }
 };
+
+// Which destination rows each band completes, and the ring that holds every source row still
+// needed while a band is written: from the lowest row a pending destination row reads to the
+// band's end.
+void planBands(Level& level, int sourceHeight) {
+    const int dh = level.rows.size();
+    std::vector<int> lowest(static_cast<std::size_t>(dh) + 1, sourceHeight), highest(static_cast<std::size_t>(dh), -1);
+    for (int i = dh - 1; i >= 0; --i) {
+        int low = sourceHeight;
+        for (const Contribution& c : level.rows.list(i)) low = std::min(low, c.pixel), highest[static_cast<std::size_t>(i)] = std::max(highest[static_cast<std::size_t>(i)], c.pixel);
+        lowest[static_cast<std::size_t>(i)] = std::min(low, lowest[static_cast<std::size_t>(i) + 1]);
+    }
+    level.ring = 0;
+    level.produced.clear();
+    int next = 0;
+    for (int start = 0; start < sourceHeight; start += BandRows) {
+        const int end = std::min(start + BandRows, sourceHeight);
+        level.ring = std::max(level.ring, end - std::min(start, lowest[static_cast<std::size_t>(next)]));
+        while (next < dh && highest[static_cast<std::size_t>(next)] < end) ++next;
+        level.produced.push_back(next);
+    }
+    level.ring = std::min(level.ring, sourceHeight);
+    level.ringRows = level.rows;
+    for (Contribution& c : level.ringRows.items) c.pixel %= level.ring;
+}
 
 std::size_t roundup(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -106,15 +146,14 @@ void horizontalblock(const detail::RowKernels& k, const Picture& source, int y0,
     for (Level& level : levels) {
         k.horizontal(floats, level.columns, tileout);
         std::uint8_t* out[detail::BlockRows];
-        for (int r = 0; r < detail::BlockRows; ++r)
-            out[r] = y0 + r < sh ? work + level.offset + static_cast<std::size_t>(y0 + r) * level.stride : spare;
+        for (int r = 0; r < detail::BlockRows; ++r) out[r] = y0 + r < sh ? level.workRow(work, y0 + r) : spare;
         k.transposeout(tileout, level.bytes(), out);
     }
 }
 
 void verticalrows(const detail::RowKernels& k, Level& level, const std::uint8_t* work, int from, int to) {
     for (int i = from; i < to; ++i)
-        k.vertical(work + level.offset, level.stride, level.rows.list(i), level.picture->row(i), level.bytes());
+        k.vertical(work + level.offset, level.stride, level.ringRows.list(i), level.picture->row(i), level.bytes());
 }
 
 void fastlevels(const detail::RowKernels& k, int threads, const Picture& source, std::vector<Level>& levels,
@@ -123,18 +162,26 @@ void fastlevels(const detail::RowKernels& k, int threads, const Picture& source,
     for (const Level& level : levels) widest = std::max(widest, level.bytes());
     const std::size_t tilebytes =
         floattilesize(source.rowBytes()) + tilesize(static_cast<std::size_t>(widest)) + static_cast<std::size_t>(widest);
-    const int blocks = (source.height() + detail::BlockRows - 1) / detail::BlockRows;
+    const int sh = source.height();
     std::uint8_t* tiles[MaxThreads];
     for (int t = 0; t < threads; ++t) tiles[t] = scratch.tiles[t].get(tilebytes);
     std::barrier between(threads);
+    // Each band: its blocks of rows split between the threads, then the destination rows it
+    // completes; the next band waits for those, since it writes over ring rows they read.
     auto run = [&](int t) {
         std::uint8_t* spare = tiles[t] + tilebytes - static_cast<std::size_t>(widest);
-        for (int b = blocks * t / threads; b < blocks * (t + 1) / threads; ++b)
-            horizontalblock(k, source, b * detail::BlockRows, levels, work, tiles[t], spare);
-        between.arrive_and_wait();
-        for (Level& level : levels) {
-            const int dh = level.picture->height();
-            verticalrows(k, level, work, dh * t / threads, dh * (t + 1) / threads);
+        for (int band = 0, start = 0; start < sh; ++band, start += BandRows) {
+            const int first = start / detail::BlockRows;
+            const int count = (std::min(start + BandRows, sh) - start + detail::BlockRows - 1) / detail::BlockRows;
+            for (int b = first + count * t / threads; b < first + count * (t + 1) / threads; ++b)
+                horizontalblock(k, source, b * detail::BlockRows, levels, work, tiles[t], spare);
+            between.arrive_and_wait();
+            for (Level& level : levels) {
+                const int from = band ? level.produced[static_cast<std::size_t>(band) - 1] : 0;
+                const int rows = level.produced[static_cast<std::size_t>(band)] - from;
+                verticalrows(k, level, work, from + rows * t / threads, from + rows * (t + 1) / threads);
+            }
+            between.arrive_and_wait();
         }
     };
     std::vector<std::thread> helpers;
@@ -163,22 +210,29 @@ void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span
                   Kernel f, float support, int threadLimit) {
     if (source.width() < 1 || source.height() < 1) throw Error("Source bitmap too small");
     source.convertTo(PixelFormat::Bgr24);
+    const detail::RowKernels* kernels = detail::rowkernels(engine);
     std::vector<Level> levels;
     std::size_t total = 0;
     for (Picture* destination : destinations) {
         if (destination->format() != PixelFormat::Bgr24)
             destination->reset(destination->width(), destination->height(), PixelFormat::Bgr24);
         if (destination->empty()) continue;
-        Level level{destination, buildcontributors(source.width(), destination->width(), f, support),
-                    buildcontributors(source.height(), destination->height(), f, support)};
+        Level level;
+        level.picture = destination;
+        level.columns = buildcontributors(source.width(), destination->width(), f, support);
+        level.rows = buildcontributors(source.height(), destination->height(), f, support);
         level.stride = roundup(static_cast<std::size_t>(level.bytes()), 64);
         level.offset = total;
-        total += level.stride * static_cast<std::size_t>(source.height());
+        // The plain loop keeps every source row.
+        if (kernels)
+            planBands(level, source.height());
+        else
+            level.ring = source.height();
+        total += level.stride * static_cast<std::size_t>(level.ring);
         levels.push_back(std::move(level));
     }
     if (levels.empty()) return;
     std::uint8_t* work = scratch.work.get(total);
-    const detail::RowKernels* kernels = detail::rowkernels(engine);
     if (!kernels) {
         for (Level& level : levels) plainlevel(source, level, work + level.offset);
     } else {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core/system/errors.h"
 #include "core/format/picture.h"
 
@@ -138,4 +141,33 @@ TEST(Picture, AlphaIsKeptOnlyInItsOwnFormatAndConversionsIntoItAreOpaque) {
     p.fill(0, 0, 1, 1, {1, 2, 3});
     EXPECT_EQ(p.alpha(0, 0), 255) << "a filled pixel is opaque";
     EXPECT_EQ(p.alpha(1, 0), 128) << "outside the fill";
+}
+
+// Conversions reuse the picture's memory, rows shrinking top down and growing bottom up: along a
+// chain that shrinks and grows again within the memory it started with, every row must come out
+// as that row converted on its own would.
+TEST(Picture, ConversionsWithinTheirOwnMemoryKeepEveryRow) {
+    std::mt19937 random(3);
+    Picture p(23, 17, PixelFormat::Bgra32);
+    for (std::size_t i = 0; i < p.byteSize(); ++i) p.data()[i] = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 256; ++i)
+        p.palette()[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                                    static_cast<std::uint8_t>(i * 7), 0};
+    const PixelFormat chain[] = {PixelFormat::Rgb565, PixelFormat::Bgr24, PixelFormat::Bgra32, PixelFormat::Pal8,
+                                 PixelFormat::Rgb555, PixelFormat::Bgra32, PixelFormat::Bgr24, PixelFormat::Rgb565};
+    for (PixelFormat target : chain) {
+        SCOPED_TRACE(static_cast<int>(target));
+        Picture want(p.width(), p.height(), target);
+        for (int y = 0; y < p.height(); ++y) {
+            Picture row(p.width(), 1, p.format());
+            row.palette() = p.palette();
+            std::copy_n(p.row(y), p.rowBytes(), row.row(0));
+            row.convertTo(target);
+            std::copy_n(row.row(0), row.rowBytes(), want.row(y));
+        }
+        p.convertTo(target);
+        want.palette() = p.palette();
+        ASSERT_EQ(p.byteSize(), want.byteSize());
+        EXPECT_TRUE(std::equal(p.data(), p.data() + p.byteSize(), want.data()));
+    }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <random>
+#include <stdexcept>
 #include <memory>
 
 #include "core/forms/option_settings.h"
@@ -108,6 +111,127 @@ TEST(PngRead, HostileHeadersAndDataAreRefusedBeforeDecoding) {
         {"cut after the image data", noEnd, msg::ReadBeyondEnd},
         {"not a PNG", badSignature, msg::NotAPng},
         {"empty", {}, msg::NotAPng},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(test::errorOf([&] { decodepng(c.bytes); }), c.message);
+    }
+}
+
+namespace {
+
+std::vector<std::uint8_t> randomSamples(std::size_t n, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> samples(n);
+    for (auto& v : samples) v = static_cast<std::uint8_t>(random());
+    return samples;
+}
+
+// The file with each chunk's data replaced by what `edit` makes of it (checksums made anew).
+std::vector<std::uint8_t> rebuilt(const std::vector<std::uint8_t>& png,
+                                  const std::function<void(const std::string&, std::vector<std::uint8_t>&)>& edit) {
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + 8);
+    for (std::size_t pos = 8; pos + 12 <= png.size();) {
+        const std::size_t length = std::size_t{png[pos]} << 24 | std::size_t{png[pos + 1]} << 16 | std::size_t{png[pos + 2]} << 8 | png[pos + 3];
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(pos + 4), png.begin() + static_cast<std::ptrdiff_t>(pos + 8));
+        std::vector<std::uint8_t> data(png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                                       png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
+        edit(type, data);
+        test::appendPngChunk(out, type, data);
+        pos += 12 + length;
+    }
+    return out;
+}
+
+// The offset of the checksum of the index-th chunk of that type.
+std::size_t checksumAt(const std::vector<std::uint8_t>& png, const std::string& type, int index) {
+    for (std::size_t pos = 8; pos + 12 <= png.size();) {
+        const std::size_t length = std::size_t{png[pos]} << 24 | std::size_t{png[pos + 1]} << 16 | std::size_t{png[pos + 2]} << 8 | png[pos + 3];
+        if (std::equal(type.begin(), type.end(), png.begin() + static_cast<std::ptrdiff_t>(pos + 4)) && index-- == 0)
+            return pos + 8 + length;
+        pos += 12 + length;
+    }
+    throw std::logic_error("no such chunk");
+}
+
+}  // namespace
+
+// 8-bit colour files are unfiltered by Celforge itself: every filter, alone and mixed from row to
+// row, with and without alpha, with the compressed data whole or cut across many chunks.
+TEST(PngRead, ColourRowsComeBackUnderEveryFilter) {
+    const std::vector<std::vector<std::uint8_t>> filterings = {{0}, {1}, {2}, {3}, {4}, {4, 3, 2, 1, 0, 4}};
+    for (int colourType : {2, 6}) {
+        const int channels = colourType == 6 ? 4 : 3;
+        for (const auto& filters : filterings)
+            for (std::size_t chunk : {std::size_t{0}, std::size_t{7}}) {
+                SCOPED_TRACE("type " + std::to_string(colourType) + ", filter " + std::to_string(filters[0]) + " of " +
+                             std::to_string(filters.size()) + ", chunk " + std::to_string(chunk));
+                PngLayout png = layout(37, 9, 8, colourType, randomSamples(37 * 9 * static_cast<std::size_t>(channels), 5));
+                png.filters = filters;
+                png.imageDataChunk = chunk;
+                const Picture p = decodepng(test::buildPng(png));
+                ASSERT_EQ(p.format(), colourType == 6 ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
+                int faults = 0;
+                for (int y = 0; y < 9 && faults < 3; ++y)
+                    for (int x = 0; x < 37 && faults < 3; ++x) {
+                        const std::uint8_t* s = png.rows.data() + (static_cast<std::size_t>(y) * 37 + static_cast<std::size_t>(x)) * static_cast<std::size_t>(channels);
+                        const Rgba want{s[0], s[1], s[2], channels == 4 ? s[3] : std::uint8_t{255}};
+                        if (!(rgbaAt(p, x, y) == want)) {
+                            ++faults;
+                            ADD_FAILURE() << x << "," << y << ": " << show(rgbaAt(p, x, y)) << " instead of " << show(want);
+                        }
+                    }
+            }
+    }
+}
+
+// The image data of a colour file is checked from its first chunk to the end chunk: checksums,
+// order, sizes and the compressed stream itself.
+TEST(PngRead, ColourImageDataIsCheckedToTheEndChunk) {
+    PngLayout base = layout(16, 8, 8, 6, randomSamples(16 * 8 * 4, 9));
+    base.filters = {1, 2, 4};
+    base.imageDataChunk = 100;
+    auto idatChecksum = test::buildPng(base);
+    idatChecksum[checksumAt(idatChecksum, "IDAT", 1)] ^= 1;
+    auto endChecksum = test::buildPng(base);
+    endChecksum[checksumAt(endChecksum, "IEND", 0)] ^= 1;
+    auto noEnd = test::buildPng(base);
+    noEnd.resize(noEnd.size() - 12);
+    PngLayout paletteAfter = base, resumed = base, textAfter = base, hugeAfter = base, brokenText = base;
+    paletteAfter.afterImageData = {{"PLTE", {1, 2, 3}}};
+    resumed.afterImageData = {{"tEXt", {'a', 0, 'b'}}, {"IDAT", {}}};
+    textAfter.afterImageData = {{"tEXt", {'a', 0, 'b'}}, {"tIME", {7, 234, 1, 1, 0, 0, 0}}};
+    hugeAfter.afterImageData = {{"zzZz", std::vector<std::uint8_t>(MaxPngChunkBytes + 1)}};
+    brokenText.afterImageData = {{"tEXt", {'a', 0, 'b'}}};
+    auto brokenTextBytes = test::buildPng(brokenText);
+    brokenTextBytes[checksumAt(brokenTextBytes, "tEXt", 0)] ^= 1;
+    PngLayout unknownFilter = base;
+    unknownFilter.filters = {0, 5};
+    const auto badAdler = rebuilt(test::buildPng(base), [](const std::string& type, std::vector<std::uint8_t>& data) {
+        if (type == "IDAT" && data.size() < 100) data.back() ^= 1;  // the last chunk ends with the Adler-32
+    });
+    const std::uint64_t exact = 8 * (1 + 16 * 4);
+    PngLayout header = layout(16, 8, 8, 6, {});
+    const std::string notPng = msg::NotAPng;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an ancillary chunk after the data", test::buildPng(textAfter), ""},
+        {"an ancillary chunk with a broken checksum, ignored", brokenTextBytes, ""},
+        {"a broken checksum in the second data chunk", idatChecksum, notPng + " (image data checksum)"},
+        {"a palette after the data", test::buildPng(paletteAfter), notPng + " (critical chunk after the image data)"},
+        {"data resumed after another chunk", test::buildPng(resumed), notPng + " (image data chunks apart)"},
+        {"a chunk after the data beyond the size limit", test::buildPng(hugeAfter), msg::PngChunkTooLarge},
+        {"a broken end checksum", endChecksum, notPng + " (end chunk)"},
+        {"no end chunk", noEnd, msg::ReadBeyondEnd},
+        {"a row filter that does not exist", test::buildPng(unknownFilter), notPng + " (unknown row filter)"},
+        {"a broken Adler-32", badAdler, notPng + " (corrupt image data)"},
+        {"data a byte short", test::buildPngOfZeros(header, exact - 1), msg::PngDataShort},
+        {"data a byte long", test::buildPngOfZeros(header, exact + 1), msg::PngDataExcess},
+        {"data exactly as long", test::buildPngOfZeros(header, exact), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

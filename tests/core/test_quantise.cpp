@@ -137,6 +137,19 @@ Picture edgeColourPicture() {
     return p;
 }
 
+// One colour from every 4 x 4 x 4 box of the cube, each at a different place in its box, which
+// `shift` moves.
+Picture everyFourBox(int shift) {
+    Picture p(512, 512, PixelFormat::Bgr24);
+    for (int i = 0; i < 64 * 64 * 64; ++i) {
+        const int r = i >> 12, g = i >> 6 & 63, b = i & 63, at = i + shift;
+        p.setPixel(i % 512, i / 512, {static_cast<std::uint8_t>(r * 4 + at % 4), static_cast<std::uint8_t>(g * 4 + at / 4 % 4),
+                                      static_cast<std::uint8_t>(b * 4 + at / 16 % 4)});
+    }
+    return p;
+}
+
+
 }  // namespace
 
 TEST(Oklab, MatchesPublishedValues) {
@@ -330,5 +343,34 @@ TEST(Quantise, PicturesWithAlphaAreTransparentBelowHalfAlphaUnlessTheKeyIsAskedF
         settings.keyOverAlpha = true;
         const Picture byKey = quantise(p, colours, nullptr, settings);
         for (int x = 0; x < 16; ++x) EXPECT_EQ(byKey.row(0)[x] == 0, x < 8) << x;
+    }
+}
+
+// The search keeps what it learns (the candidates of boxes, the answers of colours compared once),
+// and a texture's levels and cels share one search: pictures quantised one after another with
+// the same search, some colours again, every 4-box of the cube met twice through different
+// colours (more boxes with several candidates than its compact table numbers directly), stay
+// exact.
+TEST(Quantise, OneSearchForManyPicturesStaysExact) {
+    const struct {
+        const char* name;
+        Colours colours;
+    } maps[] = {{"random", randomColours(7)}, {"crowded", crowdedColours()}};
+    for (const auto& map : maps) {
+        SCOPED_TRACE(map.name);
+        NearestEntry search(map.colours, allEntries());
+        const Reference reference(map.colours, allEntries());
+        for (const Picture& source : {randomPicture(64, 64, 21), everyFourBox(0), everyFourBox(1), randomPicture(64, 64, 21)}) {
+            const Picture out = quantise(source, map.colours, search, QuantiseSettings{});
+            int faults = 0;
+            for (int y = 0; y < source.height() && faults < 5; ++y)
+                for (int x = 0; x < source.width() && faults < 5; ++x) {
+                    const int want = reference.nearest(source.pixel(x, y));
+                    if (out.row(y)[x] != want) {
+                        ++faults;
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(out.row(y)[x]) << " instead of " << want;
+                    }
+                }
+        }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -221,6 +223,45 @@ TEST(Resample, FastPathsMatchThePlainLoop) {
                                              << s[0] << "x" << s[1] << "->" << s[2] << "x" << s[3];
                 }
         }
+    }
+}
+
+// Tall sources go through the vector paths in bands of rows, each level's work rows kept in a
+// ring: levels made together, enlargements, and shrinks whose rows read more source rows than a
+// band holds, all give the plain loop's bytes.
+TEST(Resample, TallSourcesGoThroughBandsWithThePlainLoopsBytes) {
+    std::mt19937 random(5);
+    struct Case {
+        int width, height;
+        std::vector<std::pair<int, int>> sizes;
+        int filter;
+    };
+    const Case cases[] = {
+        {20, 1300, {{10, 650}, {5, 325}, {2, 162}}, HermiteFilter},
+        {9, 700, {{13, 1500}}, 5},
+        {6, 1025, {{4, 3}, {3, 1}}, 5},
+        {5, 1537, {{5, 1024}, {2, 511}}, 6},
+    };
+    for (const Case& c : cases) {
+        Picture source = randompicture(c.width, c.height, random);
+        const FilterEntry& f = filtertable[c.filter];
+        std::vector<Picture> expected;
+        for (const auto& [w, h] : c.sizes) {
+            expected.emplace_back(w, h, PixelFormat::Bgr24);
+            Picture* one[] = {&expected.back()};
+            resamplewith(ResampleEngine::Plain, 1, source, one, f.kernel, f.support);
+        }
+        for (ResampleEngine engine : availableengines())
+            for (int threads : {1, 2}) {
+                std::vector<Picture> out;
+                std::vector<Picture*> targets;
+                for (const auto& [w, h] : c.sizes) out.emplace_back(w, h, PixelFormat::Bgr24);
+                for (Picture& p : out) targets.push_back(&p);
+                resamplewith(engine, threads, source, targets, f.kernel, f.support);
+                for (std::size_t i = 0; i < out.size(); ++i)
+                    EXPECT_EQ(out[i], expected[i]) << enginename(engine) << " x" << threads << " " << f.name << " "
+                                                   << c.width << "x" << c.height << "->" << out[i].width() << "x" << out[i].height();
+            }
     }
 }
 

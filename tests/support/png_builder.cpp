@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace celforge::test {
@@ -50,10 +51,34 @@ std::vector<std::uint8_t> deflateStream(std::uint64_t count, Produce produce, in
     return out;
 }
 
-std::vector<std::uint8_t> finish(std::vector<std::uint8_t> png, const std::vector<std::uint8_t>& idat) {
-    appendPngChunk(png, "IDAT", idat);
+std::vector<std::uint8_t> finish(std::vector<std::uint8_t> png, const std::vector<std::uint8_t>& idat,
+                                 const PngLayout& layout = {}) {
+    const std::size_t step = layout.imageDataChunk ? layout.imageDataChunk : std::max<std::size_t>(idat.size(), 1);
+    for (std::size_t at = 0; at < idat.size() || at == 0; at += step) {
+        const auto from = idat.begin() + static_cast<std::ptrdiff_t>(at);
+        appendPngChunk(png, "IDAT", {from, from + static_cast<std::ptrdiff_t>(std::min(step, idat.size() - at))});
+    }
+    for (const auto& [type, data] : layout.afterImageData) appendPngChunk(png, type, data);
     appendPngChunk(png, "IEND", {});
     return png;
+}
+
+int paethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// One row as stored under filter `type`: each byte less its prediction from the byte a pixel
+// before (a), the byte above (b) and the byte above that one (c).
+void appendFilteredRow(std::vector<std::uint8_t>& out, std::uint8_t type, const std::uint8_t* row,
+                       const std::uint8_t* above, std::size_t n, std::size_t bpp) {
+    out.push_back(type);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int a = i >= bpp ? row[i - bpp] : 0, b = above ? above[i] : 0;
+        const int c = above && i >= bpp ? above[i - bpp] : 0;
+        const int predicted = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : type == 4 ? paethPredictor(a, b, c) : 0;
+        out.push_back(static_cast<std::uint8_t>(row[i] - predicted));
+    }
 }
 
 }  // namespace
@@ -69,18 +94,20 @@ void appendPngChunk(std::vector<std::uint8_t>& png, const std::string& type, con
 
 std::vector<std::uint8_t> buildPng(const PngLayout& layout) {
     const std::size_t rowBytes = layout.height == 0 ? 0 : layout.rows.size() / layout.height;
+    const int channels = layout.colourType == 2 ? 3 : layout.colourType == 4 ? 2 : layout.colourType == 6 ? 4 : 1;
+    const std::size_t bpp = std::max(1, channels * layout.bitDepth / 8);
     std::vector<std::uint8_t> filtered;
     for (std::size_t y = 0; y < layout.height; ++y) {
-        filtered.push_back(0);
-        filtered.insert(filtered.end(), layout.rows.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
-                        layout.rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+        const std::uint8_t type = layout.filters.empty() ? 0 : layout.filters[y % layout.filters.size()];
+        const std::uint8_t* row = layout.rows.data() + y * rowBytes;
+        appendFilteredRow(filtered, type, row, y ? row - rowBytes : nullptr, rowBytes, bpp);
     }
     std::size_t at = 0;
     const auto idat = deflateStream(filtered.size(), [&](std::uint8_t* out, std::size_t n) {
         std::copy_n(filtered.begin() + static_cast<std::ptrdiff_t>(at), n, out);
         at += n;
     });
-    return finish(signatureAndHeader(layout), idat);
+    return finish(signatureAndHeader(layout), idat, layout);
 }
 
 std::vector<std::uint8_t> deflatedZeros(std::uint64_t count) {

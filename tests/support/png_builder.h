@@ -3,6 +3,7 @@
 // disagree: a header announcing other sides, image data that inflates past the picture.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace celforge::test {
@@ -14,10 +15,18 @@ struct PngLayout {
     int colourType = 6;  // 0 grey, 2 colour, 3 palette, 4 grey and alpha, 6 colour and alpha
     std::vector<std::uint8_t> palette;  // red, green, blue triples, for colour type 3
     std::vector<std::uint8_t> transparency;  // the tRNS chunk's data, when not empty
-    std::vector<std::uint8_t> rows;  // unfiltered samples; each row gets filter byte 0
+    std::vector<std::uint8_t> rows;  // unfiltered samples
+    // The filter of each row (0 none, 1 sub, 2 up, 3 average, 4 Paeth, or any other byte as
+    // stored), cycling; none given: every row unfiltered.
+    std::vector<std::uint8_t> filters;
+    // The compressed stream split into IDAT chunks of this many bytes; 0: one chunk.
+    std::size_t imageDataChunk = 0;
+    // Chunks between the image data and the end chunk, as type and data.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> afterImageData;
 };
 
-// The samples of layout.rows, each row prefixed by its filter byte, deflated into one IDAT.
+// The samples of layout.rows, each row filtered and prefixed by its filter byte, deflated into
+// IDAT chunks.
 std::vector<std::uint8_t> buildPng(const PngLayout& layout);
 
 // A PNG of the header given whose single IDAT holds `inflated` zero bytes, deflated (about a
