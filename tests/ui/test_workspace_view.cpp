@@ -9,8 +9,12 @@
 #include <QSlider>
 #include <QTest>
 
+#include <filesystem>
+
+#include "command_rig.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/colour_map_preview.h"
+#include "gob_builder.h"
 #include "mat_builder.h"
 #include "settings_sandbox.h"
 #include "ui/main_window.h"
@@ -209,6 +213,34 @@ private slots:
         ws.ComboBox1.enabled = false;
         ws.notify(Change::Flags);
         QVERIFY(!list->isEnabled());
+    }
+
+    // The user picks a game's colour map in the list: the 8-bit texture on display is drawn in
+    // its colours at once, and the list shows the map chosen.
+    void choosingAColourMapRedrawsTheEightBitTexture() {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.path() / "Resource");
+        test::writeBytes(dir.path() / "Resource" / "res2.gob",
+                         test::GobBuilder().add("misc\\cmp\\a.cmp", test::cmpBytes(test::seededPalette(1))).build());
+        const std::string mat = dir.file("wall.mat");
+        test::MatBuilder::indexed8().texture(4, 2, 3).save(mat);
+        Program program;
+        Workspace& ws = program.workspace;
+        ws.JkInstallPath = dir.path().string();
+        ws.ComboBox1.items = {"(Jedi)a.cmp"};
+        ws.notify(Change::ColourMaps);
+        program.commands->openPicture(mat);
+        PictureView* picture = program.mainWindow->Image1;
+        const int index = test::pattern8(4, 2, 3)[0];
+        const Rgb before = test::paletteColour(DefaultPalette(), index);
+        QCOMPARE(render(picture).pixel(0, 0), qRgb(before.r, before.g, before.b));
+
+        program.mainWindow->ComboBox1->setCurrentIndex(0);
+        const Rgb after = test::paletteColour(test::seededPalette(1), index);
+        QCOMPARE(render(picture).pixel(0, 0), qRgb(after.r, after.g, after.b));
+        QCOMPARE(program.mainWindow->ComboBox1->currentIndex(), 0);
+        QCOMPARE(program.mainWindow->ComboBox1->currentText(), QString("(Jedi)a.cmp"));
+        ActivePalette() = DefaultPalette();
     }
 
     void transparencyToggleReachesTheWorkspaceStatus() {
