@@ -110,13 +110,15 @@ Palette pictureColours(const Palette768& palette) {
 
 namespace {
 
-struct LevelColourMap {
+// A row of the prefix table: the colour map a texture whose name starts with `prefix` calls
+// for, in a GOB and in a GOO.
+struct PrefixColourMapNames {
     const char* prefix;
     const char* gob;
     const char* goo;
 };
 
-constexpr LevelColourMap LevelColourMaps[] = {
+constexpr PrefixColourMapNames ColourMapNamesByPrefix[] = {
     {"01", "01narsh.cmp", "01narsh.cmp"},     {"03", "03house.cmp", "03house.cmp"},
     {"04", "04farm.cmp", "04farm.cmp"},       {"05", "dflt.cmp", "41escort.cmp"},
     {"06", "06baron.cmp", "06baron.cmp"},     {"07", "01narsh.cmp", "01narsh.cmp"},
@@ -140,8 +142,8 @@ std::string choosecmp(const std::string& entryName, const std::string& container
     const std::string prefix = fileNamePart(entryName).substr(0, 2);
     const std::string kind = upperExtension(containerPath);
     if (kind != ".GOB" && kind != ".GOO") return "dflt.cmp";
-    for (const auto& level : LevelColourMaps)
-        if (prefix == level.prefix) return kind == ".GOB" ? level.gob : level.goo;
+    for (const auto& row : ColourMapNamesByPrefix)
+        if (prefix == row.prefix) return kind == ".GOB" ? row.gob : row.goo;
     return "dflt.cmp";
 }
 

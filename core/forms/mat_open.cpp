@@ -9,6 +9,7 @@
 #include "core/forms/workspace.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
+#include "core/system/paths.h"
 
 namespace celforge {
 
@@ -137,6 +138,18 @@ void MatReading::readSingle8(const MatFile& mat) {
     ws.IndexedTexture = path;
 }
 
+// Why the file would not be read as a MAT now, empty when it would.
+std::string unreadableMat(const std::string& path) {
+    try {
+        const MatFile mat(readWholeFile(path));
+    } catch (const Error& e) {
+        return e.what();
+    } catch (const std::bad_alloc&) {
+        return MatTooLarge;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
@@ -168,6 +181,15 @@ void redecodeIndexedTexture(Workspace& ws, Host& host) {
     const int cel = ws.TrackBar1.position();
     // A copy: the read clears the workspace's own before it sets it again.
     const std::string path = ws.IndexedTexture;
+    // The file may have been deleted or spoilt since it was opened. Reading it would hide the
+    // cel slider and leave a bare file error the user takes for the colour map's, so the texture
+    // stays as it is, no longer tied to the file, and the message names the file.
+    const std::string failure = unreadableMat(path);
+    if (!failure.empty()) {
+        ws.IndexedTexture.clear();
+        host.showMessage(fileNamePart(path) + ": " + failure);
+        return;
+    }
     matopen(ws, host, path);
     ws.TrackBar1.setPosition(cel);
 }

@@ -242,6 +242,47 @@ TEST(ColourMapChoice, RecoloursTheDisplayedEightBitTextureAtOnceKeepingTheCel) {
     }
 }
 
+// The file behind the texture on display may be gone or spoilt by the time a colour map is
+// chosen: the map is still taken, the texture and its cel slider stay as they were, and the
+// message names the texture's file rather than leaving the user to think the colour map failed.
+TEST(ColourMapChoice, AnEightBitFileNoLongerReadableKeepsTheTextureOnDisplayAndIsNamed) {
+    Games games;
+    writeBytes(games.dir.file("level.cmp"), cmpBytes(seededPalette(7)));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& path) { fs::remove(path); }, "anim.mat: File not found"},
+        {"cut short", [](const std::string& path) { fs::resize_file(path, 90); }, "anim.mat: Read beyond end of file"},
+    };
+    for (const Case& c : cases) {
+        AnimatedEightBitMat mat;
+        CommandRig rig;
+        games.install(rig);
+        mat.openAtMiddleCel(rig);
+        const Picture before = rig.ws.Image1;
+        c.spoil(mat.path);
+        rig.host.accept(games.dir.file("level.cmp"));
+        rig.run(&MainForm::LoadCMP1Click);
+        EXPECT_EQ(ActivePalette(), seededPalette(7)) << c.what;
+        EXPECT_EQ(rig.host.messages, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
+        EXPECT_EQ(rig.ws.ImageList1.count(), 3) << c.what;
+        EXPECT_TRUE(rig.ws.TrackBar1.visible()) << c.what;
+        EXPECT_EQ(rig.ws.TrackBar1.position(), 1) << c.what;
+        EXPECT_EQ(rig.ws.Label3, "3") << c.what;
+        EXPECT_EQ(rig.host.cursorChanges, (std::vector<bool>{true, false})) << c.what;
+
+        // Told once: the texture is no longer tied to a file, so the next map just recolours nothing.
+        rig.ws.ComboBox1.itemIndex = 0;
+        rig.run(&MainForm::ComboBox1Change);
+        EXPECT_EQ(rig.host.messages.size(), 1u) << c.what;
+        EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
+    }
+}
+
 TEST(ColourMapChoice, ASingleEightBitTextureMatchesTheReadersOwnDecodeThroughTheChosenMap) {
     Games games;
     EightBitMat mat;
@@ -272,6 +313,10 @@ TEST(ColourMapChoice, LeavesPicturesAloneThatNoLongerShowTheEightBitFile) {
              rig.run(&MainForm::Paste1Click);
          }},
         {"Close Image", [&](CommandRig& rig) { rig.run(&MainForm::CloseImage1Click); }},
+        {"a texture loaded from a container", [&](CommandRig& rig) {
+             rig.gobview.Image1 = Picture(5, 5, PixelFormat::Pal8);
+             rig.gobview.Button1Click();
+         }},
         {"a 16-bit MAT opened after it", [&](CommandRig& rig) {
              const std::string other = mat.dir.file("other.mat");
              writeBytes(other, mat16(4, 2, 9));
