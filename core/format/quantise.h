@@ -65,7 +65,7 @@ EntrySet usableEntries(std::span<const std::uint8_t, 768> colours, const LightTa
 
 // Finds the nearest allowed entry of a colour map for any 24-bit colour. Built once for a colour
 // map and a set of entries and then used for many pixels: for each box of the RGB cube it meets
-// (16, then 4 colours a side) it keeps the entries that can be nearest to some colour inside,
+// (16, 8, then 4 colours a side) it keeps the entries that can be nearest to some colour inside,
 // proved with bounds on the box's Oklab image that cover float rounding with a wide margin, so
 // most pixels are answered by their box alone; the colours of the other boxes are compared with
 // its few candidates in Oklab once each, their answers kept.

@@ -222,9 +222,11 @@ bool beatsEverywhere(const Oklab& winner, const Oklab& other, const Region& regi
 
 }  // namespace
 
-// Two levels of boxes of the RGB cube: 16 x 16 x 16 colours, whose candidates are sifted from
-// every usable entry, and 4 x 4 x 4, sifted from their 16-box's candidates (an entry beaten
-// everywhere in a box is beaten everywhere in its parts). A box keeps the entry nearest its
+// Three levels of boxes of the RGB cube: 16 x 16 x 16 colours, whose candidates are sifted from
+// every usable entry, 8 x 8 x 8, sifted from their 16-box's candidates (an entry beaten
+// everywhere in a box is beaten everywhere in its parts), and 4 x 4 x 4, from their 8-box's. The
+// middle level costs a sift per 8-box met but spares the 4-boxes of every 8-box that one entry
+// answers alone, and hands the others shorter lists. A box keeps the entry nearest its
 // centre and every entry that one does not beat everywhere in it. The lists keep index order,
 // so a strict comparison among them leaves ties with the lower index. A colour whose 4-box keeps
 // several candidates is compared with them in Oklab once: its answer is kept.
@@ -253,6 +255,7 @@ struct NearestEntry::Search {
     std::array<double, 256> labL{}, labA{}, labB{};
     std::vector<std::uint8_t> usable;
     std::vector<std::uint32_t> coarse = std::vector<std::uint32_t>(16 * 16 * 16);
+    std::vector<std::uint32_t> middle = std::vector<std::uint32_t>(32 * 32 * 32);
     std::vector<std::uint16_t> fine = std::vector<std::uint16_t>(64 * 64 * 64);
     std::vector<Answers> answers;
     std::vector<std::uint8_t> unknowns;  // Block::unknown as a byte, beside `answers` for the fast path
@@ -322,6 +325,12 @@ struct NearestEntry::Search {
         return code;
     }
 
+    std::uint32_t middleBox(Rgb c) {
+        std::uint32_t& code = middle[static_cast<std::size_t>((c.r >> 3) * 1024 + (c.g >> 3) * 32 + (c.b >> 3))];
+        if (code == 0) code = siftPart(coarseBox(c), boxCorner(c, 8, 0), boxCorner(c, 8, 7));
+        return code;
+    }
+
     static std::size_t fineIndex(Rgb c) {
         return static_cast<std::size_t>((c.r >> 2) * 4096 + (c.g >> 2) * 64 + (c.b >> 2));
     }
@@ -350,7 +359,7 @@ struct NearestEntry::Search {
         const std::size_t at = fineIndex(c);
         std::uint16_t& code = fine[at];
         if (code == 0) {
-            const std::uint32_t sifted = siftPart(coarseBox(c), boxCorner(c, 4, 0), boxCorner(c, 4, 3));
+            const std::uint32_t sifted = siftPart(middleBox(c), boxCorner(c, 4, 0), boxCorner(c, 4, 3));
             if (sifted & Answer) {
                 code = static_cast<std::uint16_t>(Answer16 | (sifted & 0xFF));
                 return 0;

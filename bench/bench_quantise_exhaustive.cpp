@@ -1,0 +1,122 @@
+// Not a timing: the check that the quantiser's search gives, for every one of the 2^24 colours,
+// the entry a comparison with every entry gives (the first of equal distances), on three colour
+// maps: the game's default map (CELFORGE_QUANTISE_CMP, or the built-in map without it), random
+// colours, and colours crowded into a dark corner where boxes keep many candidates and entries
+// tie in float. Each map is walked twice through one search: the first walk finds and keeps the
+// answers, the second reads them back. It takes a minute or so; it prints the faults it finds and
+// exits with 1 when there is any.
+// Usage: bench_quantise_exhaustive [random|crowded|default]...   (all three without arguments)
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/format/colormap.h"
+#include "core/format/quantise.h"
+#include "core/system/fileio.h"
+
+namespace {
+
+using namespace celforge;
+
+Palette768 defaultMap() {
+    const char* path = std::getenv("CELFORGE_QUANTISE_CMP");
+    if (!path || !*path) return DefaultPalette();
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    Palette768 colours{};
+    std::copy_n(bytes.begin() + 64, 768, colours.begin());
+    return colours;
+}
+
+Palette768 randomMap() {
+    std::mt19937 random(7);
+    Palette768 c{};
+    for (auto& v : c) v = static_cast<std::uint8_t>(random());
+    return c;
+}
+
+// The same crowd as the unit tests': 240 dark colours a few steps apart, 16 bright ones.
+Palette768 crowdedMap() {
+    Palette768 c{};
+    for (int i = 0; i < 256; ++i) {
+        const bool dark = i < 240;
+        const std::uint8_t rgb[3] = {
+            static_cast<std::uint8_t>(dark ? i % 7 * 3 : 255 - i % 16),
+            static_cast<std::uint8_t>(dark ? i / 7 % 6 * 2 : 200),
+            static_cast<std::uint8_t>(dark ? i / 42 * 5 : i * 3)};
+        std::copy_n(rgb, 3, c.begin() + 3 * i);
+    }
+    return c;
+}
+
+// Every entry compared in the order of the map, a strictly nearer one replacing the best.
+class Reference {
+public:
+    explicit Reference(const Palette768& colours) {
+        for (std::size_t i = 0; i < 256; ++i) lab_[i] = oklab({colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]});
+    }
+    int nearest(Rgb colour) const {
+        const Oklab point = oklab(colour);
+        int best = -1;
+        float bestDistance = INFINITY;
+        for (std::size_t i = 0; i < 256; ++i) {
+            const float d = oklabDistance(point, lab_[i]);
+            if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+        }
+        return best;
+    }
+
+private:
+    std::array<Oklab, 256> lab_{};
+};
+
+// The faults of one map: every colour, a row of 256 blues at a time through findAll.
+long checkMap(const char* name, const Palette768& colours) {
+    const Reference reference(colours);
+    std::vector<std::uint8_t> expected(std::size_t{1} << 24);
+    for (std::uint32_t c = 0; c < (1u << 24); ++c)
+        expected[c] = static_cast<std::uint8_t>(reference.nearest({std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)}));
+    NearestEntry search(colours, allEntries());
+    long faults = 0;
+    std::array<std::uint8_t, 3 * 256> row{};
+    std::array<std::uint8_t, 256> got{};
+    for (int walk = 0; walk < 2; ++walk)
+        for (std::uint32_t rg = 0; rg < 65536; ++rg) {
+            for (std::uint32_t b = 0; b < 256; ++b) {
+                row[3 * b] = static_cast<std::uint8_t>(b);
+                row[3 * b + 1] = static_cast<std::uint8_t>(rg);
+                row[3 * b + 2] = static_cast<std::uint8_t>(rg >> 8);
+            }
+            search.findAll(row.data(), 256, got.data());
+            for (std::uint32_t b = 0; b < 256; ++b) {
+                const std::uint32_t c = rg << 8 | b;
+                if (got[b] == expected[c]) continue;
+                if (++faults <= 10)
+                    std::printf("%s: walk %d, colour %06X gives %d, nearest is %d\n", name, walk + 1, c, got[b], expected[c]);
+            }
+        }
+    std::printf("%-8s %ld faults in 2 x 2^24 colours\n", name, faults);
+    return faults;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    if (wanted.empty()) wanted = {"default", "random", "crowded"};
+    long faults = 0;
+    for (const std::string& name : wanted) {
+        if (name == "default") faults += checkMap("default", defaultMap());
+        else if (name == "random") faults += checkMap("random", randomMap());
+        else if (name == "crowded") faults += checkMap("crowded", crowdedMap());
+        else {
+            std::fprintf(stderr, "unknown map %s (random, crowded or default)\n", name.c_str());
+            return 2;
+        }
+    }
+    return faults == 0 ? 0 : 1;
+}
