@@ -79,7 +79,7 @@ public:
     void exporting(int index) override {
         if (bar_) bar_->update(index + 1);
     }
-    void colourMapChosen(const ColourMap&) override {}
+    void colourMapChosen(const LevelColourMap&) override {}
     void logLine(const std::string& line) override {
         if (bar_) bar_->clear();
         std::cout << printable(line) << '\n';

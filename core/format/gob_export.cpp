@@ -112,7 +112,7 @@ public:
 
     void exportItem(const std::string& storedName) {
         const LevelColourMap& colours = colourMapFor(choosecmp(storedName, request_.container));
-        sink_.colourMapChosen(colours.map);
+        sink_.colourMapChosen(colours);
         const GobEntry* entry = directory().byStoredName(storedName);
         const std::optional<std::string> fileName = exportFileName(storedName, request_.png ? ".PNG" : ".BMP");
         if (!entry || !fileName) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/format/colormap.h"
+#include "core/format/level_colour_map.h"
 
 namespace celforge {
 
@@ -44,8 +45,9 @@ public:
     virtual ~GobExportSink() = default;
     virtual void starting(int count) = 0;
     virtual void exporting(int index) = 0;
-    // The colours the item's texture is decoded with, chosen before it is read.
-    virtual void colourMapChosen(const ColourMap& map) = 0;
+    // The colours the item's texture is decoded with, and the name its log line gives them,
+    // chosen before it is read.
+    virtual void colourMapChosen(const LevelColourMap& colours) = 0;
     virtual void logLine(const std::string& line) = 0;
     // Between items: the windows let their events run here.
     virtual void itemDone() = 0;

@@ -180,6 +180,35 @@ TEST(ListBox1Click, TakesAColourMapTheContainerLacksFromTheGame) {
     EXPECT_EQ(ActivePalette(), seededPalette(2));
 }
 
+// A texture's colour map put in force by the container view is no entry of the chooser: the
+// chooser shows no entry chosen and names the map as the "cmp:" label does, instead of still
+// showing the map chosen before, against which nothing would now be saved.
+TEST(ContainerColourMap, TheChooserNamesTheMapInForceAfterASelectionAndAnExport) {
+    struct Case {
+        const char* what;
+        std::function<void(Opened&)> act;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a selection", [](Opened& opened) { opened.select(0); }, "01narsh.cmp"},
+        {"Convert All", [](Opened& opened) { opened.rig.runView(&GobView::Button2Click); }, "dflt.cmp (built-in)"},
+    };
+    for (const Case& c : cases) {
+        Opened opened(levelContainer());
+        ColourMapChooser& chooser = opened.rig.ws.ComboBox1;
+        chooser.items = {"(Jedi)a.cmp"};
+        chooser.itemIndex = 0;
+        chooser.text = "(Jedi)a.cmp";
+        opened.rig.changes.clear();
+        c.act(opened);
+        EXPECT_EQ(chooser.itemIndex, -1) << c.what;
+        EXPECT_EQ(chooser.text, c.shown) << c.what;
+        EXPECT_EQ(chooser.items, std::vector<std::string>{"(Jedi)a.cmp"}) << c.what;
+        EXPECT_TRUE(opened.rig.told(Change::ColourMaps)) << c.what;
+        EXPECT_TRUE(opened.rig.told(Change::Palette)) << c.what;
+    }
+}
+
 TEST(ListBox1Click, AnErrorKeepsTheLabelsSetBeforeItAndThePreview) {
     Opened opened(GobBuilder().add("good.mat", mat16(3, 3, 1)).add("bad.mat", {'M', 'A', 'X', ' ', 0, 0, 0, 0}));
     opened.select(0);
