@@ -45,8 +45,8 @@ public:
     virtual ~GobExportSink() = default;
     virtual void starting(int count) = 0;
     virtual void exporting(int index) = 0;
-    // The colours the item's texture is decoded with, and the name its log line gives them,
-    // chosen before it is read.
+    // The colours the item's texture is decoded with, chosen before it is read, and the name
+    // of the map they come from as the log gives it.
     virtual void colourMapChosen(const LevelColourMap& colours) = 0;
     virtual void logLine(const std::string& line) = 0;
     // Between items: the windows let their events run here.

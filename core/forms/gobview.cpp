@@ -19,17 +19,17 @@ bool isContainerPath(const std::string& path) {
 // What the selection shows for a flat-colour material: the size of its swatch.
 constexpr const char* SwatchSide = "64";
 
-// A texture's level colour map becomes the one in force, as if the user had chosen it. It is no
-// entry of the chooser, so the chooser shows none chosen and names it as the "cmp:" label does:
-// still showing the entry chosen before would claim a map that saves no longer use.
-void takeTextureColourMap(Workspace& ws, const LevelColourMap& colours) {
+// A container texture's colour map becomes the one in force, and the chooser says which it is,
+// with no entry chosen: it names the map as the container view's "cmp:" label does.
+void takeContainerColourMap(Workspace& ws, const LevelColourMap& colours) {
     ActiveColourMap() = colours.map;
     ws.ComboBox1.itemIndex = -1;
     ws.ComboBox1.text = colours.label;
     ws.notify(Change::Palette | Change::ColourMaps);
 }
 
-// The export's progress in the batch output window.
+// The export's progress in the batch output window; each texture's colours become the ones in
+// force, as if the user had chosen them.
 class HostExportSink : public GobExportSink {
 public:
     HostExportSink(Host& host, Workspace& ws) : host_(host), ws_(ws) {}
@@ -39,7 +39,7 @@ public:
         host_.batchSetProgressMax(count);
     }
     void exporting(int index) override { host_.batchSetProgressPosition(index); }
-    void colourMapChosen(const LevelColourMap& colours) override { takeTextureColourMap(ws_, colours); }
+    void colourMapChosen(const LevelColourMap& colours) override { takeContainerColourMap(ws_, colours); }
     void logLine(const std::string& line) override { host_.batchAppendLine(line); }
     void itemDone() override { host_.processEvents(); }
     void finished() override { host_.setBusyCursor(false); }
@@ -119,7 +119,7 @@ void GobView::showSelection(const std::string& container, const std::string& sto
     GameColourMaps game(gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath));
     LevelColourMap colours = levelColourMap(container, storedName, game);
     Label19 = colours.label;
-    takeTextureColourMap(ws_, colours);
+    takeContainerColourMap(ws_, colours);
 
     InputFile file(container);
     const auto entry = findgobentry(file, gobMagicErrorFor(container),

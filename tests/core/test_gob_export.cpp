@@ -247,6 +247,8 @@ TEST(Button2Click, TakesEachColourMapFromTheContainerThenTheGameThenTheBuiltInOn
         log.push_back("-Done-");
         EXPECT_EQ(shown.rig.host.batchLog, log) << c.container << " " << c.installed;
         EXPECT_EQ(ActivePalette(), expected[3].colours);  // the last texture's colours stay in force
+        EXPECT_EQ(shown.rig.ws.ComboBox1.text, expected[3].cmp);  // and the chooser names them
+        EXPECT_EQ(shown.rig.ws.ComboBox1.itemIndex, -1);
     }
 }
 

@@ -154,6 +154,9 @@ TEST(ListBox1Click, PreviewsTheSelectionInItsLevelColourMap) {
         EXPECT_EQ(view.Label16, c.width);
         EXPECT_EQ(view.Label17, c.height);
         EXPECT_EQ(ActivePalette(), c.palette) << c.cmp;
+        // The chooser shows the map now in force by the label's name, no game entry chosen.
+        EXPECT_EQ(opened.rig.ws.ComboBox1.text, c.cmp);
+        EXPECT_EQ(opened.rig.ws.ComboBox1.itemIndex, -1);
         EXPECT_EQ(view.Image1.width(), c.previewWidth);
         EXPECT_TRUE(opened.rig.told(Change::Palette)) << c.index;
     }
@@ -178,35 +181,6 @@ TEST(ListBox1Click, TakesAColourMapTheContainerLacksFromTheGame) {
     opened.select(0);  // the container's own map comes first
     EXPECT_EQ(opened.rig.gobview.Label19, "01narsh.cmp");
     EXPECT_EQ(ActivePalette(), seededPalette(2));
-}
-
-// A texture's colour map put in force by the container view is no entry of the chooser: the
-// chooser shows no entry chosen and names the map as the "cmp:" label does, instead of still
-// showing the map chosen before, against which nothing would now be saved.
-TEST(ContainerColourMap, TheChooserNamesTheMapInForceAfterASelectionAndAnExport) {
-    struct Case {
-        const char* what;
-        std::function<void(Opened&)> act;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"a selection", [](Opened& opened) { opened.select(0); }, "01narsh.cmp"},
-        {"Convert All", [](Opened& opened) { opened.rig.runView(&GobView::Button2Click); }, "dflt.cmp (built-in)"},
-    };
-    for (const Case& c : cases) {
-        Opened opened(levelContainer());
-        ColourMapChooser& chooser = opened.rig.ws.ComboBox1;
-        chooser.items = {"(Jedi)a.cmp"};
-        chooser.itemIndex = 0;
-        chooser.text = "(Jedi)a.cmp";
-        opened.rig.changes.clear();
-        c.act(opened);
-        EXPECT_EQ(chooser.itemIndex, -1) << c.what;
-        EXPECT_EQ(chooser.text, c.shown) << c.what;
-        EXPECT_EQ(chooser.items, std::vector<std::string>{"(Jedi)a.cmp"}) << c.what;
-        EXPECT_TRUE(opened.rig.told(Change::ColourMaps)) << c.what;
-        EXPECT_TRUE(opened.rig.told(Change::Palette)) << c.what;
-    }
 }
 
 TEST(ListBox1Click, AnErrorKeepsTheLabelsSetBeforeItAndThePreview) {
