@@ -151,12 +151,9 @@ int runBatch(const BatchRequest& request) {
     if (!output) return ExitUsage;
     std::shared_ptr<const ColourMap> map;
     if (request.depth == 8) {
-        try {
-            map = std::make_shared<const ColourMap>(loadTargetColourMap(request.indexed));
-        } catch (const Error& e) {
-            reportFailure(targetColourMapSource(request.indexed), e.what());
-            return ExitFailure;
-        }
+        std::optional<ColourMap> loaded = loadTargetColourMapOrReport(request.indexed);
+        if (!loaded) return ExitFailure;
+        map = std::make_shared<const ColourMap>(std::move(*loaded));
     }
     std::vector<std::string> bitmaps;
     for (const std::string& path : request.inputs)

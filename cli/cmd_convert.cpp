@@ -195,9 +195,9 @@ int runConvert(const ConvertRequest& request) {
     return 0;
 }
 
-const Registrar convert("convert", "Reads BMP or JPEG pictures and writes a BMP or a MAT, or a MAT cel as a BMP", [](CLI::App& command) {
+const Registrar convert("convert", "Reads BMP, JPEG or PNG pictures and writes a BMP, a PNG or a MAT, or a MAT cel as a BMP or a PNG", [](CLI::App& command) {
     auto request = std::make_shared<ConvertRequest>();
-    command.add_option("IN", request->inputs, "BMP or JPEG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
+    command.add_option("IN", request->inputs, "BMP, JPEG or PNG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
     command.add_option("--depth", request->depth,
                        "bits per pixel of the BMP written: 24 (the default), 16 or 15, 8-bit pictures staying "

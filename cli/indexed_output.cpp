@@ -35,6 +35,15 @@ std::string targetColourMapSource(const IndexedFlags& flags) {
     return flags.toCmp ? *flags.toCmp : flags.toGob ? *flags.toGob : std::string("built-in colour map");
 }
 
+std::optional<ColourMap> loadTargetColourMapOrReport(const IndexedFlags& flags) {
+    try {
+        return loadTargetColourMap(flags);
+    } catch (const Error& e) {
+        reportFailure(targetColourMapSource(flags), e.what());
+        return std::nullopt;
+    }
+}
+
 IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags) {
     IndexedMatSettings settings;
     settings.levels = output.settings.mipmaps ? output.settings.mipLevels : 1;
@@ -59,18 +68,13 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
                           const MatOutputFlags& flags, const IndexedFlags& indexed) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    ColourMap map;
-    try {
-        map = loadTargetColourMap(indexed);
-    } catch (const Error& e) {
-        reportFailure(targetColourMapSource(indexed), e.what());
-        return ExitFailure;
-    }
+    const std::optional<ColourMap> map = loadTargetColourMapOrReport(indexed);
+    if (!map) return ExitFailure;
     const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
     if (!cels) return ExitFailure;
     const std::vector<Picture>& pictures = *cels;
     try {
-        writeIndexedMat(output, pictures, {map.palette, map.lightTables()},
+        writeIndexedMat(output, pictures, {map->palette, map->lightTables()},
                         indexedSettings(*resolved, indexed));
     } catch (const Error& e) {
         reportFailure(output, e.what());
@@ -109,13 +113,8 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
                    const MatOutputFlags& flags, const IndexedFlags& indexed) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    ColourMap map;
-    try {
-        map = loadTargetColourMap(indexed);
-    } catch (const Error& e) {
-        reportFailure(targetColourMapSource(indexed), e.what());
-        return ExitFailure;
-    }
+    const std::optional<ColourMap> map = loadTargetColourMapOrReport(indexed);
+    if (!map) return ExitFailure;
     std::vector<std::vector<Picture>> textures;
     try {
         const MatFile mat = readMat(input);
@@ -126,7 +125,7 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
         return ExitFailure;
     }
     try {
-        const IndexedTarget target{map.palette, map.lightTables()};
+        const IndexedTarget target{map->palette, map->lightTables()};
         writeFileAtomic(output, encodeIndexedMatLevels(textures, target, indexedSettings(*resolved, indexed).quantise));
     } catch (const Error& e) {
         reportFailure(output, e.what());

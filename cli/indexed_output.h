@@ -27,6 +27,8 @@ void addIndexedOptions(CLI::App& command, IndexedFlags& flags);
 ColourMap loadTargetColourMap(const IndexedFlags& flags);
 // The file or container the target colour map comes from, for messages.
 std::string targetColourMapSource(const IndexedFlags& flags);
+// loadTargetColourMap, or nothing after reporting its failure under the map's source.
+std::optional<ColourMap> loadTargetColourMapOrReport(const IndexedFlags& flags);
 
 // The writer's settings from the MAT flags (levels, transparency and its key) and these.
 IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags);
