@@ -1,5 +1,5 @@
-// Open Mat from container: empties the workspace, then opens the container view on the chosen
-// GOB or GOO file.
+// Open Mat from container: opens the container view on the chosen GOB or GOO file and empties
+// the workspace once it is open.
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/system/paths.h"
@@ -10,7 +10,6 @@ namespace celforge {
 inline constexpr const char* BafNotSupported = "BAF files are not supported";
 
 void MainForm::OpenGOBGOO1Click() {
-    CloseImage1Click();  // the same reset as Close Image, before the dialog opens
     prepareDialog(OpenDialog1, FileDialog::Kind::Open, "gob/goo|*.gob;*.goo;*.baf", ".gob");
     if (!runDialog(OpenDialog1)) return;
     const std::string path = OpenDialog1.fileName;
@@ -27,7 +26,6 @@ void MainForm::filesDropped(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     const std::string kind = upperExtension(paths.front());
     if (kind == ".GOB" || kind == ".GOO") {
-        CloseImage1Click();  // as Open Mat from container empties the workspace first
         showContainer(paths.front());
         return;
     }
@@ -39,8 +37,11 @@ void MainForm::filesDropped(const std::vector<std::string>& paths) {
     openPicture(paths.front());
 }
 
+// The workspace is emptied as Close Image does once the container is open, not before: a
+// cancelled dialog, another kind of file or a damaged container keeps the picture on display.
 void MainForm::showContainer(const std::string& path) {
     gobview->opengob(path);
+    CloseImage1Click();
     gobview->show();
     gobview->Label1 = path;
     gobview->changed();

@@ -88,7 +88,7 @@ public:
     // Open Mat from container (cmd_container)
     void OpenGOBGOO1Click();
     // What Open Mat from container does with the container chosen: lists its MATs in the
-    // container view and shows the view.
+    // container view, empties the workspace as Close Image does, and shows the view.
     void showContainer(const std::string& path);
     // Files dropped on the main window (cmd_container): a container opens the container view,
     // a picture opens as Open Image; several pictures while Add Cell is enabled may, after a

@@ -77,7 +77,8 @@ TEST(OpenGOBGOO1Click, EmptiesTheWorkspaceThenListsTheMatsAndShowsTheWindow) {
     EXPECT_EQ(view.Label15, "");
 }
 
-TEST(OpenGOBGOO1Click, CancelBafAndOtherFilesOpenNoWindow) {
+// Nothing but an open container empties the workspace: the picture on display may be unsaved.
+TEST(OpenGOBGOO1Click, CancelBafAndOtherFilesOpenNoWindowAndKeepThePicture) {
     struct Case {
         const char* what;
         DialogAnswer answer;
@@ -93,7 +94,7 @@ TEST(OpenGOBGOO1Click, CancelBafAndOtherFilesOpenNoWindow) {
         rig.ws.Image1 = Picture(4, 4, PixelFormat::Bgr24);
         rig.host.answer(c.answer);
         rig.run(&MainForm::OpenGOBGOO1Click);
-        EXPECT_TRUE(rig.ws.Image1.empty()) << c.what;
+        EXPECT_EQ(rig.ws.Image1.width(), 4) << c.what;
         EXPECT_TRUE(rig.host.windowEvents.empty()) << c.what;
         EXPECT_EQ(rig.host.messages, c.messages) << c.what;
     }
@@ -103,8 +104,10 @@ TEST(OpenGOBGOO1Click, ANonContainerLeavesTheWindowAsItWas) {
     Opened opened(levelContainer());
     const std::string bad = GobBuilder().magic("RIFF").write(opened.dir, "fake.goo");
     opened.rig.host.accept(bad);
+    opened.rig.ws.Image1 = Picture(4, 4, PixelFormat::Bgr24);
     opened.rig.run(&MainForm::OpenGOBGOO1Click);
     EXPECT_EQ(opened.rig.host.messages, std::vector<std::string>{bad + " is not a GOB 2.0 file"});
+    EXPECT_EQ(opened.rig.ws.Image1.width(), 4);
     EXPECT_EQ(opened.rig.gobview.Label1, opened.path);
     EXPECT_EQ(opened.rig.gobview.ListBox1.items.size(), 4u);
     EXPECT_EQ(opened.rig.host.windowEvents.size(), 1u);
