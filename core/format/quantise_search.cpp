@@ -34,39 +34,31 @@ const std::array<float, 256>& linearTable() {
     return table;
 }
 
-// Cube root of a non-negative double: a first guess from the exponent bits, then three Halley
-// steps, each of which roughly cubes the relative error (5e-2, 1e-4, 1e-12, then below double's
-// precision), so that rounding the result to float gives the cube root rounded to float.
-double cubeRoot(double x) {
+// Cube root of a non-negative double: a first guess from the exponent bits, then Halley steps,
+// each of which roughly cubes the relative error (5e-2, 1e-4, 1e-12, then below double's
+// precision).
+template <int Steps>
+double cubeRootAfterSteps(double x) {
     if (!(x > 0.0)) return 0.0;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     bits = bits / 3 + 0x2A9F7893782DA1CEull;
     double y;
     std::memcpy(&y, &bits, sizeof y);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < Steps; ++i) {
         const double y3 = y * y * y;
         y = y * (y3 + 2.0 * x) / (2.0 * y3 + x);
     }
     return y;
 }
+
+// Three steps: rounding the result to float gives the cube root rounded to float.
+double cubeRoot(double x) { return cubeRootAfterSteps<3>(x); }
 
 float cubeRootF(float x) { return static_cast<float>(cubeRoot(static_cast<double>(x))); }
 
-// Two of those steps: within about 1e-12 of the cube root, relatively.
-double cubeRootNear(double x) {
-    if (!(x > 0.0)) return 0.0;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = bits / 3 + 0x2A9F7893782DA1CEull;
-    double y;
-    std::memcpy(&y, &bits, sizeof y);
-    for (int i = 0; i < 2; ++i) {
-        const double y3 = y * y * y;
-        y = y * (y3 + 2.0 * x) / (2.0 * y3 + x);
-    }
-    return y;
-}
+// Two steps: within about 1e-12 of the cube root, relatively.
+double cubeRootNear(double x) { return cubeRootAfterSteps<2>(x); }
 
 // cubeRootF's float, mostly from two steps: when every value within 1e-10 of the nearer root
 // rounds to the same float, the third step (which moves it by less) cannot change that float.

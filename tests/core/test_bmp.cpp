@@ -200,7 +200,9 @@ TEST(BmpRead, AnAlphaMaskInTheHeaderGivesAlphaUnlessItCannotBeUsed) {
         const Picture p = read(s);
         EXPECT_EQ(p.format(), c.format);
         EXPECT_EQ(p.alpha(0, 0), c.alpha);
-        if (c.bits == 32) EXPECT_EQ(p.pixel(0, 0), (Rgb{3, 2, 1}));
+        if (c.bits == 32) {
+            EXPECT_EQ(p.pixel(0, 0), (Rgb{3, 2, 1}));
+        }
     }
 }
 
