@@ -13,7 +13,6 @@
 #include "core/format/picture_file.h"
 #include "core/format/colormap.h"
 #include "core/format/quantise.h"
-#include "core/system/fileio.h"
 
 namespace {
 
@@ -36,11 +35,7 @@ Picture pictureFrom(const char* variable, Picture (*fallback)()) {
 
 Palette768 colourMap() {
     const char* path = std::getenv("CELFORGE_QUANTISE_CMP");
-    if (!path || !*path) return DefaultPalette();
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
-    Palette768 colours{};
-    std::copy_n(bytes.begin() + 64, 768, colours.begin());
-    return colours;
+    return path && *path ? readCmp(path).palette : DefaultPalette();
 }
 
 void quantiseCase(benchmark::State& state, const Picture& picture, bool dither) {

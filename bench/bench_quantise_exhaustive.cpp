@@ -17,7 +17,6 @@
 
 #include "core/format/colormap.h"
 #include "core/format/quantise.h"
-#include "core/system/fileio.h"
 
 namespace {
 
@@ -25,11 +24,7 @@ using namespace celforge;
 
 Palette768 defaultMap() {
     const char* path = std::getenv("CELFORGE_QUANTISE_CMP");
-    if (!path || !*path) return DefaultPalette();
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
-    Palette768 colours{};
-    std::copy_n(bytes.begin() + 64, 768, colours.begin());
-    return colours;
+    return path && *path ? readCmp(path).palette : DefaultPalette();
 }
 
 Palette768 randomMap() {

@@ -81,23 +81,20 @@ constexpr float ToLms[3][3] = {
     {0.0883024619f, 0.2817188376f, 0.6299787005f},
 };
 
-Roots rootsOf(Rgb colour) {
+// The cube roots of a colour's cone responses, taken with either cube root (both give the same
+// floats).
+template <float (*Root)(float)>
+Roots rootsWith(Rgb colour) {
     const auto& lin = linearTable();
     const float r = lin[colour.r], g = lin[colour.g], b = lin[colour.b];
     const float l = ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b;
     const float m = ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b;
     const float s = ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b;
-    return {cubeRootF(l), cubeRootF(m), cubeRootF(s)};
+    return {Root(l), Root(m), Root(s)};
 }
 
-Roots rootsOfFast(Rgb colour) {
-    const auto& lin = linearTable();
-    const float r = lin[colour.r], g = lin[colour.g], b = lin[colour.b];
-    const float l = ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b;
-    const float m = ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b;
-    const float s = ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b;
-    return {cubeRootFFast(l), cubeRootFFast(m), cubeRootFFast(s)};
-}
+Roots rootsOf(Rgb colour) { return rootsWith<cubeRootF>(colour); }
+Roots rootsOfFast(Rgb colour) { return rootsWith<cubeRootFFast>(colour); }
 
 // The rows of the matrix from (l', m', s') to (L, a, b).
 constexpr float ToLab[3][3] = {

@@ -104,13 +104,10 @@ LightTables lightOfFile(const std::vector<std::uint8_t>& cmp) {
     return t;
 }
 
-// Every pixel of the picture checked against the reference; stops at the first few faults.
-void expectExact(const Picture& source, const Colours& colours, const EntrySet& allowed) {
-    QuantiseSettings settings;
-    settings.allowed = allowed;
-    const Picture out = quantise(source, colours, nullptr, settings);
+// Every pixel of the quantised picture checked against the reference; stops at the first few
+// faults.
+void expectMatchesReference(const Picture& source, const Picture& out, const Reference& reference) {
     ASSERT_EQ(out.format(), PixelFormat::Pal8);
-    const Reference reference(colours, allowed);
     int faults = 0;
     for (int y = 0; y < source.height() && faults < 5; ++y)
         for (int x = 0; x < source.width() && faults < 5; ++x) {
@@ -120,6 +117,12 @@ void expectExact(const Picture& source, const Colours& colours, const EntrySet& 
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(out.row(y)[x]) << " instead of " << want;
             }
         }
+}
+
+void expectExact(const Picture& source, const Colours& colours, const EntrySet& allowed) {
+    QuantiseSettings settings;
+    settings.allowed = allowed;
+    expectMatchesReference(source, quantise(source, colours, nullptr, settings), Reference(colours, allowed));
 }
 
 // Colours on both sides of the edges of the search's boxes (every 4 and every 16 levels),
@@ -361,16 +364,7 @@ TEST(Quantise, OneSearchForManyPicturesStaysExact) {
         NearestEntry search(map.colours, allEntries());
         const Reference reference(map.colours, allEntries());
         for (const Picture& source : {randomPicture(64, 64, 21), everyFourBox(0), everyFourBox(1), randomPicture(64, 64, 21)}) {
-            const Picture out = quantise(source, map.colours, search, QuantiseSettings{});
-            int faults = 0;
-            for (int y = 0; y < source.height() && faults < 5; ++y)
-                for (int x = 0; x < source.width() && faults < 5; ++x) {
-                    const int want = reference.nearest(source.pixel(x, y));
-                    if (out.row(y)[x] != want) {
-                        ++faults;
-                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(out.row(y)[x]) << " instead of " << want;
-                    }
-                }
+            expectMatchesReference(source, quantise(source, map.colours, search, QuantiseSettings{}), reference);
         }
     }
 }
