@@ -17,10 +17,7 @@ constexpr int VirtualKeyT = 0x54;
 
 // The user's own setting for a game's folder, empty when there is none.
 std::string installPathSetting(SettingsStore& settings, const char* name) {
-    if (!settings.openKey(SettingsKey)) return {};
-    const StoredValue value = settings.readValue(name);
-    settings.closeKey();
-    return value.type == StoredValue::Type::String ? value.text : std::string();
+    return OpenSettingsKey(settings).text(name);
 }
 
 // The game's install folder: the user's setting, else the registry's "Install Path"; empty

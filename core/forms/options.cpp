@@ -19,22 +19,6 @@ ColourKey Options::colourKey() const {
 
 namespace {
 
-// Closes the store's key on every way out, errors included.
-class OpenKey {
-public:
-    explicit OpenKey(SettingsStore& store) : store_(store), open_(store.openKey(SettingsKey)) {}
-    ~OpenKey() {
-        if (open_) store_.closeKey();
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    bool isOpen() const { return open_; }
-
-private:
-    SettingsStore& store_;
-    bool open_;
-};
-
 // "1" checks, "0" unchecks, anything else (a missing value included) leaves the box alone.
 template <typename Setter>
 void readFlag(SettingsStore& store, const char* name, Setter set) {
@@ -84,7 +68,7 @@ void OptionsForm::setTrackBar1(int position) {
 void OptionsForm::setDitherBox(bool checked) {
     if (options_.DitherBox == checked) return;
     options_.DitherBox = checked;
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8Dither, checked);
     call(hooks_.repaintPicture);  // a picture previewed in its colour map changes with it
 }
@@ -92,7 +76,7 @@ void OptionsForm::setDitherBox(bool checked) {
 void OptionsForm::setSelfLitBox(bool checked) {
     if (options_.SelfLitBox == checked) return;
     options_.SelfLitBox = checked;
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8SelfLit, checked);
     call(hooks_.repaintPicture);
 }
@@ -100,7 +84,7 @@ void OptionsForm::setSelfLitBox(bool checked) {
 void OptionsForm::setBatchIndexedBox(bool checked) {
     if (options_.BatchIndexedBox == checked) return;
     options_.BatchIndexedBox = checked;
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     writeFlag(store_, key.isOpen(), ValueMat8Batch, checked);
 }
 
@@ -134,7 +118,7 @@ void OptionsForm::setKeyBox(int channel, const std::string& text) {
     if (box == nullptr || *box == text) return;
     *box = text;
     if (channel < 3) {
-        OpenKey key(store_);
+        OpenSettingsKey key(store_);
         writeFlagText(store_, key.isOpen(), KeyValues[channel], text);
     }
     call(hooks_.repaintPicture);
@@ -143,7 +127,7 @@ void OptionsForm::setKeyBox(int channel, const std::string& text) {
 // The picked colour is kept whole, also the boxes that already held its value.
 void OptionsForm::setKeyColour(Rgb colour) {
     const std::uint8_t channels[3] = {colour.r, colour.g, colour.b};
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     for (int i = 0; i < 3; ++i) {
         *keyBox(options_, i) = std::to_string(channels[i]);
         writeFlagText(store_, key.isOpen(), KeyValues[i], *keyBox(options_, i));
@@ -152,7 +136,7 @@ void OptionsForm::setKeyColour(Rgb colour) {
 }
 
 void OptionsForm::readKeyColour() {
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     if (!key.isOpen()) return;
     for (int i = 0; i < 3; ++i) {
         const StoredValue value = store_.readValue(KeyValues[i]);
@@ -163,7 +147,7 @@ void OptionsForm::readKeyColour() {
 std::string OptionsForm::transStatusText() const { return options_.CheckBox3 ? "Trans. ON" : "Trans. OFF"; }
 
 void OptionsForm::readoptions() {
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     if (!key.isOpen()) return;
     readFlag(store_, ValueBmpResize, [this](bool on) { setCheckBox2(on); });
     readFlag(store_, ValueAutoMips, [this](bool on) { setCheckBox1(on); });
@@ -178,7 +162,7 @@ bool OptionsForm::SetOptions() {
 }
 
 void OptionsForm::writeFlags() {
-    OpenKey key(store_);
+    OpenSettingsKey key(store_);
     writeFlag(store_, key.isOpen(), ValueBmpResize, options_.CheckBox2);
     writeFlag(store_, key.isOpen(), ValueAutoMips, options_.CheckBox1);
     writeFlag(store_, key.isOpen(), ValueTrans, options_.CheckBox3);
@@ -187,7 +171,7 @@ void OptionsForm::writeFlags() {
 void OptionsForm::FormCreate() {
     readoptions();
     {
-        OpenKey key(store_);
+        OpenSettingsKey key(store_);
         if (key.isOpen()) {
             readFlag(store_, ValueMat8Dither, [this](bool on) { options_.DitherBox = on; });
             readFlag(store_, ValueMat8SelfLit, [this](bool on) { options_.SelfLitBox = on; });

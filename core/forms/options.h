@@ -71,6 +71,29 @@ public:
     virtual bool writeString(const std::string& name, const std::string& text) = 0;
 };
 
+// Celforge's settings key, opened for one use and closed on every way out, errors included. A
+// key that cannot be opened is not closed, and reads as empty.
+class OpenSettingsKey {
+public:
+    explicit OpenSettingsKey(SettingsStore& store) : store_(store), open_(store.openKey(SettingsKey)) {}
+    ~OpenSettingsKey() {
+        if (open_) store_.closeKey();
+    }
+    OpenSettingsKey(const OpenSettingsKey&) = delete;
+    OpenSettingsKey& operator=(const OpenSettingsKey&) = delete;
+    bool isOpen() const { return open_; }
+    // The value's text when it is a string, else empty.
+    std::string text(const std::string& name) const {
+        if (!open_) return {};
+        const StoredValue value = store_.readValue(name);
+        return value.type == StoredValue::Type::String ? value.text : std::string();
+    }
+
+private:
+    SettingsStore& store_;
+    bool open_;
+};
+
 namespace msg {
 inline std::string invalidDataType(const std::string& name) { return "Invalid data type for '" + name + "'"; }
 inline std::string failedToSetData(const std::string& name) { return "Failed to set data for '" + name + "'"; }

@@ -10,27 +10,8 @@ namespace {
 
 std::string recentValue(int i) { return ValueRecentPrefix + std::to_string(i + 1); }
 
-// Opens the key for one use and closes it on every way out; a key that cannot be opened
-// reads as empty and is not written, since remembering is no reason to stop a command.
-class StoreKey {
-public:
-    explicit StoreKey(SettingsStore& store) : store_(store), open_(store.openKey(SettingsKey)) {}
-    ~StoreKey() {
-        if (open_) store_.closeKey();
-    }
-    StoreKey(const StoreKey&) = delete;
-    StoreKey& operator=(const StoreKey&) = delete;
-    bool open() const { return open_; }
-    std::string text(const std::string& name) {
-        const StoredValue value = store_.readValue(name);
-        return value.type == StoredValue::Type::String ? value.text : std::string();
-    }
-    void write(const std::string& name, const std::string& text) { store_.writeString(name, text); }
-
-private:
-    SettingsStore& store_;
-    bool open_;
-};
+// A key that cannot be opened reads as empty and is not written: remembering is no reason to
+// stop a command.
 
 }  // namespace
 
@@ -41,9 +22,9 @@ void putFirst(std::vector<std::string>& recent, const std::string& path) {
 }
 
 std::vector<std::string> readRecentFiles(SettingsStore& store) {
-    StoreKey key(store);
+    OpenSettingsKey key(store);
     std::vector<std::string> recent;
-    if (!key.open()) return recent;
+    if (!key.isOpen()) return recent;
     for (int i = 0; i < RecentFileCount; ++i) {
         const std::string path = key.text(recentValue(i));
         if (!path.empty() && std::find(recent.begin(), recent.end(), path) == recent.end()) recent.push_back(path);
@@ -52,20 +33,20 @@ std::vector<std::string> readRecentFiles(SettingsStore& store) {
 }
 
 void writeRecentFiles(SettingsStore& store, const std::vector<std::string>& recent) {
-    StoreKey key(store);
-    if (!key.open()) return;
+    OpenSettingsKey key(store);
+    if (!key.isOpen()) return;
     for (int i = 0; i < RecentFileCount; ++i)
-        key.write(recentValue(i), static_cast<std::size_t>(i) < recent.size() ? recent[static_cast<std::size_t>(i)] : "");
+        store.writeString(recentValue(i), static_cast<std::size_t>(i) < recent.size() ? recent[static_cast<std::size_t>(i)] : "");
 }
 
 std::string readLastFolder(SettingsStore& store) {
-    StoreKey key(store);
-    return key.open() ? key.text(ValueLastFolder) : std::string();
+    OpenSettingsKey key(store);
+    return key.text(ValueLastFolder);
 }
 
 void writeLastFolder(SettingsStore& store, const std::string& folder) {
-    StoreKey key(store);
-    if (key.open()) key.write(ValueLastFolder, folder);
+    OpenSettingsKey key(store);
+    if (key.isOpen()) store.writeString(ValueLastFolder, folder);
 }
 
 }  // namespace celforge

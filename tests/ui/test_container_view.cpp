@@ -15,7 +15,6 @@
 #include "settings_sandbox.h"
 #include "scripted_host.h"
 #include "testsupport.h"
-#include "mat_builder.h"
 #include "ui/container_view.h"
 #include "ui/elided_label.h"
 #include "window_geometry.h"
@@ -31,6 +30,14 @@ const char* const Mat8 =
 const char* const Mat16 = "../shared/realdata/jk/16bit/flr_grt.mat";
 
 QString labelText(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+
+// What Open Mat from container does with the logic: lists the container and shows the window.
+void openContainer(GobView& logic, const std::string& path) {
+    logic.Label1 = path;
+    logic.opengob(path);
+    logic.show();
+    logic.changed();
+}
 
 // Selects the row as a user would and checks that the labels and the drawn preview are those of
 // the entry: the depth, the size, and pixels at the corners and the middle.
@@ -79,9 +86,7 @@ private slots:
         }
         ui::ContainerView reopened(logic);
         QCOMPARE(reopened.findChild<QComboBox*>("ConvertAllFormat")->currentIndex(), 1);
-        logic.Label1 = gob;
-        logic.opengob(gob);
-        logic.show();
+        openContainer(logic, gob);
         reopened.findChild<QPushButton*>("Button2")->click();
         const std::filesystem::path png = dir.path() / "small" / "wall.PNG";
         QVERIFY2(host.batchLog.at(0).starts_with("Saved " + png.string()), host.batchLog[0].c_str());
@@ -98,10 +103,7 @@ private slots:
         QCOMPARE(labelText(window, "Label3"), QString("Label3"));
         QCOMPARE(labelText(window, "Label4"), QString("na"));
 
-        logic.Label1 = Demo;
-        logic.opengob(Demo);
-        logic.show();
-        logic.changed();
+        openContainer(logic, Demo);
         auto* list = window.findChild<QListWidget*>("ListBox1");
         QVERIFY(list->count() > 10);
         QCOMPARE(labelText(window, "Label14"), QString::number(list->count()));
@@ -140,10 +142,7 @@ private slots:
         test::ScriptedHost host;
         GobView logic(ws, host);
         ui::ContainerView window(logic);
-        logic.Label1 = gob;
-        logic.opengob(gob);
-        logic.show();
-        logic.changed();
+        openContainer(logic, gob);
         QCOMPARE(window.findChild<QListWidget*>("ListBox1")->count(), 2);
         QCOMPARE(labelText(window, "Label3"), QString("3"));
         selectAndCheck(window, logic, 0, "8", 128, 128);
@@ -176,10 +175,7 @@ private slots:
         test::ScriptedHost host;
         GobView logic(ws, host);
         ui::ContainerView window(logic);
-        logic.Label1 = gob;
-        logic.opengob(gob);
-        logic.show();
-        logic.changed();
+        openContainer(logic, gob);
         window.show();
         window.findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
         auto* preview = window.findChild<ui::ContainerPreview*>("Image1");
