@@ -129,7 +129,7 @@ Converter converterFor(const BatchRequest& request, const MatOutput& output, std
         };
     const IndexedMatSettings settings = indexedSettings(output, request.indexed);
     return [output, settings, map](const std::string& path) {
-        return convertbmptoindexedmat(path, output.fit, {map->palette, map->lightTables()}, settings,
+        return convertbmptoindexedmat(path, output.fit, indexedTarget(*map), settings,
                                       output.settings.threadLimit);
     };
 }

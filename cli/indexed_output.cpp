@@ -74,7 +74,7 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     if (!cels) return ExitFailure;
     const std::vector<Picture>& pictures = *cels;
     try {
-        writeIndexedMat(output, pictures, {map->palette, map->lightTables()},
+        writeIndexedMat(output, pictures, indexedTarget(*map),
                         indexedSettings(*resolved, indexed));
     } catch (const Error& e) {
         reportFailure(output, e.what());
@@ -125,7 +125,7 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
         return ExitFailure;
     }
     try {
-        const IndexedTarget target{map->palette, map->lightTables()};
+        const IndexedTarget target = indexedTarget(*map);
         writeFileAtomic(output, encodeIndexedMatLevels(textures, target, indexedSettings(*resolved, indexed).quantise));
     } catch (const Error& e) {
         reportFailure(output, e.what());

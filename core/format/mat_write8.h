@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format/colormap.h"
 #include "core/format/picture.h"
 #include "core/format/quantise.h"
 
@@ -20,6 +21,8 @@ struct IndexedTarget {
     std::span<const std::uint8_t, 768> colours;
     const LightTables* light = nullptr;
 };
+// A colour map as a target, with its light tables when it has them; it must outlive the target.
+inline IndexedTarget indexedTarget(const ColourMap& map) { return {map.palette, map.lightTables()}; }
 
 struct IndexedMatSettings {
     // Levels per texture, level 0 included (1 to 4); fewer when a side of level k,

@@ -38,7 +38,7 @@ std::string convertOne(const std::string& path, const Options& options, Host& ho
     if (!options.BatchIndexedBox) return convertbmptomat(path, options, host);
     const std::optional<Filter> fit = options.CheckBox2 ? std::optional(resizeFilter(options)) : std::nullopt;
     const ColourMap& map = ActiveColourMap();
-    return convertbmptoindexedmat(path, fit, {map.palette, map.lightTables()}, indexedMatSettings(options));
+    return convertbmptoindexedmat(path, fit, indexedTarget(map), indexedMatSettings(options));
 }
 
 }  // namespace

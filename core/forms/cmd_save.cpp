@@ -58,7 +58,7 @@ void writeIndexedMatFile(const Workspace& ws, const std::string& path, const Opt
     const ColourMap& map = ActiveColourMap();
     const IndexedMatSettings settings = indexedMatSettings(options);
     const std::vector<Picture> cels = parseInteger(ws.Label3) <= 1 ? std::vector<Picture>{ws.Image1} : ws.ImageList1.cels();
-    writeIndexedMat(path, cels, {map.palette, map.lightTables()}, settings);
+    writeIndexedMat(path, cels, indexedTarget(map), settings);
 }
 
 // The chosen depth stays in the displayed picture; an 8-bit picture keeps its palette.
