@@ -65,28 +65,24 @@ void OptionsForm::setTrackBar1(int position) {
     TrackBar1Change();
 }
 
-void OptionsForm::setDitherBox(bool checked) {
-    if (options_.DitherBox == checked) return;
-    options_.DitherBox = checked;
+bool OptionsForm::storeFlag(bool& box, bool checked, const char* value) {
+    if (box == checked) return false;
+    box = checked;
     OpenSettingsKey key(store_);
-    writeFlag(store_, key.isOpen(), ValueMat8Dither, checked);
-    call(hooks_.repaintPicture);  // a picture previewed in its colour map changes with it
+    writeFlag(store_, key.isOpen(), value, checked);
+    return true;
+}
+
+// A picture previewed in its colour map changes with these two.
+void OptionsForm::setDitherBox(bool checked) {
+    if (storeFlag(options_.DitherBox, checked, ValueMat8Dither)) call(hooks_.repaintPicture);
 }
 
 void OptionsForm::setSelfLitBox(bool checked) {
-    if (options_.SelfLitBox == checked) return;
-    options_.SelfLitBox = checked;
-    OpenSettingsKey key(store_);
-    writeFlag(store_, key.isOpen(), ValueMat8SelfLit, checked);
-    call(hooks_.repaintPicture);
+    if (storeFlag(options_.SelfLitBox, checked, ValueMat8SelfLit)) call(hooks_.repaintPicture);
 }
 
-void OptionsForm::setBatchIndexedBox(bool checked) {
-    if (options_.BatchIndexedBox == checked) return;
-    options_.BatchIndexedBox = checked;
-    OpenSettingsKey key(store_);
-    writeFlag(store_, key.isOpen(), ValueMat8Batch, checked);
-}
+void OptionsForm::setBatchIndexedBox(bool checked) { storeFlag(options_.BatchIndexedBox, checked, ValueMat8Batch); }
 
 namespace {
 
@@ -139,8 +135,8 @@ void OptionsForm::readKeyColour() {
     OpenSettingsKey key(store_);
     if (!key.isOpen()) return;
     for (int i = 0; i < 3; ++i) {
-        const StoredValue value = store_.readValue(KeyValues[i]);
-        if (value.type == StoredValue::Type::String && isChannelText(value.text)) *keyBox(options_, i) = value.text;
+        const std::string text = key.text(KeyValues[i]);
+        if (isChannelText(text)) *keyBox(options_, i) = text;
     }
 }
 

@@ -162,6 +162,8 @@ public:
 private:
     void writeFlags();
     void readKeyColour();
+    // Sets a box that is stored as soon as it changes; false when it already held that value.
+    bool storeFlag(bool& box, bool checked, const char* value);
 
     SettingsStore& store_;
     Hooks hooks_;
