@@ -113,6 +113,13 @@ void checkMenu(const QList<QAction*>& actions, const QList<Entry>& expected, Rec
 
 QImage render(QWidget* widget) { return widget->grab().toImage(); }
 
+// Shows the window and waits until it has the keyboard, as a user's window would.
+bool showActive(MainWindow& form) {
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -210,9 +217,7 @@ private slots:
         MainWindow form;
         Recorder recorder;
         form.setEvents(recorder.handlers());
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(form));
         QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(recorder.calls, QStringList{handler});
     }
@@ -240,9 +245,7 @@ private slots:
         MainWindow form;
         Recorder recorder;
         form.setEvents(recorder.handlers());
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(form));
         form.ComboBox1->setFocus();
         QLineEdit* edit = form.ComboBox1->lineEdit();
         QVERIFY(edit->hasFocus());
