@@ -4,8 +4,10 @@
 // colours, and colours crowded into a dark corner where boxes keep many candidates and entries
 // tie in float. Each map is walked twice through one search: the first walk finds and keeps the
 // answers, the second reads them back. It takes a minute or so; it prints the faults it finds and
-// exits with 1 when there is any.
-// Usage: bench_quantise_exhaustive [random|crowded|default]...   (all three without arguments)
+// exits with 1 when there is any. The search computes with the widest kernel this processor runs,
+// or with each kernel named.
+// Usage: bench_quantise_exhaustive [random|crowded|default]... [plain|avx2|avx512]...
+//        (all three maps without map names)
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,12 +72,12 @@ private:
 };
 
 // The faults of one map: every colour, a row of 256 blues at a time through findAll.
-long checkMap(const char* name, const Palette768& colours) {
+long checkMap(const char* name, const Palette768& colours, QuantiseKernel kernel) {
     const Reference reference(colours);
     std::vector<std::uint8_t> expected(std::size_t{1} << 24);
     for (std::uint32_t c = 0; c < (1u << 24); ++c)
         expected[c] = static_cast<std::uint8_t>(reference.nearest({std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)}));
-    NearestEntry search(colours, allEntries());
+    NearestEntry search(colours, allEntries(), kernel);
     long faults = 0;
     std::array<std::uint8_t, 3 * 256> row{};
     std::array<std::uint8_t, 256> got{};
@@ -101,17 +103,32 @@ long checkMap(const char* name, const Palette768& colours) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> wanted(argv + 1, argv + argc);
-    if (wanted.empty()) wanted = {"default", "random", "crowded"};
-    long faults = 0;
-    for (const std::string& name : wanted) {
-        if (name == "default") faults += checkMap("default", defaultMap());
-        else if (name == "random") faults += checkMap("random", randomMap());
-        else if (name == "crowded") faults += checkMap("crowded", crowdedMap());
-        else {
-            std::fprintf(stderr, "unknown map %s (random, crowded or default)\n", name.c_str());
-            return 2;
-        }
+    const struct {
+        const char* name;
+        QuantiseKernel kernel;
+    } kernelNames[] = {{"plain", QuantiseKernel::Plain}, {"avx2", QuantiseKernel::Avx2}, {"avx512", QuantiseKernel::Avx512}};
+    std::vector<std::string> wanted;
+    std::vector<QuantiseKernel> kernels;
+    for (int i = 1; i < argc; ++i) {
+        const auto named = std::find_if(std::begin(kernelNames), std::end(kernelNames),
+                                        [&](const auto& k) { return argv[i] == std::string(k.name); });
+        if (named != std::end(kernelNames))
+            kernels.push_back(named->kernel);
+        else
+            wanted.push_back(argv[i]);
     }
+    if (wanted.empty()) wanted = {"default", "random", "crowded"};
+    if (kernels.empty()) kernels = {QuantiseKernel::Fastest};
+    long faults = 0;
+    for (QuantiseKernel kernel : kernels)
+        for (const std::string& name : wanted) {
+            if (name == "default") faults += checkMap("default", defaultMap(), kernel);
+            else if (name == "random") faults += checkMap("random", randomMap(), kernel);
+            else if (name == "crowded") faults += checkMap("crowded", crowdedMap(), kernel);
+            else {
+                std::fprintf(stderr, "unknown map or kernel %s (random, crowded, default; plain, avx2, avx512)\n", name.c_str());
+                return 2;
+            }
+        }
     return faults == 0 ? 0 : 1;
 }

@@ -47,20 +47,20 @@ private:
     bool byAlpha_;
 };
 
+// Each row through findAll; transparent pixels then take entry 0. A picture already in 24-bit
+// blue, green, red is read in place.
 void quantiseRows(const Picture& picture, NearestEntry& search, const QuantiseSettings& settings, Picture& out) {
     const TransparencyRule transparent(picture, settings);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()) * 3);
+    const bool inPlace = picture.format() == PixelFormat::Bgr24;
+    std::vector<std::uint8_t> row(inPlace ? 0 : static_cast<std::size_t>(picture.width()) * 3);
     for (int y = 0; y < picture.height(); ++y) {
-        rowToBgr24(picture, y, row.data());
+        const std::uint8_t* bgr = inPlace ? picture.row(y) : row.data();
+        if (!inPlace) rowToBgr24(picture, y, row.data());
         std::uint8_t* indices = out.row(y);
-        if (!settings.transparency) {
-            search.findAll(row.data(), static_cast<std::size_t>(picture.width()), indices);
-            continue;
-        }
-        for (int x = 0; x < picture.width(); ++x) {
-            const Rgb c = pixelAt(row.data(), x);
-            indices[x] = static_cast<std::uint8_t>(transparent(x, y, c) ? TransparentIndex : search.find(c));
-        }
+        search.findAll(bgr, static_cast<std::size_t>(picture.width()), indices);
+        if (!settings.transparency) continue;
+        for (int x = 0; x < picture.width(); ++x)
+            if (transparent(x, y, pixelAt(bgr, x))) indices[x] = TransparentIndex;
     }
 }
 

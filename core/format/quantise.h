@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/format/colormap.h"
 #include "core/format/picture.h"
@@ -63,16 +64,24 @@ struct QuantiseSettings {
 EntrySet usableEntries(std::span<const std::uint8_t, 768> colours, const LightTables* light,
                        const QuantiseSettings& settings);
 
+// How the search computes the colours it compares: plain code, or vectors of 8 (AVX2) or 16
+// (AVX-512) lanes. All give the same answers; Fastest is the widest this processor runs.
+enum class QuantiseKernel { Fastest, Plain, Avx2, Avx512 };
+// Plain, then the vector kernels this processor runs.
+std::vector<QuantiseKernel> availableQuantiseKernels();
+
 // Finds the nearest allowed entry of a colour map for any 24-bit colour. Built once for a colour
 // map and a set of entries and then used for many pixels: for each box of the RGB cube it meets
-// (16, 8, then 4 colours a side) it keeps the entries that can be nearest to some colour inside,
-// proved with bounds on the box's Oklab image that cover float rounding with a wide margin, so
-// most pixels are answered by their box alone; the colours of the other boxes are compared with
-// its few candidates in Oklab once each, their answers kept.
+// (32, 16, 8, then 4 colours a side) it keeps the entries that can be nearest to some colour
+// inside, proved with bounds on the box's Oklab image that cover float rounding with a wide
+// margin, so most pixels are answered by their box alone; the colours of the other boxes are
+// compared with its few candidates in Oklab, many at a time, and the answers of recent colours
+// kept.
 class NearestEntry {
 public:
-    // Raises an Error when `allowed` is empty.
-    NearestEntry(std::span<const std::uint8_t, 768> colours, const EntrySet& allowed);
+    // Raises an Error when `allowed` is empty, and when this processor cannot run `kernel`.
+    NearestEntry(std::span<const std::uint8_t, 768> colours, const EntrySet& allowed,
+                 QuantiseKernel kernel = QuantiseKernel::Fastest);
     ~NearestEntry();
     NearestEntry(NearestEntry&&) noexcept;
     NearestEntry& operator=(NearestEntry&&) noexcept;

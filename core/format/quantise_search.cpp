@@ -1,124 +1,32 @@
-// The Oklab conversion of the quantiser and its nearest-entry search. Every step of the
-// conversion is an IEEE operation in a fixed order (the project builds with -ffp-contract=off),
-// and the cube root is computed here rather than taken from the C library, whose last bits may
-// differ between platforms.
+// The quantiser's nearest-entry search, and the Oklab conversion it is exact to.
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "core/format/quantise.h"
+#include "core/format/quantise_kernels.h"
 #include "core/system/errors.h"
 
 namespace celforge {
 
-namespace {
+using detail::linearTable;
+using detail::ToLab;
+using detail::ToLms;
 
-// The sRGB transfer function of an 8-bit channel, in double, rounded to float once.
-std::array<float, 256> buildLinear() {
-    std::array<float, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        const double v = i / 255.0;
-        table[static_cast<std::size_t>(i)] =
-            static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-    }
-    return table;
-}
-
-const std::array<float, 256>& linearTable() {
-    static const std::array<float, 256> table = buildLinear();
-    return table;
-}
-
-// Cube root of a non-negative double: a first guess from the exponent bits, then Halley steps,
-// each of which roughly cubes the relative error (5e-2, 1e-4, 1e-12, then below double's
-// precision).
-template <int Steps>
-double cubeRootAfterSteps(double x) {
-    if (!(x > 0.0)) return 0.0;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = bits / 3 + 0x2A9F7893782DA1CEull;
-    double y;
-    std::memcpy(&y, &bits, sizeof y);
-    for (int i = 0; i < Steps; ++i) {
-        const double y3 = y * y * y;
-        y = y * (y3 + 2.0 * x) / (2.0 * y3 + x);
-    }
-    return y;
-}
-
-// Three steps: rounding the result to float gives the cube root rounded to float.
-double cubeRoot(double x) { return cubeRootAfterSteps<3>(x); }
-
-float cubeRootF(float x) { return static_cast<float>(cubeRoot(static_cast<double>(x))); }
-
-// Two steps: within about 1e-12 of the cube root, relatively.
-double cubeRootNear(double x) { return cubeRootAfterSteps<2>(x); }
-
-// cubeRootF's float, mostly from two steps: when every value within 1e-10 of the nearer root
-// rounds to the same float, the third step (which moves it by less) cannot change that float.
-float cubeRootFFast(float x) {
-    const double y = cubeRootNear(static_cast<double>(x));
-    const float f = static_cast<float>(y);
-    if (static_cast<float>(y * (1 + 1e-10)) == f && static_cast<float>(y * (1 - 1e-10)) == f) return f;
-    return cubeRootF(x);
-}
-
-// The cone responses' cube roots (l', m', s') of a colour; each grows with every channel.
-struct Roots {
-    float l, m, s;
-};
-
-// The rows of the matrix from linear red, green, blue to the cone responses l, m, s.
-constexpr float ToLms[3][3] = {
-    {0.4122214708f, 0.5363325363f, 0.0514459929f},
-    {0.2119034982f, 0.6806995451f, 0.1073969566f},
-    {0.0883024619f, 0.2817188376f, 0.6299787005f},
-};
-
-// The cube roots of a colour's cone responses, taken with either cube root (both give the same
-// floats).
-template <float (*Root)(float)>
-Roots rootsWith(Rgb colour) {
+Oklab oklab(Rgb colour) {
     const auto& lin = linearTable();
     const float r = lin[colour.r], g = lin[colour.g], b = lin[colour.b];
-    const float l = ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b;
-    const float m = ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b;
-    const float s = ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b;
-    return {Root(l), Root(m), Root(s)};
+    const float l = detail::cubeRootF(ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b);
+    const float m = detail::cubeRootF(ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b);
+    const float s = detail::cubeRootF(ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b);
+    return {ToLab[0][0] * l + ToLab[0][1] * m + ToLab[0][2] * s, ToLab[1][0] * l + ToLab[1][1] * m + ToLab[1][2] * s,
+            ToLab[2][0] * l + ToLab[2][1] * m + ToLab[2][2] * s};
 }
-
-Roots rootsOf(Rgb colour) { return rootsWith<cubeRootF>(colour); }
-Roots rootsOfFast(Rgb colour) { return rootsWith<cubeRootFFast>(colour); }
-
-// The rows of the matrix from (l', m', s') to (L, a, b).
-constexpr float ToLab[3][3] = {
-    {0.2104542553f, 0.7936177850f, -0.0040720468f},
-    {1.9779984951f, -2.4285922050f, 0.4505937099f},
-    {0.0259040371f, 0.7827717662f, -0.8086757660f},
-};
-
-}  // namespace
-
-namespace {
-
-Oklab labOfRoots(const Roots& q) {
-    return {ToLab[0][0] * q.l + ToLab[0][1] * q.m + ToLab[0][2] * q.s,
-            ToLab[1][0] * q.l + ToLab[1][1] * q.m + ToLab[1][2] * q.s,
-            ToLab[2][0] * q.l + ToLab[2][1] * q.m + ToLab[2][2] * q.s};
-}
-
-// oklab(colour), bit for bit, for the pixels the search compares.
-Oklab oklabOfPixel(Rgb colour) { return labOfRoots(rootsOfFast(colour)); }
-
-}  // namespace
-
-Oklab oklab(Rgb colour) { return labOfRoots(rootsOf(colour)); }
 
 float oklabDistance(const Oklab& x, const Oklab& y) {
     const float dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
@@ -140,166 +48,303 @@ namespace {
 // The comparisons below take each bound as a vector: `reach[c]` is twice the edge column of linear
 // channel c times its half range, `give[j]` twice the column of ToLab for cone root j times its
 // slack; `radius` bounds the distance of any colour of the region from the centre. The roots at
-// the centre come from two Halley steps (within 1e-12), which the slack covers with room to spare.
+// the centre are estimates within 2e-13, which the slack covers with room to spare.
 struct Region {
     double centre[3];
     double reach[3][3];  // [linear channel][Oklab axis]
     double give[3][3];   // [cone root][Oklab axis]
     double radius;
+    // The model itself: the linear channels at the centre, and the change of each Oklab axis
+    // with each of them.
+    double mid[3];
+    double edge[3][3];  // [linear channel][Oklab axis]
 };
 
-Region regionOf(Rgb low, Rgb high) {
+// The linear channels' centre and half range over a box.
+void linearRange(Rgb low, Rgb high, double mid[3], double half[3]) {
     const auto& lin = linearTable();
     const std::uint8_t lo[3] = {low.r, low.g, low.b}, hi[3] = {high.r, high.g, high.b};
-    Region region{};
-    double mid[3], half[3], root[3], slope[3], slack[3];
     for (int c = 0; c < 3; ++c) {
         mid[c] = (double(lin[lo[c]]) + double(lin[hi[c]])) / 2;
         half[c] = (double(lin[hi[c]]) - double(lin[lo[c]])) / 2;
     }
+}
+
+// The reach of the edges over the half ranges, and the radius, from the model and the slack.
+void bound(Region& region, const double half[3]) {
+    region.radius = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int axis = 0; axis < 3; ++axis) {
+            region.reach[c][axis] = 2 * region.edge[c][axis] * half[c];
+            region.radius += std::abs(region.reach[c][axis]) / 2;
+        }
+    for (int j = 0; j < 3; ++j)
+        for (int axis = 0; axis < 3; ++axis) region.radius += std::abs(region.give[j][axis]) / 2;
+    region.radius *= 1 + 1e-9;
+}
+
+Region regionOf(Rgb low, Rgb high) {
+    Region region{};
+    double half[3], root[3], slope[3], slack[3];
+    linearRange(low, high, region.mid, half);
     for (int j = 0; j < 3; ++j) {
         double q = 0, spread = 0;
-        for (int c = 0; c < 3; ++c) q += double(ToLms[j][c]) * mid[c], spread += double(ToLms[j][c]) * half[c];
-        root[j] = cubeRootNear(q);
-        const double derivative = root[j] / (3 * q);
-        const double steepest = spread < q ? derivative * q / (q - spread) : INFINITY;
-        const double flattest = derivative * q / (q + spread);
+        for (int c = 0; c < 3; ++c) q += double(ToLms[j][c]) * region.mid[c], spread += double(ToLms[j][c]) * half[c];
+        root[j] = q > 0 ? detail::cubeRootEstimate(q) : 0.0;
+        // The cube root's derivative r / (3 q), times q / (q - spread) and q / (q + spread).
+        const double scale = root[j] / (3 * (q - spread) * (q + spread));
+        const double steepest = spread < q ? scale * (q + spread) : INFINITY;
+        const double flattest = spread < q ? scale * (q - spread) : root[j] / (3 * (q + spread));
         slope[j] = (steepest + flattest) / 2;
         slack[j] = (steepest - flattest) / 2 * spread * (1 + 1e-9) + 1e-11;
     }
-    // The radius adds the lengths of the offsets' vectors, each bounded by the sum of its
-    // components' magnitudes (no square roots, a little wider).
-    region.radius = 0;
     for (int axis = 0; axis < 3; ++axis) {
         region.centre[axis] = 0;
         for (int j = 0; j < 3; ++j) region.centre[axis] += double(ToLab[axis][j]) * root[j];
     }
     for (int c = 0; c < 3; ++c)
         for (int axis = 0; axis < 3; ++axis) {
-            double edge = 0;
-            for (int j = 0; j < 3; ++j) edge += double(ToLab[axis][j]) * slope[j] * double(ToLms[j][c]);
-            region.reach[c][axis] = 2 * edge * half[c];
-            region.radius += std::abs(region.reach[c][axis]) / 2;
+            region.edge[c][axis] = 0;
+            for (int j = 0; j < 3; ++j) region.edge[c][axis] += double(ToLab[axis][j]) * slope[j] * double(ToLms[j][c]);
         }
     for (int j = 0; j < 3; ++j)
-        for (int axis = 0; axis < 3; ++axis) {
-            region.give[j][axis] = 2 * double(ToLab[axis][j]) * slack[j];
-            region.radius += std::abs(region.give[j][axis]) / 2;
-        }
-    region.radius *= 1 + 1e-9;
+        for (int axis = 0; axis < 3; ++axis) region.give[j][axis] = 2 * double(ToLab[axis][j]) * slack[j];
+    bound(region, half);
     return region;
-}
-
-double squaredDistance(const double p[3], const Oklab& e) {
-    const double d[3] = {p[0] - double(e.L), p[1] - double(e.a), p[2] - double(e.b)};
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
-// Whether entry `winner` is nearer than entry `other` to every colour of the region. The
-// difference of the squared distances, |p - w|^2 - |p - o|^2 = 2 p.(o - w) + |w|^2 - |o|^2, is
-// linear in p, so its largest value is its value at the centre plus the reach of the edges and
-// of the slack. It must stay below zero by a margin far above the float rounding of a pixel's
-// own distances (about 1e-6).
-bool beatsEverywhere(const Oklab& winner, const Oklab& other, const Region& region) {
-    const double d[3] = {double(other.L) - double(winner.L), double(other.a) - double(winner.a),
-                         double(other.b) - double(winner.b)};
-    double largest = squaredDistance(region.centre, winner) - squaredDistance(region.centre, other);
-    for (int c = 0; c < 3; ++c) largest += std::abs(d[0] * region.reach[c][0] + d[1] * region.reach[c][1] + d[2] * region.reach[c][2]);
-    for (int j = 0; j < 3; ++j) largest += std::abs(d[0] * region.give[j][0] + d[1] * region.give[j][1] + d[2] * region.give[j][2]);
-    return largest < -1e-5;
 }
 
 }  // namespace
 
-// Three levels of boxes of the RGB cube: 16 x 16 x 16 colours, whose candidates are sifted from
-// every usable entry, 8 x 8 x 8, sifted from their 16-box's candidates (an entry beaten
-// everywhere in a box is beaten everywhere in its parts), and 4 x 4 x 4, from their 8-box's. The
-// middle level costs a sift per 8-box met but spares the 4-boxes of every 8-box that one entry
-// answers alone, and hands the others shorter lists. A box keeps the entry nearest its
-// centre and every entry that one does not beat everywhere in it. The lists keep index order,
-// so a strict comparison among them leaves ties with the lower index. A colour whose 4-box keeps
-// several candidates is compared with them in Oklab once: its answer is kept.
+// Four levels of boxes of the RGB cube. A 32 x 32 x 32 box keeps the usable entries that can be
+// nearest to one of its colours, and a 16-box those of its 32-box's, each sifted with a region
+// from its own cube roots. When a colour of an 8 x 8 x 8 box is first met, that box is sifted
+// from its 16-box's candidates with a region of its own, and its eight 4 x 4 x 4 parts from the
+// 8-box's candidates with the 8-box's model (siftParts: no cube roots). A box keeps the entry
+// nearest its centre and every entry that one does not beat everywhere in it; an entry beaten
+// everywhere in a box is beaten everywhere in its parts. The lists keep index order, so a strict
+// comparison among them leaves ties with the lower index.
 //
-// Each box has a code: 0 while it is not sifted, Answer plus the entry for a box of one
-// candidate, else where its list is kept, plus 1. The table of every 4-box of the cube holds
-// 16-bit codes (512 KiB, so that it stays in the processor's cache): Answer16 plus the entry, or
-// the number of the box's block; the few blocks beyond what 15 bits number are found by a map.
-// A block keeps the answer of each of its 64 colours once found, in one cache line, so that a
-// colour seen before costs two table reads.
+// The table of every 4-box holds its code (1 MiB, so that it stays in the processor's cache).
+// A colour whose 4-box keeps several entries is compared with them in Oklab, in batches, and its
+// answer kept among the recent ones.
 struct NearestEntry::Search {
-    static constexpr std::uint32_t Answer = 0x80000000u;
-    static constexpr std::uint16_t Answer16 = 0x8000u, Crowded = 0x7FFFu;
-    struct alignas(64) Answers {
-        std::array<std::uint8_t, 64> entry;
-    };
-    struct Block {
-        std::uint32_t whole = 0;  // the 4-box's list
-        // A byte that no colour of the box can have as its answer (an entry outside its list),
-        // marking answers not found yet; with every entry in the list, none is kept.
-        int unknown = -1;
-    };
+    // The two high bits of a code tell its kind: Answer plus the entry for a box of one
+    // candidate; Short plus two or three entries, a byte each from the lowest (two repeat the
+    // second); Long plus where a longer list is kept. 0 is a 4-box not sifted yet.
+    static constexpr std::uint32_t Kind = 0xC0000000u, Answer = 0x40000000u, Short = 0x80000000u, Long = 0xC0000000u;
+    static bool answers(std::uint32_t code) { return (code & Kind) == Answer; }
 
-    std::array<Oklab, 256> lab{};
-    // The entries' Oklab in double, axis by axis, for the sifting loops.
+    // The entries' Oklab in double, axis by axis, for the sifting loops, and in float.
     std::array<double, 256> labL{}, labA{}, labB{};
+    detail::EntryLab lab{};
     std::vector<std::uint8_t> usable;
+    std::vector<std::uint32_t> wide = std::vector<std::uint32_t>(8 * 8 * 8);
     std::vector<std::uint32_t> coarse = std::vector<std::uint32_t>(16 * 16 * 16);
-    std::vector<std::uint32_t> middle = std::vector<std::uint32_t>(32 * 32 * 32);
-    std::vector<std::uint16_t> fine = std::vector<std::uint16_t>(64 * 64 * 64);
-    std::vector<Answers> answers;
-    std::vector<std::uint8_t> unknowns;  // Block::unknown as a byte, beside `answers` for the fast path
-    std::vector<Block> blocks;
-    std::unordered_map<std::size_t, std::uint32_t> crowded;  // 4-box -> block, past Crowded
-    std::vector<std::uint16_t> rowCodes;  // findAll's first pass
-    // Each list is its length less one followed by its entries.
+    std::vector<std::uint32_t> fine = std::vector<std::uint32_t>(64 * 64 * 64);
+    // Each list is its length less one followed by its entries, then its last entry again up to
+    // a whole number of words of four, as the batches read them.
     std::vector<std::uint8_t> lists;
+    detail::BatchKernel nearestOfBatch = nullptr;
+
+    // Answers found, by colour: 2^16 slots of the colour's 24 bits and its entry, a slot chosen by
+    // a hash of the colour. A slot holds every bit set until written: white, the one colour that
+    // reads as that, is answered in its own slot from the start.
+    static constexpr std::uint32_t Vacant = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> recent = std::vector<std::uint32_t>(1 << 16, Vacant);
+    static std::uint32_t slotOf(std::uint32_t colour) { return colour * 0x9E3779B1u >> 16; }
+
+    // findAll's working rows: each pixel's code, then the pixels left to answer.
+    std::vector<std::uint32_t> codes, waiting;
+    // Colours to compare with up to four candidates, or up to eight: their pixels, linear
+    // channels, words of candidates and answers, padded to whole vectors.
+    struct Pending {
+        static constexpr std::size_t Lanes = 16;
+        std::vector<std::uint32_t> pixel, words[2];
+        std::vector<float> linear[3];
+        std::vector<std::uint8_t> answer;
+        std::size_t count = 0;
+
+        void reserve(std::size_t n) {
+            for (auto* v : {&pixel, &words[0], &words[1]}) v->resize(n + Lanes);
+            for (auto& v : linear) v.resize(n + Lanes);
+            answer.resize(n + Lanes);
+            count = 0;
+        }
+        // Fills the colours up to a whole number of vectors with the last one (or black) and
+        // returns their number.
+        std::size_t pad() {
+            if (count == 0) words[0][0] = words[1][0] = 0, linear[0][0] = linear[1][0] = linear[2][0] = 0;
+            const std::size_t last = count ? count - 1 : 0;
+            const std::size_t padded = (count + Lanes - 1) / Lanes * Lanes;
+            for (std::size_t i = count; i < padded; ++i) {
+                words[0][i] = words[0][last], words[1][i] = words[1][last];
+                for (auto& v : linear) v[i] = v[last];
+            }
+            return padded;
+        }
+    };
+    Pending upToFour, upToEight;
+    std::vector<double> partTerms, partDistances;  // siftParts' working space
 
     std::span<const std::uint8_t> listOf(std::uint32_t code) const {
         return {lists.data() + code, lists[code - 1] + 1u};
     }
 
-    // The list's code: Answer plus its entry when it holds one, else where it is kept.
-    std::uint32_t sift(std::span<const std::uint8_t> from, Rgb low, Rgb high) {
-        const Region region = regionOf(low, high);
-        std::array<double, 256> distance;
-        std::uint8_t central = from[0];
-        double centralDistance = INFINITY;
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            const std::uint8_t e = from[i];
-            const double dL = region.centre[0] - labL[e], da = region.centre[1] - labA[e], db = region.centre[2] - labB[e];
+    // The entries of `from` that can be nearest to a colour of the region, in order, into `kept`;
+    // returns their number. The entry nearest the region's centre (the central one) is kept, and
+    // each other entry unless it lies farther from the centre than the central one's distance
+    // plus twice the region's radius (and a wide margin), or the central one is nearer than it
+    // to every colour of the region. The difference of the squared distances, |p - w|^2 -
+    // |p - o|^2 = 2 p.(o - w) + |w|^2 - |o|^2, is linear in p, so its largest value is its value at
+    // the centre plus the reach of the edges and of the slack; it must stay below zero by a
+    // margin far above the float rounding of a pixel's own distances (about 1e-6). A region that
+    // is not a number (the cube root's slope is unbounded at black) leaves every entry in.
+    std::size_t sift(std::span<const std::uint8_t> from, const Region& region, std::uint8_t* kept) const {
+        const std::size_t n = from.size();
+        if (n == 0) return 0;
+        alignas(64) std::array<double, 256> L, A, B, distance, largest;
+        alignas(64) std::array<double, 256> nearL, nearA, nearB, nearDistance;
+        std::array<std::uint8_t, 256> near;
+        for (std::size_t i = 0; i < n; ++i) L[i] = labL[from[i]], A[i] = labA[from[i]], B[i] = labB[from[i]];
+        for (std::size_t i = 0; i < n; ++i) {
+            const double dL = region.centre[0] - L[i], da = region.centre[1] - A[i], db = region.centre[2] - B[i];
             distance[i] = dL * dL + da * da + db * db;
         }
-        for (std::size_t i = 0; i < from.size(); ++i)
-            if (distance[i] < centralDistance) centralDistance = distance[i], central = from[i];
-        // Entries farther from the centre than the central one's distance plus twice the region's
-        // radius (and a wide margin) are beaten everywhere without the finer test. A radius that
-        // is not a number (the cube root's slope is unbounded at black) leaves every entry in.
-        const double reach = std::sqrt(centralDistance) + 2 * region.radius + 1e-2;
+        std::size_t central = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (distance[i] < distance[central]) central = i;
+        const double wL = L[central], wA = A[central], wB = B[central], wDistance = distance[central];
+        const double reach = std::sqrt(wDistance) + 2 * region.radius + 1e-2;
         const double farther = reach * reach;
-        const std::size_t at = lists.size();
-        lists.push_back(0);
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            const std::uint8_t e = from[i];
-            if (e == central || (!(distance[i] > farther) && !beatsEverywhere(lab[central], lab[e], region)))
-                lists.push_back(e);
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            near[m] = from[i], nearL[m] = L[i], nearA[m] = A[i], nearB[m] = B[i], nearDistance[m] = distance[i];
+            m += i == central || !(distance[i] > farther);
         }
-        const std::size_t count = lists.size() - at - 1;
-        if (count == 1) {
-            lists.resize(at);
-            return Answer | central;
+        const auto& r = region.reach;
+        const auto& g = region.give;
+        for (std::size_t i = 0; i < m; ++i) {
+            const double d0 = nearL[i] - wL, d1 = nearA[i] - wA, d2 = nearB[i] - wB;
+            largest[i] = wDistance - nearDistance[i] + std::abs(d0 * r[0][0] + d1 * r[0][1] + d2 * r[0][2]) +
+                         std::abs(d0 * r[1][0] + d1 * r[1][1] + d2 * r[1][2]) +
+                         std::abs(d0 * r[2][0] + d1 * r[2][1] + d2 * r[2][2]) +
+                         std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
+                         std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
+                         std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
         }
-        lists[at] = static_cast<std::uint8_t>(count - 1);
-        return static_cast<std::uint32_t>(at + 1);
+        const std::uint8_t winner = from[central];
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            kept[count] = near[i];
+            count += near[i] == winner || !(largest[i] < -1e-5);
+        }
+        return count;
     }
 
-    // Sifts a part of the box whose list has code `parent`, copied first: sifting appends to
-    // the same storage.
-    std::uint32_t siftPart(std::uint32_t parent, Rgb low, Rgb high) {
-        if (parent & Answer) return parent;
-        const std::span<const std::uint8_t> list = listOf(parent);
-        std::array<std::uint8_t, 256> from;
-        std::copy(list.begin(), list.end(), from.begin());
-        return sift({from.data(), list.size()}, low, high);
+    // The eight 4-boxes of the 8-box from `low`, whose candidates are `from`, sifted with the
+    // 8-box's model: a part's colours are among the box's, so the model and its slack hold for
+    // them, about the part's centre and over its smaller ranges. No cube roots. The bound of sift
+    // splits into terms of a pair of entries alone (their difference against each channel's edge,
+    // and against the slack), worked out once for each entry central in some part, and the part's
+    // own half ranges. The loops run over the eight parts at once.
+    void siftParts(const Region& region, std::span<const std::uint8_t> from, Rgb low) {
+        constexpr int Parts = 8;
+        const std::size_t n = from.size();
+        const auto& lin = linearTable();
+        // Each channel's two halves: the change of the centre (in Oklab, by the edges) and the
+        // half range.
+        double shift[3][2][3], halfOf[3][2];
+        const std::uint8_t corner[3] = {low.r, low.g, low.b};
+        for (int c = 0; c < 3; ++c)
+            for (int h = 0; h < 2; ++h) {
+                const std::uint8_t first = static_cast<std::uint8_t>(corner[c] + 4 * h), last = static_cast<std::uint8_t>(first + 3);
+                const double mid = (double(lin[first]) + double(lin[last])) / 2;
+                halfOf[c][h] = (double(lin[last]) - double(lin[first])) / 2;
+                for (int axis = 0; axis < 3; ++axis) shift[c][h][axis] = region.edge[c][axis] * (mid - region.mid[c]);
+            }
+        alignas(64) double centre[3][Parts], half[3][Parts];
+        for (int p = 0; p < Parts; ++p) {
+            const int h[3] = {p >> 2 & 1, p >> 1 & 1, p & 1};
+            for (int axis = 0; axis < 3; ++axis)
+                centre[axis][p] = region.centre[axis] + shift[0][h[0]][axis] + shift[1][h[1]][axis] + shift[2][h[2]][axis];
+            for (int c = 0; c < 3; ++c) half[c][p] = halfOf[c][h[c]];
+        }
+        partDistances.resize(n * Parts);
+        double (*distance)[Parts] = reinterpret_cast<double (*)[Parts]>(partDistances.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            const double L = labL[from[i]], A = labA[from[i]], B = labB[from[i]];
+            for (int p = 0; p < Parts; ++p) {
+                const double dL = centre[0][p] - L, da = centre[1][p] - A, db = centre[2][p] - B;
+                distance[i][p] = dL * dL + da * da + db * db;
+            }
+        }
+        alignas(64) double least[Parts];
+        alignas(64) std::int64_t central[Parts] = {};
+        for (int p = 0; p < Parts; ++p) least[p] = distance[0][p];
+        for (std::size_t i = 1; i < n; ++i)
+            for (int p = 0; p < Parts; ++p) {
+                const bool nearer = distance[i][p] < least[p];
+                least[p] = nearer ? distance[i][p] : least[p];
+                central[p] = nearer ? static_cast<std::int64_t>(i) : central[p];
+            }
+        // For each central entry met, each entry's terms: against the three edges, then against
+        // the slack.
+        std::array<int, 256> termsOf;
+        std::fill_n(termsOf.begin(), n, -1);
+        partTerms.resize(Parts * 4 * n);
+        int centrals = 0;
+        const auto& e = region.edge;
+        const auto& g = region.give;
+        for (int part = 0; part < Parts; ++part) {
+            const std::size_t w = static_cast<std::size_t>(central[part]);
+            if (termsOf[w] < 0) {
+                termsOf[w] = centrals;
+                double* t = partTerms.data() + static_cast<std::size_t>(centrals++) * 4 * n;
+                const std::uint8_t winner = from[w];
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint8_t other = from[i];
+                    const double d0 = labL[other] - labL[winner], d1 = labA[other] - labA[winner], d2 = labB[other] - labB[winner];
+                    t[i] = 2 * std::abs(d0 * e[0][0] + d1 * e[0][1] + d2 * e[0][2]);
+                    t[n + i] = 2 * std::abs(d0 * e[1][0] + d1 * e[1][1] + d2 * e[1][2]);
+                    t[2 * n + i] = 2 * std::abs(d0 * e[2][0] + d1 * e[2][1] + d2 * e[2][2]);
+                    t[3 * n + i] = std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
+                                   std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
+                                   std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
+                }
+            }
+            const double* t = partTerms.data() + static_cast<std::size_t>(termsOf[w]) * 4 * n;
+            std::array<std::uint8_t, 256> kept;
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double largest = least[part] - distance[i][part] + t[i] * half[0][part] + t[n + i] * half[1][part] +
+                                       t[2 * n + i] * half[2][part] + t[3 * n + i];
+                kept[count] = from[i];
+                count += i == w || !(largest < -1e-5);
+            }
+            const Rgb partLow{static_cast<std::uint8_t>(low.r + (part >> 2 & 1) * 4), static_cast<std::uint8_t>(low.g + (part >> 1 & 1) * 4),
+                              static_cast<std::uint8_t>(low.b + (part & 1) * 4)};
+            fine[fineIndex(partLow)] = storeFine(kept.data(), count);
+        }
+    }
+
+    // The code of a list: Answer plus its entry when it holds one, else where it is stored.
+    std::uint32_t store(const std::uint8_t* kept, std::size_t count) {
+        if (count == 1) return Answer | kept[0];
+        lists.push_back(static_cast<std::uint8_t>(count - 1));
+        const std::size_t at = lists.size();
+        lists.insert(lists.end(), kept, kept + count);
+        // Repeated to a whole number of words, as the comparisons read them.
+        lists.insert(lists.end(), (4 - count % 4) % 4, kept[count - 1]);
+        return static_cast<std::uint32_t>(at);
+    }
+
+    // A 4-box's code: Answer plus the entry; Short plus two or three entries, a byte each from
+    // the lowest (two repeat the second, which never wins over the original before it); or Long
+    // plus where a longer list is kept.
+    std::uint32_t storeFine(const std::uint8_t* kept, std::size_t count) {
+        if (count == 1) return Answer | kept[0];
+        if (count <= 3) return Short | std::uint32_t{kept[count - 1]} << 16 | std::uint32_t{kept[1]} << 8 | kept[0];
+        return Long | store(kept, count);
     }
 
     static Rgb boxCorner(Rgb c, int side, int add) {
@@ -308,153 +353,177 @@ struct NearestEntry::Search {
                 static_cast<std::uint8_t>((c.b & mask) + add)};
     }
 
-    std::uint32_t coarseBox(Rgb c) {
-        std::uint32_t& code = coarse[static_cast<std::size_t>((c.r >> 4) * 256 + (c.g >> 4) * 16 + (c.b >> 4))];
-        if (code == 0) code = sift(usable, boxCorner(c, 16, 0), boxCorner(c, 16, 15));
+    std::uint32_t wideBox(Rgb c) {
+        std::uint32_t& code = wide[static_cast<std::size_t>((c.r >> 5) * 64 + (c.g >> 5) * 8 + (c.b >> 5))];
+        if (code == 0) {
+            std::array<std::uint8_t, 256> kept;
+            code = store(kept.data(), sift(usable, regionOf(boxCorner(c, 32, 0), boxCorner(c, 32, 31)), kept.data()));
+        }
         return code;
     }
 
-    std::uint32_t middleBox(Rgb c) {
-        std::uint32_t& code = middle[static_cast<std::size_t>((c.r >> 3) * 1024 + (c.g >> 3) * 32 + (c.b >> 3))];
-        if (code == 0) code = siftPart(coarseBox(c), boxCorner(c, 8, 0), boxCorner(c, 8, 7));
+    std::uint32_t coarseBox(Rgb c) {
+        std::uint32_t& code = coarse[static_cast<std::size_t>((c.r >> 4) * 256 + (c.g >> 4) * 16 + (c.b >> 4))];
+        if (code == 0) {
+            const std::uint32_t parent = wideBox(c);
+            if (answers(parent)) return code = parent;
+            std::array<std::uint8_t, 256> kept;
+            code = store(kept.data(), sift(listOf(parent), regionOf(boxCorner(c, 16, 0), boxCorner(c, 16, 15)), kept.data()));
+        }
         return code;
     }
 
     static std::size_t fineIndex(Rgb c) {
         return static_cast<std::size_t>((c.r >> 2) * 4096 + (c.g >> 2) * 64 + (c.b >> 2));
     }
-    static std::size_t colourInBox(Rgb c) {
-        return static_cast<std::size_t>((c.r & 3) * 16 + (c.g & 3) * 4 + (c.b & 3));
-    }
 
-    std::uint32_t newBlock(std::uint32_t whole) {
-        Block block;
-        block.whole = whole;
-        std::bitset<256> listed;
-        for (std::uint8_t e : listOf(whole)) listed.set(e);
-        for (int e = 0; e < 256 && block.unknown < 0; ++e)
-            if (!listed.test(static_cast<std::size_t>(e))) block.unknown = e;
-        Answers fresh;
-        fresh.entry.fill(static_cast<std::uint8_t>(block.unknown));
-        answers.push_back(fresh);
-        unknowns.push_back(static_cast<std::uint8_t>(block.unknown));
-        blocks.push_back(block);
-        return static_cast<std::uint32_t>(blocks.size());
-    }
-
-    // The number of the 4-box's block, plus 1, its candidates sifted first when it is new; 0
-    // when one entry answers for it, then in `fine`.
-    std::uint32_t blockOf(Rgb c) {
-        const std::size_t at = fineIndex(c);
-        std::uint16_t& code = fine[at];
-        if (code == 0) {
-            const std::uint32_t sifted = siftPart(middleBox(c), boxCorner(c, 4, 0), boxCorner(c, 4, 3));
-            if (sifted & Answer) {
-                code = static_cast<std::uint16_t>(Answer16 | (sifted & 0xFF));
-                return 0;
-            }
-            const std::uint32_t number = newBlock(sifted);
-            if (number < Crowded)
-                code = static_cast<std::uint16_t>(number);
-            else
-                code = Crowded, crowded[at] = number;
-            return number;
+    // Sifts the 8-box of colour c and its eight 4-boxes.
+    void siftEightBox(Rgb c) {
+        const std::uint32_t parent = coarseBox(c);
+        const Rgb low = boxCorner(c, 8, 0);
+        std::array<std::uint8_t, 256> kept;
+        std::size_t count = 1;
+        kept[0] = static_cast<std::uint8_t>(parent & 0xFF);
+        Region region{};
+        if (!answers(parent)) {
+            region = regionOf(low, boxCorner(c, 8, 7));
+            count = sift(listOf(parent), region, kept.data());
         }
-        if (code & Answer16) return 0;
-        return code == Crowded ? crowded[at] : code;
-    }
-
-    // A colour no box answers alone: compared in Oklab with the candidates of its 4-box.
-    int compare(Rgb c, std::uint32_t code) const {
-        const Oklab point = oklabOfPixel(c);
-        int best = -1;
-        float bestDistance = INFINITY;
-        for (std::uint8_t entry : listOf(code)) {
-            const float d = oklabDistance(point, lab[entry]);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = entry;
-            }
+        if (count > 1) {
+            siftParts(region, {kept.data(), count}, low);
+            return;
         }
-        return best;
+        for (int r = 0; r < 8; r += 4)
+            for (int g = 0; g < 8; g += 4)
+                for (int b = 0; b < 8; b += 4)
+                    fine[fineIndex({static_cast<std::uint8_t>(low.r + r), static_cast<std::uint8_t>(low.g + g),
+                                    static_cast<std::uint8_t>(low.b + b)})] = Answer | kept[0];
     }
 
-    int slowFind(Rgb c) {
-        const std::uint32_t number = blockOf(c);
-        if (number == 0) return fine[fineIndex(c)] & 0xFF;
-        std::uint8_t& known = answers[number - 1].entry[colourInBox(c)];
-        const int unknown = blocks[number - 1].unknown;
-        if (unknown >= 0 && known != unknown) return known;
-        const int entry = compare(c, blocks[number - 1].whole);
-        if (unknown >= 0) known = static_cast<std::uint8_t>(entry);
-        return entry;
+    std::uint32_t fineCode(Rgb c) {
+        if (fine[fineIndex(c)] == 0) siftEightBox(c);
+        return fine[fineIndex(c)];
+    }
+
+    // The candidates of a code that is not an answer: its word for Short, else its list.
+    std::span<const std::uint8_t> candidates(std::uint32_t code, std::uint8_t (&word)[4]) const {
+        if ((code & Kind) == Long) return listOf(code & ~Kind);
+        const std::uint32_t entries = (code & 0xFFFFFF) | (code & 0xFF0000) << 8;
+        std::memcpy(word, &entries, sizeof word);
+        return {word, 4};
+    }
+
+    static std::uint32_t colourKey(Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; }
+
+    // The answer for a colour from its box, or from its Oklab and the box's candidates.
+    int answer(Rgb c) {
+        const std::uint32_t code = fineCode(c);
+        if (answers(code)) return static_cast<int>(code & 0xFF);
+        std::uint8_t word[4];
+        const auto list = candidates(code, word);
+        return detail::nearestOf(detail::oklabQuick(c), list.data(), list.size(), lab);
     }
 
     int find(Rgb c) {
-        const std::uint16_t code = fine[fineIndex(c)];
-        if (code & Answer16) return code & 0xFF;
-        if (code != 0 && code != Crowded) {
-            const std::uint8_t known = answers[code - 1u].entry[colourInBox(c)];
-            if (known != unknowns[code - 1u]) return known;
-        }
-        return slowFind(c);
+        const std::uint32_t colour = colourKey(c);
+        std::uint32_t& known = recent[slotOf(colour)];
+        if (known >> 8 == colour) return static_cast<int>(known & 0xFF);
+        const int entry = answer(c);
+        known = colour << 8 | static_cast<std::uint32_t>(entry);
+        return entry;
     }
 
-    // A row in three passes: every pixel's 4-box code, then the answers those codes give (a box's
-    // only entry, or a colour's answer kept in its block), then the pixels left. Read one pixel
-    // after another, each look-up waited for the one before (the tables are larger than the
-    // nearest cache); read apart, many are under way at once. A run of one colour among the
-    // pixels left is looked up once.
+    // A row in passes: every pixel's 4-box code; the answers of boxes with one entry; the
+    // colours answered recently; the boxes not sifted yet, and the colours left sorted into
+    // batches by their number of candidates; then the batches. Read one pixel after another,
+    // each table read would wait for the one before; read apart, many are under way at once. The
+    // tables' addresses are held in locals: the byte stores could otherwise alias them and force
+    // a reload each time.
     void findAll(const std::uint8_t* bgr, std::size_t count, std::uint8_t* indices) {
-        constexpr std::uint16_t Left = 0xFFFF;
-        rowCodes.resize(count);
-        for (std::size_t i = 0; i < count; ++i) rowCodes[i] = fine[fineIndex({bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]})];
+        const auto colourAt = [bgr](std::size_t i) { return Rgb{bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]}; };
+        codes.resize(count);
+        waiting.resize(count);
+        std::uint32_t* const code = codes.data();
+        std::uint32_t* const wait = waiting.data();
+        const std::uint32_t* const table = fine.data();
+        for (std::size_t i = 0; i < count; ++i) code[i] = table[fineIndex(colourAt(i))];
+        std::size_t left = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t code = rowCodes[i];
-            if (code & Answer16) {
-                rowCodes[i] = code & 0xFF;
-            } else if (code != 0 && code != Crowded) {
-                const std::uint8_t known = answers[code - 1u].entry[colourInBox({bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]})];
-                rowCodes[i] = known != unknowns[code - 1u] ? known : Left;
-            } else {
-                rowCodes[i] = Left;
-            }
+            indices[i] = static_cast<std::uint8_t>(code[i]);
+            wait[left] = static_cast<std::uint32_t>(i);
+            left += !answers(code[i]);
         }
-        std::uint32_t last = 0xFFFFFFFFu;
-        std::uint8_t lastIndex = 0;
-        for (std::size_t i = 0; i < count; ++i, bgr += 3) {
-            if (rowCodes[i] != Left) {
-                indices[i] = static_cast<std::uint8_t>(rowCodes[i]);
+        const std::uint32_t* const known = recent.data();
+        std::size_t unknown = 0;
+        for (std::size_t k = 0; k < left; ++k) {
+            const std::uint32_t i = wait[k];
+            const std::uint32_t colour = colourKey(colourAt(i));
+            const std::uint32_t slot = known[slotOf(colour)];
+            indices[i] = static_cast<std::uint8_t>(slot);
+            wait[unknown] = i;
+            unknown += slot >> 8 != colour;
+        }
+        upToFour.reserve(unknown);
+        upToEight.reserve(unknown);
+        const float* const lin = linearTable().data();
+        for (std::size_t k = 0; k < unknown; ++k) {
+            const std::uint32_t i = wait[k];
+            const Rgb c = colourAt(i);
+            const std::uint32_t found = code[i] ? code[i] : fineCode(c);
+            if (answers(found)) {
+                indices[i] = static_cast<std::uint8_t>(found);
                 continue;
             }
-            const std::uint32_t colour = std::uint32_t{bgr[0]} | std::uint32_t{bgr[1]} << 8 | std::uint32_t{bgr[2]} << 16;
-            if (colour != last) {
-                last = colour;
-                lastIndex = static_cast<std::uint8_t>(find({bgr[2], bgr[1], bgr[0]}));
+            std::uint8_t word[4];
+            const auto list = candidates(found, word);
+            if (list.size() > 8) {
+                indices[i] = static_cast<std::uint8_t>(detail::nearestOf(detail::oklabQuick(c), list.data(), list.size(), lab));
+                continue;
             }
-            indices[i] = lastIndex;
+            Pending& batch = list.size() > 4 ? upToEight : upToFour;
+            const std::size_t at = batch.count++;
+            batch.pixel[at] = i;
+            std::memcpy(&batch.words[0][at], list.data(), 4);
+            if (list.size() > 4) std::memcpy(&batch.words[1][at], list.data() + 4, 4);
+            batch.linear[0][at] = lin[c.r], batch.linear[1][at] = lin[c.g], batch.linear[2][at] = lin[c.b];
+        }
+        for (Pending* batch : {&upToFour, &upToEight}) {
+            const int wordCount = batch == &upToEight ? 2 : 1;
+            nearestOfBatch({batch->linear[0].data(), batch->linear[1].data(), batch->linear[2].data(),
+                            {batch->words[0].data(), batch->words[1].data()}, wordCount, batch->pad(), batch->answer.data()},
+                           lab);
+            const std::uint32_t* const pixel = batch->pixel.data();
+            const std::uint8_t* const answer = batch->answer.data();
+            std::uint32_t* const keep = recent.data();
+            for (std::size_t k = 0; k < batch->count; ++k) {
+                indices[pixel[k]] = answer[k];
+                const std::uint32_t colour = colourKey(colourAt(pixel[k]));
+                keep[slotOf(colour)] = colour << 8 | answer[k];
+            }
         }
     }
 };
 
 // Entries of equal Oklab but the first are left out: ties go to the lower index anyway.
-NearestEntry::NearestEntry(std::span<const std::uint8_t, 768> colours, const EntrySet& allowed)
+NearestEntry::NearestEntry(std::span<const std::uint8_t, 768> colours, const EntrySet& allowed, QuantiseKernel kernel)
     : search_(std::make_unique<Search>()) {
     if (allowed.none()) throw Error("No colour of the colour map may be used");
-    for (int i = 0; i < 256; ++i) {
-        const std::size_t at = static_cast<std::size_t>(3 * i);
-        const Oklab lab = oklab({colours[at], colours[at + 1], colours[at + 2]});
-        search_->lab[static_cast<std::size_t>(i)] = lab;
-        search_->labL[static_cast<std::size_t>(i)] = lab.L;
-        search_->labA[static_cast<std::size_t>(i)] = lab.a;
-        search_->labB[static_cast<std::size_t>(i)] = lab.b;
-        if (!allowed.test(static_cast<std::size_t>(i))) continue;
-        const bool repeated = std::any_of(search_->usable.begin(), search_->usable.end(), [&](std::uint8_t e) {
-            const Oklab& o = search_->lab[e];
-            return o.L == lab.L && o.a == lab.a && o.b == lab.b;
+    const detail::QuantiseKernels* kernels = detail::quantiseKernels(kernel);
+    if (!kernels) throw Error("This processor cannot run the quantiser's vector code");
+    Search& search = *search_;
+    search.nearestOfBatch = kernels->nearest;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const Oklab lab = oklab({colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]});
+        search.labL[i] = lab.L, search.labA[i] = lab.a, search.labB[i] = lab.b;
+        search.lab.L[i] = lab.L, search.lab.a[i] = lab.a, search.lab.b[i] = lab.b;
+        if (!allowed.test(i)) continue;
+        const bool repeated = std::any_of(search.usable.begin(), search.usable.end(), [&](std::uint8_t e) {
+            return search.lab.L[e] == lab.L && search.lab.a[e] == lab.a && search.lab.b[e] == lab.b;
         });
-        if (!repeated) search_->usable.push_back(static_cast<std::uint8_t>(i));
+        if (!repeated) search.usable.push_back(static_cast<std::uint8_t>(i));
     }
+    constexpr std::uint32_t white = 0xFFFFFF;
+    search.recent[Search::slotOf(white)] = white << 8 | static_cast<std::uint32_t>(search.answer({255, 255, 255}));
 }
 
 NearestEntry::~NearestEntry() = default;

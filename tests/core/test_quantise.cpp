@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "core/format/colormap.h"
 #include "core/format/quantise.h"
+#include "core/format/quantise_kernels.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -349,11 +351,10 @@ TEST(Quantise, PicturesWithAlphaAreTransparentBelowHalfAlphaUnlessTheKeyIsAskedF
     }
 }
 
-// The search keeps what it learns (the candidates of boxes, the answers of colours compared once),
-// and a texture's levels and cels share one search: pictures quantised one after another with
-// the same search, some colours again, every 4-box of the cube met twice through different
-// colours (more boxes with several candidates than its compact table numbers directly), stay
-// exact.
+// The search keeps what it learns (the candidates of boxes, the answers of recent colours), and a
+// texture's levels and cels share one search: pictures quantised one after another with the same
+// search, some colours again, every 4-box of the cube met twice through different colours (far
+// more colours than the recent answers have places, so that many share one), stay exact.
 TEST(Quantise, OneSearchForManyPicturesStaysExact) {
     const struct {
         const char* name;
@@ -366,5 +367,53 @@ TEST(Quantise, OneSearchForManyPicturesStaysExact) {
         for (const Picture& source : {randomPicture(64, 64, 21), everyFourBox(0), everyFourBox(1), randomPicture(64, 64, 21)}) {
             expectMatchesReference(source, quantise(source, map.colours, search, QuantiseSettings{}), reference);
         }
+    }
+}
+
+// Every kernel this processor runs gives the reference's answers through the search, on random
+// pictures and the colours at the boxes' edges; the crowded map gives boxes of up to eight
+// candidates and more, which the kernels take apart.
+TEST(QuantiseKernels, EveryKernelEqualsTheReferenceSearch) {
+    const struct {
+        const char* name;
+        Colours colours;
+    } maps[] = {{"random", randomColours(43)}, {"crowded", crowdedColours()}, {"default", DefaultPalette()}};
+    const std::vector<QuantiseKernel> kernels = availableQuantiseKernels();
+    ASSERT_EQ(kernels.front(), QuantiseKernel::Plain);
+    for (QuantiseKernel kernel : kernels) {
+        SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)));
+        for (const auto& map : maps) {
+            SCOPED_TRACE(map.name);
+            NearestEntry search(map.colours, allEntries(), kernel);
+            const Reference reference(map.colours, allEntries());
+            for (const Picture& source : {randomPicture(160, 120, 41), edgeColourPicture()})
+                expectMatchesReference(source, quantise(source, map.colours, search, QuantiseSettings{}), reference);
+        }
+    }
+}
+
+// The kernels' cube roots, estimated without divisions and settled when the estimate cannot round
+// the other way, are the double root rounded to float: over a sweep of the floats from 1e-6 to
+// 1.2 (every cone response a colour has lies between 1.5e-5 and 1), zero, and the roots of the
+// cone responses of a grey ramp.
+TEST(QuantiseKernels, CubeRootsAreTheDoubleRootRoundedToFloat) {
+    std::vector<float> x = {0.0f, 1.0f, 0.125f, 0.001f};
+    std::uint32_t bits;
+    const float low = 1e-6f, high = 1.2f;
+    std::memcpy(&bits, &low, sizeof bits);
+    for (float v = low; v < high; bits += 89) {
+        std::memcpy(&v, &bits, sizeof v);
+        x.push_back(v);
+    }
+    for (int i = 0; i < 256; ++i) x.push_back(detail::linearTable()[static_cast<std::size_t>(i)]);
+    std::vector<float> expected(x.size()), got(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) expected[i] = detail::cubeRootF(x[i]);
+    for (QuantiseKernel kernel : availableQuantiseKernels()) {
+        detail::quantiseKernels(kernel)->cubeRoots(x.data(), got.data(), x.size());
+        std::size_t faults = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (got[i] != expected[i] && ++faults <= 3)
+                ADD_FAILURE() << "kernel " << static_cast<int>(kernel) << ": root of " << x[i] << " is " << got[i] << ", not " << expected[i];
+        EXPECT_EQ(faults, 0u) << "of " << x.size();
     }
 }
