@@ -465,17 +465,34 @@ struct NearestEntry::Search {
         }
         upToFour.reserve(unknown);
         upToEight.reserve(unknown);
+        // Boxes of two or three candidates straight into their batch; the others after.
         const float* const lin = linearTable().data();
+        Pending& few = upToFour;
+        std::size_t more = 0;
         for (std::size_t k = 0; k < unknown; ++k) {
             const std::uint32_t i = wait[k];
             const Rgb c = colourAt(i);
-            const std::uint32_t found = code[i] ? code[i] : fineCode(c);
-            if (answers(found)) {
-                indices[i] = static_cast<std::uint8_t>(found);
-                continue;
+            std::uint32_t found = code[i];
+            if (found == 0) {
+                found = fineCode(c);
+                if (answers(found)) {
+                    indices[i] = static_cast<std::uint8_t>(found);
+                    continue;
+                }
             }
-            std::uint8_t word[4];
-            const auto list = candidates(found, word);
+            const bool isShort = (found & Kind) == Short;
+            const std::size_t at = few.count;
+            few.pixel[at] = i;
+            few.words[0][at] = (found & 0xFFFFFF) | (found & 0xFF0000) << 8;
+            few.linear[0][at] = lin[c.r], few.linear[1][at] = lin[c.g], few.linear[2][at] = lin[c.b];
+            few.count += isShort;
+            wait[more] = i;
+            more += !isShort;
+        }
+        for (std::size_t k = 0; k < more; ++k) {
+            const std::uint32_t i = wait[k];
+            const Rgb c = colourAt(i);
+            const auto list = listOf(fineCode(c) & ~Kind);
             if (list.size() > 8) {
                 indices[i] = static_cast<std::uint8_t>(detail::nearestOf(detail::oklabQuick(c), list.data(), list.size(), lab));
                 continue;
