@@ -88,6 +88,20 @@ void nearestPlain(const Batch& batch, const EntryLab& lab) {
     }
 }
 
+std::size_t firstLookPlain(const Row& row) {
+    for (std::size_t i = 0; i < row.count; ++i) {
+        const std::uint8_t* p = row.bgr + 3 * i;
+        row.codes[i] = row.table[(p[2] >> 2) * 4096 + (p[1] >> 2) * 64 + (p[0] >> 2)];
+    }
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < row.count; ++i) {
+        row.indices[i] = static_cast<std::uint8_t>(row.codes[i]);
+        row.waiting[left] = static_cast<std::uint32_t>(i);
+        left += (row.codes[i] & CodeKind) != CodeAnswer;
+    }
+    return left;
+}
+
 void cubeRootsPlain(const float* x, float* roots, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) roots[i] = cubeRootQuick(x[i]);
 }
@@ -307,12 +321,60 @@ void cubeRootsAvx512(const float* x, float* roots, std::size_t count) {
 #pragma GCC pop_options
 #endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+#endif
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Sixteen pixels at a time: their 48 bytes loaded (no further), each pixel's three bytes moved
+// into a 32-bit lane, the box number made from their high six bits, the codes gathered, and the
+// places of those that are not answers stored packed.
+std::size_t firstLookAvx512(const Row& row) {
+    const __m512i spread = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+    const __m512i bytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    const __m512i places = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    std::size_t i = 0, left = 0;
+    for (; i + 16 <= row.count; i += 16) {
+        const __m512i raw = _mm512_maskz_loadu_epi8(0xFFFFFFFFFFFFull, row.bgr + 3 * i);
+        const __m512i pixel = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(spread, raw), bytes);
+        const __m512i box = _mm512_or_si512(
+            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(pixel, 6), _mm512_set1_epi32(0x3F000)),
+                            _mm512_and_si512(_mm512_srli_epi32(pixel, 4), _mm512_set1_epi32(0xFC0))),
+            _mm512_and_si512(_mm512_srli_epi32(pixel, 2), _mm512_set1_epi32(0x3F)));
+        const __m512i code = _mm512_i32gather_epi32(box, row.table, 4);
+        _mm512_storeu_si512(row.codes + i, code);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.indices + i), _mm512_cvtepi32_epi8(code));
+        const __mmask16 waits = _mm512_cmpneq_epi32_mask(_mm512_and_si512(code, _mm512_set1_epi32(static_cast<int>(CodeKind))),
+                                                         _mm512_set1_epi32(static_cast<int>(CodeAnswer)));
+        _mm512_mask_compressstoreu_epi32(row.waiting + left, waits, _mm512_add_epi32(places, _mm512_set1_epi32(static_cast<int>(i))));
+        left += static_cast<std::size_t>(__builtin_popcount(waits));
+    }
+    const Row rest{row.bgr + 3 * i, row.count - i, row.table, row.codes + i, row.indices + i, row.waiting + left};
+    const std::size_t restLeft = firstLookPlain(rest);
+    for (std::size_t k = 0; k < restLeft; ++k) row.waiting[left + k] += static_cast<std::uint32_t>(i);
+    return left + restLeft;
+}
+
+#pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 #endif  // CELFORGE_QUANTISE_X86
 
-const QuantiseKernels plainKernels{nearestPlain, cubeRootsPlain};
+const QuantiseKernels plainKernels{nearestPlain, firstLookPlain, cubeRootsPlain};
 #ifdef CELFORGE_QUANTISE_X86
-const QuantiseKernels avx2Kernels{nearestAvx2, cubeRootsAvx2};
-const QuantiseKernels avx512Kernels{nearestAvx512, cubeRootsAvx512};
+const QuantiseKernels avx2Kernels{nearestAvx2, firstLookPlain, cubeRootsAvx2};
+const QuantiseKernels avx512Kernels{nearestAvx512, firstLookAvx512, cubeRootsAvx512};
 #endif
 
 }  // namespace
@@ -376,7 +438,7 @@ const QuantiseKernels* quantiseKernels(QuantiseKernel kernel) {
 #ifdef CELFORGE_QUANTISE_X86
     __builtin_cpu_init();
     const bool avx2 = __builtin_cpu_supports("avx2");
-    const bool avx512 = __builtin_cpu_supports("avx512f");
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     switch (kernel) {
     case QuantiseKernel::Fastest: return avx512 ? &avx512Kernels : avx2 ? &avx2Kernels : &plainKernels;
     case QuantiseKernel::Plain: return &plainKernels;

@@ -52,11 +52,30 @@ struct Batch {
 // The nearest of `count` entries to a colour, as oklabDistance compares: the first of equals.
 int nearestOf(const Oklab& colour, const std::uint8_t* entries, std::size_t count, const EntryLab& lab);
 
+// The search's codes for boxes of the cube keep their kind in the two high bits; a box that one
+// entry answers has Answer there and the entry in the low byte.
+constexpr std::uint32_t CodeKind = 0xC0000000u, CodeAnswer = 0x40000000u;
+
+// The first look at a row of `count` pixels of 24-bit blue, green, red: each pixel's 4-box code
+// from `table` (64 x 64 x 64 codes, red slowest) to `codes`, the low byte of each code to
+// `indices`, and the places of the pixels whose code is not an answer, in order, to `waiting`.
+// Returns their number.
+struct Row {
+    const std::uint8_t* bgr;
+    std::size_t count;
+    const std::uint32_t* table;
+    std::uint32_t* codes;
+    std::uint8_t* indices;
+    std::uint32_t* waiting;
+};
+
 using BatchKernel = void (*)(const Batch&, const EntryLab&);
+using RowKernel = std::size_t (*)(const Row&);
 using RootKernel = void (*)(const float* x, float* roots, std::size_t count);
 
 struct QuantiseKernels {
     BatchKernel nearest;
+    RowKernel firstLook;
     // The cube roots the batch takes (each cubeRootF's float), for the checks.
     RootKernel cubeRoots;
 };

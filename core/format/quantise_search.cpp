@@ -131,7 +131,7 @@ struct NearestEntry::Search {
     // The two high bits of a code tell its kind: Answer plus the entry for a box of one
     // candidate; Short plus two or three entries, a byte each from the lowest (two repeat the
     // second); Long plus where a longer list is kept. 0 is a 4-box not sifted yet.
-    static constexpr std::uint32_t Kind = 0xC0000000u, Answer = 0x40000000u, Short = 0x80000000u, Long = 0xC0000000u;
+    static constexpr std::uint32_t Kind = detail::CodeKind, Answer = detail::CodeAnswer, Short = 0x80000000u, Long = 0xC0000000u;
     static bool answers(std::uint32_t code) { return (code & Kind) == Answer; }
 
     // The entries' Oklab in double, axis by axis, for the sifting loops, and in float.
@@ -145,6 +145,7 @@ struct NearestEntry::Search {
     // a whole number of words of four, as the batches read them.
     std::vector<std::uint8_t> lists;
     detail::BatchKernel nearestOfBatch = nullptr;
+    detail::RowKernel firstLook = nullptr;
 
     // Answers found, by colour: 2^16 slots of the colour's 24 bits and its entry, a slot chosen by
     // a hash of the colour. A slot holds every bit set until written: white, the one colour that
@@ -446,13 +447,7 @@ struct NearestEntry::Search {
         std::uint32_t* const code = codes.data();
         std::uint32_t* const wait = waiting.data();
         const std::uint32_t* const table = fine.data();
-        for (std::size_t i = 0; i < count; ++i) code[i] = table[fineIndex(colourAt(i))];
-        std::size_t left = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            indices[i] = static_cast<std::uint8_t>(code[i]);
-            wait[left] = static_cast<std::uint32_t>(i);
-            left += !answers(code[i]);
-        }
+        const std::size_t left = firstLook({bgr, count, table, code, indices, wait});
         const std::uint32_t* const known = recent.data();
         std::size_t unknown = 0;
         for (std::size_t k = 0; k < left; ++k) {
@@ -529,6 +524,7 @@ NearestEntry::NearestEntry(std::span<const std::uint8_t, 768> colours, const Ent
     if (!kernels) throw Error("This processor cannot run the quantiser's vector code");
     Search& search = *search_;
     search.nearestOfBatch = kernels->nearest;
+    search.firstLook = kernels->firstLook;
     for (std::size_t i = 0; i < 256; ++i) {
         const Oklab lab = oklab({colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]});
         search.labL[i] = lab.L, search.labA[i] = lab.a, search.labB[i] = lab.b;
