@@ -95,9 +95,13 @@ std::size_t firstLookPlain(const Row& row) {
     }
     std::size_t left = 0;
     for (std::size_t i = 0; i < row.count; ++i) {
-        row.indices[i] = static_cast<std::uint8_t>(row.codes[i]);
+        const std::uint8_t* p = row.bgr + 3 * i;
+        const std::uint32_t colour = std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+        const std::uint32_t known = row.recent[recentSlot(colour)];
+        const bool answered = (row.codes[i] & CodeKind) == CodeAnswer;
+        row.indices[i] = static_cast<std::uint8_t>(answered ? row.codes[i] : known);
         row.waiting[left] = static_cast<std::uint32_t>(i);
-        left += (row.codes[i] & CodeKind) != CodeAnswer;
+        left += !answered && known >> 8 != colour;
     }
     return left;
 }
@@ -334,8 +338,9 @@ void cubeRootsAvx512(const float* x, float* roots, std::size_t count) {
 #endif
 
 // Sixteen pixels at a time: their 48 bytes loaded (no further), each pixel's three bytes moved
-// into a 32-bit lane, the box number made from their high six bits, the codes gathered, and the
-// places of those that are not answers stored packed.
+// into a 32-bit lane (which is the colour as `recent` keys it), the box number made from their
+// high six bits, the codes gathered, the recent answers of the others gathered, and the places of
+// those still unanswered stored packed.
 std::size_t firstLookAvx512(const Row& row) {
     const __m512i spread = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
     const __m512i bytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
@@ -343,20 +348,23 @@ std::size_t firstLookAvx512(const Row& row) {
     std::size_t i = 0, left = 0;
     for (; i + 16 <= row.count; i += 16) {
         const __m512i raw = _mm512_maskz_loadu_epi8(0xFFFFFFFFFFFFull, row.bgr + 3 * i);
-        const __m512i pixel = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(spread, raw), bytes);
+        const __m512i colour = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(spread, raw), bytes);
         const __m512i box = _mm512_or_si512(
-            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(pixel, 6), _mm512_set1_epi32(0x3F000)),
-                            _mm512_and_si512(_mm512_srli_epi32(pixel, 4), _mm512_set1_epi32(0xFC0))),
-            _mm512_and_si512(_mm512_srli_epi32(pixel, 2), _mm512_set1_epi32(0x3F)));
+            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(colour, 6), _mm512_set1_epi32(0x3F000)),
+                            _mm512_and_si512(_mm512_srli_epi32(colour, 4), _mm512_set1_epi32(0xFC0))),
+            _mm512_and_si512(_mm512_srli_epi32(colour, 2), _mm512_set1_epi32(0x3F)));
         const __m512i code = _mm512_i32gather_epi32(box, row.table, 4);
         _mm512_storeu_si512(row.codes + i, code);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.indices + i), _mm512_cvtepi32_epi8(code));
-        const __mmask16 waits = _mm512_cmpneq_epi32_mask(_mm512_and_si512(code, _mm512_set1_epi32(static_cast<int>(CodeKind))),
-                                                         _mm512_set1_epi32(static_cast<int>(CodeAnswer)));
+        const __mmask16 unanswered = _mm512_cmpneq_epi32_mask(_mm512_and_si512(code, _mm512_set1_epi32(static_cast<int>(CodeKind))),
+                                                              _mm512_set1_epi32(static_cast<int>(CodeAnswer)));
+        const __m512i slot = _mm512_srli_epi32(_mm512_mullo_epi32(colour, _mm512_set1_epi32(static_cast<int>(0x9E3779B1u))), 16);
+        const __m512i known = _mm512_mask_i32gather_epi32(code, unanswered, slot, row.recent, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.indices + i), _mm512_cvtepi32_epi8(known));
+        const __mmask16 waits = _mm512_mask_cmpneq_epi32_mask(unanswered, _mm512_srli_epi32(known, 8), colour);
         _mm512_mask_compressstoreu_epi32(row.waiting + left, waits, _mm512_add_epi32(places, _mm512_set1_epi32(static_cast<int>(i))));
         left += static_cast<std::size_t>(__builtin_popcount(waits));
     }
-    const Row rest{row.bgr + 3 * i, row.count - i, row.table, row.codes + i, row.indices + i, row.waiting + left};
+    const Row rest{row.bgr + 3 * i, row.count - i, row.table, row.recent, row.codes + i, row.indices + i, row.waiting + left};
     const std::size_t restLeft = firstLookPlain(rest);
     for (std::size_t k = 0; k < restLeft; ++k) row.waiting[left + k] += static_cast<std::uint32_t>(i);
     return left + restLeft;

@@ -56,14 +56,22 @@ int nearestOf(const Oklab& colour, const std::uint8_t* entries, std::size_t coun
 // entry answers has Answer there and the entry in the low byte.
 constexpr std::uint32_t CodeKind = 0xC0000000u, CodeAnswer = 0x40000000u;
 
+// Answers found for colours whose box keeps several candidates: 2^16 slots, each a colour's 24
+// bits above its entry, the slot chosen by a hash of the colour. A slot holds every bit set until
+// written, which reads as white's answer: white's own slot is kept true from the start.
+constexpr std::uint32_t RecentVacant = 0xFFFFFFFFu;
+constexpr std::size_t RecentSlots = std::size_t{1} << 16;
+inline std::uint32_t recentSlot(std::uint32_t colour) { return colour * 0x9E3779B1u >> 16; }
+
 // The first look at a row of `count` pixels of 24-bit blue, green, red: each pixel's 4-box code
-// from `table` (64 x 64 x 64 codes, red slowest) to `codes`, the low byte of each code to
-// `indices`, and the places of the pixels whose code is not an answer, in order, to `waiting`.
-// Returns their number.
+// from `table` (64 x 64 x 64 codes, red slowest) to `codes`; to `indices`, the entry of each
+// pixel that its box or `recent` answers; and the places of the other pixels, in order, to
+// `waiting`. Returns their number.
 struct Row {
     const std::uint8_t* bgr;
     std::size_t count;
     const std::uint32_t* table;
+    const std::uint32_t* recent;
     std::uint32_t* codes;
     std::uint8_t* indices;
     std::uint32_t* waiting;

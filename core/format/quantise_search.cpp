@@ -147,12 +147,8 @@ struct NearestEntry::Search {
     detail::BatchKernel nearestOfBatch = nullptr;
     detail::RowKernel firstLook = nullptr;
 
-    // Answers found, by colour: 2^16 slots of the colour's 24 bits and its entry, a slot chosen by
-    // a hash of the colour. A slot holds every bit set until written: white, the one colour that
-    // reads as that, is answered in its own slot from the start.
-    static constexpr std::uint32_t Vacant = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> recent = std::vector<std::uint32_t>(1 << 16, Vacant);
-    static std::uint32_t slotOf(std::uint32_t colour) { return colour * 0x9E3779B1u >> 16; }
+    // Answers found for colours of boxes with several candidates (detail::RecentSlots).
+    std::vector<std::uint32_t> recent = std::vector<std::uint32_t>(detail::RecentSlots, detail::RecentVacant);
 
     // findAll's working rows: each pixel's code, then the pixels left to answer.
     std::vector<std::uint32_t> codes, waiting;
@@ -427,7 +423,7 @@ struct NearestEntry::Search {
 
     int find(Rgb c) {
         const std::uint32_t colour = colourKey(c);
-        std::uint32_t& known = recent[slotOf(colour)];
+        std::uint32_t& known = recent[detail::recentSlot(colour)];
         if (known >> 8 == colour) return static_cast<int>(known & 0xFF);
         const int entry = answer(c);
         known = colour << 8 | static_cast<std::uint32_t>(entry);
@@ -447,17 +443,7 @@ struct NearestEntry::Search {
         std::uint32_t* const code = codes.data();
         std::uint32_t* const wait = waiting.data();
         const std::uint32_t* const table = fine.data();
-        const std::size_t left = firstLook({bgr, count, table, code, indices, wait});
-        const std::uint32_t* const known = recent.data();
-        std::size_t unknown = 0;
-        for (std::size_t k = 0; k < left; ++k) {
-            const std::uint32_t i = wait[k];
-            const std::uint32_t colour = colourKey(colourAt(i));
-            const std::uint32_t slot = known[slotOf(colour)];
-            indices[i] = static_cast<std::uint8_t>(slot);
-            wait[unknown] = i;
-            unknown += slot >> 8 != colour;
-        }
+        const std::size_t unknown = firstLook({bgr, count, table, recent.data(), code, indices, wait});
         upToFour.reserve(unknown);
         upToEight.reserve(unknown);
         // Boxes of two or three candidates straight into their batch; the others after.
@@ -510,7 +496,7 @@ struct NearestEntry::Search {
             for (std::size_t k = 0; k < batch->count; ++k) {
                 indices[pixel[k]] = answer[k];
                 const std::uint32_t colour = colourKey(colourAt(pixel[k]));
-                keep[slotOf(colour)] = colour << 8 | answer[k];
+                keep[detail::recentSlot(colour)] = colour << 8 | answer[k];
             }
         }
     }
@@ -536,7 +522,7 @@ NearestEntry::NearestEntry(std::span<const std::uint8_t, 768> colours, const Ent
         if (!repeated) search.usable.push_back(static_cast<std::uint8_t>(i));
     }
     constexpr std::uint32_t white = 0xFFFFFF;
-    search.recent[Search::slotOf(white)] = white << 8 | static_cast<std::uint32_t>(search.answer({255, 255, 255}));
+    search.recent[detail::recentSlot(white)] = white << 8 | static_cast<std::uint32_t>(search.answer({255, 255, 255}));
 }
 
 NearestEntry::~NearestEntry() = default;
