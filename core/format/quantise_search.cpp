@@ -412,20 +412,21 @@ struct NearestEntry::Search {
 
     static std::uint32_t colourKey(Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; }
 
-    // The answer for a colour from its box, or from its Oklab and the box's candidates.
-    int answer(Rgb c) {
-        const std::uint32_t code = fineCode(c);
-        if (answers(code)) return static_cast<int>(code & 0xFF);
+    // The answer for a colour of a box with several candidates, from its Oklab.
+    int compare(Rgb c, std::uint32_t code) const {
         std::uint8_t word[4];
         const auto list = candidates(code, word);
         return detail::nearestOf(detail::oklabQuick(c), list.data(), list.size(), lab);
     }
 
+    // One colour: its box's answer, a recent answer, or a comparison, kept among the recent ones.
     int find(Rgb c) {
+        const std::uint32_t code = fineCode(c);
+        if (answers(code)) return static_cast<int>(code & 0xFF);
         const std::uint32_t colour = colourKey(c);
         std::uint32_t& known = recent[detail::recentSlot(colour)];
         if (known >> 8 == colour) return static_cast<int>(known & 0xFF);
-        const int entry = answer(c);
+        const int entry = compare(c, code);
         known = colour << 8 | static_cast<std::uint32_t>(entry);
         return entry;
     }
@@ -522,7 +523,9 @@ NearestEntry::NearestEntry(std::span<const std::uint8_t, 768> colours, const Ent
         if (!repeated) search.usable.push_back(static_cast<std::uint8_t>(i));
     }
     constexpr std::uint32_t white = 0xFFFFFF;
-    search.recent[detail::recentSlot(white)] = white << 8 | static_cast<std::uint32_t>(search.answer({255, 255, 255}));
+    const std::uint32_t whiteCode = search.fineCode({255, 255, 255});
+    const int whiteEntry = Search::answers(whiteCode) ? static_cast<int>(whiteCode & 0xFF) : search.compare({255, 255, 255}, whiteCode);
+    search.recent[detail::recentSlot(white)] = white << 8 | static_cast<std::uint32_t>(whiteEntry);
 }
 
 NearestEntry::~NearestEntry() = default;
