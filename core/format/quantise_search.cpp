@@ -199,6 +199,7 @@ struct NearestEntry::Search {
     std::size_t sift(std::span<const std::uint8_t> from, const Region& region, std::uint8_t* kept) const {
         const std::size_t n = from.size();
         if (n == 0) return 0;
+        if (n <= Few) return siftFew(from, region, kept);
         alignas(64) std::array<double, 256> L, A, B, distance, largest;
         alignas(64) std::array<double, 256> nearL, nearA, nearB, nearDistance;
         std::array<std::uint8_t, 256> near;
@@ -234,6 +235,45 @@ struct NearestEntry::Search {
         for (std::size_t i = 0; i < m; ++i) {
             kept[count] = near[i];
             count += near[i] == winner || !(largest[i] < -1e-5);
+        }
+        return count;
+    }
+
+    // sift for a list of up to eight entries: every loop runs over a constant eight (the last
+    // entry repeated), which the compiler turns into a few vector operations.
+    static constexpr std::size_t Few = 8;
+    std::size_t siftFew(std::span<const std::uint8_t> from, const Region& region, std::uint8_t* kept) const {
+        const std::size_t n = from.size();
+        alignas(64) double L[Few], A[Few], B[Few], distance[Few], largest[Few];
+        for (std::size_t i = 0; i < Few; ++i) {
+            const std::uint8_t e = from[std::min(i, n - 1)];
+            L[i] = labL[e], A[i] = labA[e], B[i] = labB[e];
+        }
+        for (std::size_t i = 0; i < Few; ++i) {
+            const double dL = region.centre[0] - L[i], da = region.centre[1] - A[i], db = region.centre[2] - B[i];
+            distance[i] = dL * dL + da * da + db * db;
+        }
+        std::size_t central = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (distance[i] < distance[central]) central = i;
+        const double wL = L[central], wA = A[central], wB = B[central], wDistance = distance[central];
+        const auto& r = region.reach;
+        const auto& g = region.give;
+        for (std::size_t i = 0; i < Few; ++i) {
+            const double d0 = L[i] - wL, d1 = A[i] - wA, d2 = B[i] - wB;
+            largest[i] = wDistance - distance[i] + std::abs(d0 * r[0][0] + d1 * r[0][1] + d2 * r[0][2]) +
+                         std::abs(d0 * r[1][0] + d1 * r[1][1] + d2 * r[1][2]) +
+                         std::abs(d0 * r[2][0] + d1 * r[2][1] + d2 * r[2][2]) +
+                         std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
+                         std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
+                         std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
+        }
+        const double reach = std::sqrt(wDistance) + 2 * region.radius + 1e-2;
+        const double farther = reach * reach;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            kept[count] = from[i];
+            count += i == central || (!(distance[i] > farther) && !(largest[i] < -1e-5));
         }
         return count;
     }
