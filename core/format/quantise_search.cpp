@@ -306,6 +306,37 @@ struct NearestEntry::Search {
                 centre[axis][p] = region.centre[axis] + shift[0][h[0]][axis] + shift[1][h[1]][axis] + shift[2][h[2]][axis];
             for (int c = 0; c < 3; ++c) half[c][p] = halfOf[c][h[c]];
         }
+        const auto partLow = [low](int part) {
+            return Rgb{static_cast<std::uint8_t>(low.r + (part >> 2 & 1) * 4), static_cast<std::uint8_t>(low.g + (part >> 1 & 1) * 4),
+                       static_cast<std::uint8_t>(low.b + (part & 1) * 4)};
+        };
+        const auto& e = region.edge;
+        const auto& g = region.give;
+        if (n == 2) {
+            // Two candidates, the commonest case: the pair's terms are the same whichever of them
+            // is central, as the bound takes only the size of their difference.
+            const std::uint8_t first = from[0], second = from[1];
+            const double d0 = labL[second] - labL[first], d1 = labA[second] - labA[first], d2 = labB[second] - labB[first];
+            const double t0 = 2 * std::abs(d0 * e[0][0] + d1 * e[0][1] + d2 * e[0][2]);
+            const double t1 = 2 * std::abs(d0 * e[1][0] + d1 * e[1][1] + d2 * e[1][2]);
+            const double t2 = 2 * std::abs(d0 * e[2][0] + d1 * e[2][1] + d2 * e[2][2]);
+            const double t3 = std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) + std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
+                              std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
+            for (int part = 0; part < Parts; ++part) {
+                const auto distanceTo = [&](std::uint8_t entry) {
+                    const double dL = centre[0][part] - labL[entry], da = centre[1][part] - labA[entry], db = centre[2][part] - labB[entry];
+                    return dL * dL + da * da + db * db;
+                };
+                const double toFirst = distanceTo(first), toSecond = distanceTo(second);
+                const bool secondCentral = toSecond < toFirst;
+                const double largest = (secondCentral ? toSecond - toFirst : toFirst - toSecond) + t0 * half[0][part] +
+                                       t1 * half[1][part] + t2 * half[2][part] + t3;
+                const std::uint8_t both[2] = {first, second};
+                const std::uint8_t central = secondCentral ? second : first;
+                fine[fineIndex(partLow(part))] = largest < -1e-5 ? storeFine(&central, 1) : storeFine(both, 2);
+            }
+            return;
+        }
         partDistances.resize(n * Parts);
         double (*distance)[Parts] = reinterpret_cast<double (*)[Parts]>(partDistances.data());
         for (std::size_t i = 0; i < n; ++i) {
@@ -330,8 +361,6 @@ struct NearestEntry::Search {
         std::fill_n(termsOf.begin(), n, -1);
         partTerms.resize(Parts * 4 * n);
         int centrals = 0;
-        const auto& e = region.edge;
-        const auto& g = region.give;
         for (int part = 0; part < Parts; ++part) {
             const std::size_t w = static_cast<std::size_t>(central[part]);
             if (termsOf[w] < 0) {
@@ -358,9 +387,7 @@ struct NearestEntry::Search {
                 kept[count] = from[i];
                 count += i == w || !(largest < -1e-5);
             }
-            const Rgb partLow{static_cast<std::uint8_t>(low.r + (part >> 2 & 1) * 4), static_cast<std::uint8_t>(low.g + (part >> 1 & 1) * 4),
-                              static_cast<std::uint8_t>(low.b + (part & 1) * 4)};
-            fine[fineIndex(partLow)] = storeFine(kept.data(), count);
+            fine[fineIndex(partLow(part))] = storeFine(kept.data(), count);
         }
     }
 
