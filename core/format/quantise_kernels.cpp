@@ -357,7 +357,7 @@ std::size_t firstLookAvx512(const Row& row) {
         _mm512_storeu_si512(row.codes + i, code);
         const __mmask16 unanswered = _mm512_cmpneq_epi32_mask(_mm512_and_si512(code, _mm512_set1_epi32(static_cast<int>(CodeKind))),
                                                               _mm512_set1_epi32(static_cast<int>(CodeAnswer)));
-        const __m512i slot = _mm512_srli_epi32(_mm512_mullo_epi32(colour, _mm512_set1_epi32(static_cast<int>(0x9E3779B1u))), 16);
+        const __m512i slot = _mm512_srli_epi32(_mm512_mullo_epi32(colour, _mm512_set1_epi32(static_cast<int>(RecentHash))), 32 - RecentBits);
         const __m512i known = _mm512_mask_i32gather_epi32(code, unanswered, slot, row.recent, 4);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row.indices + i), _mm512_cvtepi32_epi8(known));
         const __mmask16 waits = _mm512_mask_cmpneq_epi32_mask(unanswered, _mm512_srli_epi32(known, 8), colour);

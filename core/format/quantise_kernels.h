@@ -60,8 +60,10 @@ constexpr std::uint32_t CodeKind = 0xC0000000u, CodeAnswer = 0x40000000u;
 // bits above its entry, the slot chosen by a hash of the colour. A slot holds every bit set until
 // written, which reads as white's answer: white's own slot is kept true from the start.
 constexpr std::uint32_t RecentVacant = 0xFFFFFFFFu;
-constexpr std::size_t RecentSlots = std::size_t{1} << 16;
-inline std::uint32_t recentSlot(std::uint32_t colour) { return colour * 0x9E3779B1u >> 16; }
+constexpr int RecentBits = 16;
+constexpr std::size_t RecentSlots = std::size_t{1} << RecentBits;
+constexpr std::uint32_t RecentHash = 0x9E3779B1u;
+inline std::uint32_t recentSlot(std::uint32_t colour) { return colour * RecentHash >> (32 - RecentBits); }
 
 // The first look at a row of `count` pixels of 24-bit blue, green, red: each pixel's 4-box code
 // from `table` (64 x 64 x 64 codes, red slowest) to `codes`; to `indices`, the entry of each
