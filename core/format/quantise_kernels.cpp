@@ -219,6 +219,62 @@ void cubeRootsAvx2(const float* x, float* roots, std::size_t count) {
     cubeRootsPlain(x + i, roots + i, count - i);
 }
 
+// For each mask of eight lanes, the lanes set, packed from the lowest, a byte each.
+struct PackedLanes {
+    std::uint64_t lanes[256];
+    constexpr PackedLanes() : lanes() {
+        for (int mask = 0; mask < 256; ++mask) {
+            int at = 0;
+            for (int lane = 0; lane < 8; ++lane)
+                if (mask >> lane & 1) lanes[mask] |= std::uint64_t(lane) << (8 * at++);
+        }
+    }
+};
+constexpr PackedLanes packedLanes;
+
+// The first look, eight pixels at a time: their 24 bytes loaded (no further) and spread into
+// 32-bit lanes, the codes and recent answers gathered, the places of the pixels left packed by a
+// table of lane orders (eight places stored, the count advanced by those left: `waiting` has room
+// for eight more than the row).
+std::size_t firstLookAvx2(const Row& row) {
+    const __m256i bytes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6,
+                                           7, 8, -1, 9, 10, 11, -1);
+    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    std::size_t i = 0, left = 0;
+    for (; i + 8 <= row.count; i += 8) {
+        const std::uint8_t* p = row.bgr + 3 * i;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+        const __m256i raw = _mm256_set_m128i(_mm_alignr_epi8(last, first, 12), first);
+        const __m256i colour = _mm256_shuffle_epi8(raw, bytes);
+        const __m256i box = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(colour, 6), _mm256_set1_epi32(0x3F000)),
+                            _mm256_and_si256(_mm256_srli_epi32(colour, 4), _mm256_set1_epi32(0xFC0))),
+            _mm256_and_si256(_mm256_srli_epi32(colour, 2), _mm256_set1_epi32(0x3F)));
+        const __m256i code = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.table), box, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.codes + i), code);
+        const __m256i answered = _mm256_cmpeq_epi32(_mm256_and_si256(code, _mm256_set1_epi32(static_cast<int>(CodeKind))),
+                                                    _mm256_set1_epi32(static_cast<int>(CodeAnswer)));
+        const __m256i slot =
+            _mm256_srli_epi32(_mm256_mullo_epi32(colour, _mm256_set1_epi32(static_cast<int>(RecentHash))), 32 - RecentBits);
+        const __m256i known = _mm256_mask_i32gather_epi32(code, reinterpret_cast<const int*>(row.recent), slot,
+                                                          _mm256_xor_si256(answered, _mm256_set1_epi32(-1)), 4);
+        const __m256i entries = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(known, lowBytes), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row.indices + i), _mm256_castsi256_si128(entries));
+        const __m256i hit = _mm256_cmpeq_epi32(_mm256_srli_epi32(known, 8), colour);
+        const int waits = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(answered, hit))) & 0xFF;
+        const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&packedLanes.lanes[waits])));
+        const __m256i places = _mm256_add_epi32(order, _mm256_set1_epi32(static_cast<int>(i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.waiting + left), places);
+        left += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(waits)));
+    }
+    const Row rest{row.bgr + 3 * i, row.count - i, row.table, row.recent, row.codes + i, row.indices + i, row.waiting + left};
+    const std::size_t restLeft = firstLookPlain(rest);
+    for (std::size_t k = 0; k < restLeft; ++k) row.waiting[left + k] += static_cast<std::uint32_t>(i);
+    return left + restLeft;
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -381,7 +437,7 @@ std::size_t firstLookAvx512(const Row& row) {
 
 const QuantiseKernels plainKernels{nearestPlain, firstLookPlain, cubeRootsPlain};
 #ifdef CELFORGE_QUANTISE_X86
-const QuantiseKernels avx2Kernels{nearestAvx2, firstLookPlain, cubeRootsAvx2};
+const QuantiseKernels avx2Kernels{nearestAvx2, firstLookAvx2, cubeRootsAvx2};
 const QuantiseKernels avx512Kernels{nearestAvx512, firstLookAvx512, cubeRootsAvx512};
 #endif
 

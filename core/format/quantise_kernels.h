@@ -68,7 +68,7 @@ inline std::uint32_t recentSlot(std::uint32_t colour) { return colour * RecentHa
 // The first look at a row of `count` pixels of 24-bit blue, green, red: each pixel's 4-box code
 // from `table` (64 x 64 x 64 codes, red slowest) to `codes`; to `indices`, the entry of each
 // pixel that its box or `recent` answers; and the places of the other pixels, in order, to
-// `waiting`. Returns their number.
+// `waiting`, which has room for eight places more than the row. Returns their number.
 struct Row {
     const std::uint8_t* bgr;
     std::size_t count;

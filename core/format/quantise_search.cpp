@@ -507,7 +507,7 @@ struct NearestEntry::Search {
     void findAll(const std::uint8_t* bgr, std::size_t count, std::uint8_t* indices) {
         const auto colourAt = [bgr](std::size_t i) { return Rgb{bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]}; };
         codes.resize(count);
-        waiting.resize(count);
+        waiting.resize(count + 8);
         std::uint32_t* const code = codes.data();
         std::uint32_t* const wait = waiting.data();
         const std::uint32_t* const table = fine.data();
