@@ -2,10 +2,10 @@
 // the entry a comparison with every entry gives (the first of equal distances), on three colour
 // maps: the game's default map (CELFORGE_QUANTISE_CMP, or the built-in map without it), random
 // colours, and colours crowded into a dark corner where boxes keep many candidates and entries
-// tie in float. Each map is walked twice through one search: the first walk finds and keeps the
-// answers, the second reads them back. It takes a minute or so; it prints the faults it finds and
-// exits with 1 when there is any. The search computes with the widest kernel this processor runs,
-// or with each kernel named.
+// tie in float. Each map is walked twice through one search: the first walk sifts the boxes, the
+// second meets them sifted, with the answers of recent colours kept. It takes a minute or so for
+// each kernel; it prints the faults it finds and exits with 1 when there is any. The search
+// computes with the widest kernel this processor runs, or with each kernel named.
 // Usage: bench_quantise_exhaustive [random|crowded|default]... [plain|avx2|avx512]...
 //        (all three maps without map names)
 #include <algorithm>
