@@ -121,11 +121,13 @@ Batch after(const Batch& batch, std::size_t done) {
             batch.out + done};
 }
 
-// The vector paths: the cube roots estimated and settled as cubeRootQuick does them (the first
-// guess divides the bits by three through float, a little less exactly, which the Newton steps
-// absorb); a lane that does not settle takes cubeRootF. Every other operation is oklab's or
-// oklabDistance's, in their order, and a strictly nearer candidate replaces the best, so the
-// first of equals stays.
+const QuantiseKernels plainKernels{nearestPlain, firstLookPlain, cubeRootsPlain};
+
+// The vector kernels (quantise_simd.inc) over each instruction set's primitives. The cube roots
+// are estimated and settled as cubeRootQuick does them (the first guess divides the bits by
+// three through float, a little less exactly, which the Newton steps absorb); every other
+// operation is oklab's or oklabDistance's, in their order, and a strictly nearer candidate
+// replaces the best, so the first of equals stays.
 #ifdef CELFORGE_QUANTISE_X86
 
 #if defined(__clang__)
@@ -135,88 +137,54 @@ Batch after(const Batch& batch, std::size_t done) {
 #pragma GCC target("avx2")
 #endif
 
-// The double half of the estimate for four lanes: the roots, and which lanes settled.
-__m128 settleFour(__m128 x, __m128 y, __m128& settled) {
-    const __m256d xd = _mm256_cvtps_pd(x), yd = _mm256_cvtps_pd(y);
-    const __m256d cube = _mm256_mul_pd(_mm256_mul_pd(yd, yd), yd);
-    const __m256d inverse = _mm256_mul_pd(
-        yd, _mm256_sub_pd(_mm256_set1_pd(4.0 / 3.0), _mm256_mul_pd(_mm256_mul_pd(xd, _mm256_set1_pd(1.0 / 3.0)), cube)));
-    const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(xd, inverse), inverse);
-    const __m256i fromHalf = _mm256_sub_epi64(_mm256_and_si256(_mm256_castpd_si256(estimate), _mm256_set1_epi64x(DroppedBits)),
-                                              _mm256_set1_epi64x(HalfWay));
-    const __m256i far = _mm256_or_si256(_mm256_cmpgt_epi64(fromHalf, _mm256_set1_epi64x(SettledDistance)),
-                                        _mm256_cmpgt_epi64(_mm256_set1_epi64x(-SettledDistance), fromHalf));
-    // One 32-bit half of each 64-bit answer, in order.
-    const __m256i packed = _mm256_permutevar8x32_epi32(far, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
-    settled = _mm_castsi128_ps(_mm256_castsi256_si128(packed));
-    return _mm256_cvtpd_ps(estimate);
-}
+namespace avx2 {
 
-__m256 cubeRootEight(__m256 x) {
-    // Lanes of zero compute with one instead (their guess would overflow) and are set to zero.
-    const __m256 zero = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LE_OQ);
-    const __m256 safe = _mm256_blendv_ps(x, _mm256_set1_ps(1.0f), zero);
-    const __m256i third =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(safe)), _mm256_set1_ps(OneThird)));
-    __m256 y = _mm256_castsi256_ps(_mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(InverseCubeRootBits)), third));
-    const __m256 xThird = _mm256_mul_ps(safe, _mm256_set1_ps(OneThird));
-    for (int i = 0; i < 3; ++i)
-        y = _mm256_mul_ps(y, _mm256_sub_ps(_mm256_set1_ps(FourThirds), _mm256_mul_ps(xThird, _mm256_mul_ps(_mm256_mul_ps(y, y), y))));
-    __m128 settledLow, settledHigh;
-    const __m128 low = settleFour(_mm256_castps256_ps128(safe), _mm256_castps256_ps128(y), settledLow);
-    const __m128 high = settleFour(_mm256_extractf128_ps(safe, 1), _mm256_extractf128_ps(y, 1), settledHigh);
-    __m256 root = _mm256_andnot_ps(zero, _mm256_set_m128(high, low));
-    const int settled = _mm256_movemask_ps(_mm256_or_ps(_mm256_set_m128(settledHigh, settledLow), zero));
-    if (settled != 0xFF) {
-        alignas(32) float lanes[8], inputs[8];
-        _mm256_store_ps(lanes, root);
-        _mm256_store_ps(inputs, x);
-        for (int i = 0; i < 8; ++i)
-            if (!(settled >> i & 1)) lanes[i] = cubeRootF(inputs[i]);
-        root = _mm256_load_ps(lanes);
-    }
-    return root;
-}
+using F = __m256;
+using I = __m256i;
+using M = __m256i;  // every bit of a lane set or clear
+constexpr int Lanes = 8;
+const QuantiseKernels& narrower = plainKernels;
 
-__m256 rowTimes8(const float (&row)[3], __m256 x, __m256 y, __m256 z) {
-    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(row[0]), x), _mm256_mul_ps(_mm256_set1_ps(row[1]), y)),
-                         _mm256_mul_ps(_mm256_set1_ps(row[2]), z));
+F loadF(const float* p) { return _mm256_loadu_ps(p); }
+void storeF(float* p, F v) { _mm256_storeu_ps(p, v); }
+F set1F(float v) { return _mm256_set1_ps(v); }
+F addF(F a, F b) { return _mm256_add_ps(a, b); }
+F subF(F a, F b) { return _mm256_sub_ps(a, b); }
+F mulF(F a, F b) { return _mm256_mul_ps(a, b); }
+M lessF(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
+M notPositive(F x) { return _mm256_castps_si256(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LE_OQ)); }
+F selectF(M m, F yes, F no) { return _mm256_blendv_ps(no, yes, _mm256_castsi256_ps(m)); }
+I selectI(M m, I yes, I no) { return _mm256_blendv_epi8(no, yes, m); }
+unsigned lanesOf(M m) { return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
+M notM(M m) { return _mm256_xor_si256(m, _mm256_set1_epi32(-1)); }
+M andNotM(M a, M b) { return _mm256_andnot_si256(a, b); }
+M equalI(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
+I loadI(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void storeI(std::uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+I set1I(int v) { return _mm256_set1_epi32(v); }
+I andI(I a, I b) { return _mm256_and_si256(a, b); }
+I orI(I a, I b) { return _mm256_or_si256(a, b); }
+I addI(I a, I b) { return _mm256_add_epi32(a, b); }
+I subI(I a, I b) { return _mm256_sub_epi32(a, b); }
+I mulloI(I a, I b) { return _mm256_mullo_epi32(a, b); }
+I srliI(I v, int bits) { return _mm256_srli_epi32(v, bits); }
+F castIF(I v) { return _mm256_castsi256_ps(v); }
+I castFI(F v) { return _mm256_castps_si256(v); }
+F cvtIF(I v) { return _mm256_cvtepi32_ps(v); }
+I cvttFI(F v) { return _mm256_cvttps_epi32(v); }
+F gatherF(const float* base, I at) { return _mm256_i32gather_ps(base, at, 4); }
+I gatherI(const std::uint32_t* base, I at) { return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 4); }
+I gatherIWhere(I otherwise, M m, const std::uint32_t* base, I at) {
+    return _mm256_mask_i32gather_epi32(otherwise, reinterpret_cast<const int*>(base), at, m, 4);
 }
+I lanePlaces() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
 
-void nearestAvx2(const Batch& batch, const EntryLab& lab) {
-    std::size_t i = 0;
-    for (; i + 8 <= batch.count; i += 8) {
-        const __m256 r = _mm256_loadu_ps(batch.r + i), g = _mm256_loadu_ps(batch.g + i), b = _mm256_loadu_ps(batch.b + i);
-        const __m256 l = cubeRootEight(rowTimes8(ToLms[0], r, g, b));
-        const __m256 m = cubeRootEight(rowTimes8(ToLms[1], r, g, b));
-        const __m256 s = cubeRootEight(rowTimes8(ToLms[2], r, g, b));
-        const __m256 L = rowTimes8(ToLab[0], l, m, s), A = rowTimes8(ToLab[1], l, m, s), B = rowTimes8(ToLab[2], l, m, s);
-        __m256 least = _mm256_set1_ps(INFINITY);
-        __m256i best = _mm256_setzero_si256();
-        for (int w = 0; w < batch.wordCount; ++w) {
-            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.words[w] + i));
-            for (int place = 0; place < 32; place += 8) {
-                const __m256i e = _mm256_and_si256(_mm256_srli_epi32(words, place), _mm256_set1_epi32(0xFF));
-                const __m256 dL = _mm256_sub_ps(L, _mm256_i32gather_ps(lab.L, e, 4));
-                const __m256 da = _mm256_sub_ps(A, _mm256_i32gather_ps(lab.a, e, 4));
-                const __m256 db = _mm256_sub_ps(B, _mm256_i32gather_ps(lab.b, e, 4));
-                const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dL, dL), _mm256_mul_ps(da, da)), _mm256_mul_ps(db, db));
-                const __m256 nearer = _mm256_cmp_ps(d, least, _CMP_LT_OQ);
-                least = _mm256_blendv_ps(least, d, nearer);
-                best = _mm256_blendv_epi8(best, e, _mm256_castps_si256(nearer));
-            }
-        }
-        alignas(32) std::int32_t entries[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(entries), best);
-        for (int k = 0; k < 8; ++k) batch.out[i + k] = static_cast<std::uint8_t>(entries[k]);
-    }
-    nearestPlain(after(batch, i), lab);
-}
-
-void cubeRootsAvx2(const float* x, float* roots, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) _mm256_storeu_ps(roots + i, cubeRootEight(_mm256_loadu_ps(x + i)));
-    cubeRootsPlain(x + i, roots + i, count - i);
+// The low byte of each lane, in order.
+void storeBytes(std::uint8_t* out, I v) {
+    const __m256i low = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
+                                         -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, low), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
 }
 
 // For each mask of eight lanes, the lanes set, packed from the lowest, a byte each.
@@ -232,149 +200,51 @@ struct PackedLanes {
 };
 constexpr PackedLanes packedLanes;
 
-// The first look, eight pixels at a time: their 24 bytes loaded (no further) and spread into
-// 32-bit lanes, the codes and recent answers gathered, the places of the pixels left packed by a
-// table of lane orders (eight places stored, the count advanced by those left: `waiting` has room
-// for eight more than the row).
-std::size_t firstLookAvx2(const Row& row) {
-    const __m256i bytes = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6,
-                                           7, 8, -1, 9, 10, 11, -1);
-    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    std::size_t i = 0, left = 0;
-    for (; i + 8 <= row.count; i += 8) {
-        const std::uint8_t* p = row.bgr + 3 * i;
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-        const __m256i raw = _mm256_set_m128i(_mm_alignr_epi8(last, first, 12), first);
-        const __m256i colour = _mm256_shuffle_epi8(raw, bytes);
-        const __m256i box = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(colour, 6), _mm256_set1_epi32(0x3F000)),
-                            _mm256_and_si256(_mm256_srli_epi32(colour, 4), _mm256_set1_epi32(0xFC0))),
-            _mm256_and_si256(_mm256_srli_epi32(colour, 2), _mm256_set1_epi32(0x3F)));
-        const __m256i code = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row.table), box, 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.codes + i), code);
-        const __m256i answered = _mm256_cmpeq_epi32(_mm256_and_si256(code, _mm256_set1_epi32(static_cast<int>(CodeKind))),
-                                                    _mm256_set1_epi32(static_cast<int>(CodeAnswer)));
-        const __m256i slot =
-            _mm256_srli_epi32(_mm256_mullo_epi32(colour, _mm256_set1_epi32(static_cast<int>(RecentHash))), 32 - RecentBits);
-        const __m256i known = _mm256_mask_i32gather_epi32(code, reinterpret_cast<const int*>(row.recent), slot,
-                                                          _mm256_xor_si256(answered, _mm256_set1_epi32(-1)), 4);
-        const __m256i entries = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(known, lowBytes), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row.indices + i), _mm256_castsi256_si128(entries));
-        const __m256i hit = _mm256_cmpeq_epi32(_mm256_srli_epi32(known, 8), colour);
-        const int waits = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(answered, hit))) & 0xFF;
-        const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&packedLanes.lanes[waits])));
-        const __m256i places = _mm256_add_epi32(order, _mm256_set1_epi32(static_cast<int>(i)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.waiting + left), places);
-        left += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(waits)));
-    }
-    const Row rest{row.bgr + 3 * i, row.count - i, row.table, row.recent, row.codes + i, row.indices + i, row.waiting + left};
-    const std::size_t restLeft = firstLookPlain(rest);
-    for (std::size_t k = 0; k < restLeft; ++k) row.waiting[left + k] += static_cast<std::uint32_t>(i);
-    return left + restLeft;
+// The places of the lanes set, packed by the table of lane orders: eight places are stored, and
+// the count of those set returned (`waiting` has room for eight more than the row).
+std::size_t storePlaces(std::uint32_t* out, M waits, I places) {
+    const unsigned set = lanesOf(waits);
+    const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&packedLanes.lanes[set])));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(places, order));
+    return static_cast<std::size_t>(__builtin_popcount(set));
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
-// GCC's AVX-512 headers start some vectors from undefined values, which its warnings take for
-// reads of uninitialized variables.
-#pragma GCC diagnostic push
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-// The double half of the estimate for eight lanes.
-__m256 settleEight(__m256 x, __m256 y, __mmask8& settled) {
-    const __m512d xd = _mm512_cvtps_pd(x), yd = _mm512_cvtps_pd(y);
-    const __m512d cube = _mm512_mul_pd(_mm512_mul_pd(yd, yd), yd);
-    const __m512d inverse = _mm512_mul_pd(
-        yd, _mm512_sub_pd(_mm512_set1_pd(4.0 / 3.0), _mm512_mul_pd(_mm512_mul_pd(xd, _mm512_set1_pd(1.0 / 3.0)), cube)));
-    const __m512d estimate = _mm512_mul_pd(_mm512_mul_pd(xd, inverse), inverse);
-    const __m512i dropped = _mm512_and_si512(_mm512_castpd_si512(estimate), _mm512_set1_epi64(DroppedBits));
-    const __m512i fromHalf = _mm512_abs_epi64(_mm512_sub_epi64(dropped, _mm512_set1_epi64(HalfWay)));
-    settled = _mm512_cmpgt_epi64_mask(fromHalf, _mm512_set1_epi64(SettledDistance));
-    return _mm512_cvtpd_ps(estimate);
+// Eight pixels' 24 bytes (read no further), each pixel's blue, green and red in a lane.
+I loadColours(const std::uint8_t* p) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const __m256i raw = _mm256_set_m128i(_mm_alignr_epi8(last, first, 12), first);
+    return _mm256_shuffle_epi8(raw, _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                                     -1, 6, 7, 8, -1, 9, 10, 11, -1));
 }
 
-__m512 cubeRootSixteen(__m512 x) {
-    const __mmask16 zero = _mm512_cmp_ps_mask(x, _mm512_setzero_ps(), _CMP_LE_OQ);
-    const __m512 safe = _mm512_mask_blend_ps(zero, x, _mm512_set1_ps(1.0f));
-    const __m512i third =
-        _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_castps_si512(safe)), _mm512_set1_ps(OneThird)));
-    __m512 y = _mm512_castsi512_ps(_mm512_sub_epi32(_mm512_set1_epi32(static_cast<int>(InverseCubeRootBits)), third));
-    const __m512 xThird = _mm512_mul_ps(safe, _mm512_set1_ps(OneThird));
-    for (int i = 0; i < 3; ++i)
-        y = _mm512_mul_ps(y, _mm512_sub_ps(_mm512_set1_ps(FourThirds), _mm512_mul_ps(xThird, _mm512_mul_ps(_mm512_mul_ps(y, y), y))));
-    __mmask8 settledLow, settledHigh;
-    const __m256 low = settleEight(_mm512_castps512_ps256(safe), _mm512_castps512_ps256(y), settledLow);
-    const __m256 high = settleEight(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(safe), 1)),
-                                    _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(y), 1)), settledHigh);
-    const __m512 both = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
-    __m512 root = _mm512_maskz_mov_ps(static_cast<__mmask16>(~zero), both);
-    const unsigned settled = (unsigned{settledLow} | unsigned{settledHigh} << 8 | zero) & 0xFFFFu;
-    if (settled != 0xFFFFu) {
-        alignas(64) float lanes[16], inputs[16];
-        _mm512_store_ps(lanes, root);
-        _mm512_store_ps(inputs, x);
-        for (int i = 0; i < 16; ++i)
-            if (!(settled >> i & 1)) lanes[i] = cubeRootF(inputs[i]);
-        root = _mm512_load_ps(lanes);
-    }
-    return root;
+// The double half of the estimate for four lanes: the roots, and which lanes settled.
+__m128 settleFour(__m128 x, __m128 y, unsigned& settled) {
+    const __m256d xd = _mm256_cvtps_pd(x), yd = _mm256_cvtps_pd(y);
+    const __m256d cube = _mm256_mul_pd(_mm256_mul_pd(yd, yd), yd);
+    const __m256d inverse = _mm256_mul_pd(
+        yd, _mm256_sub_pd(_mm256_set1_pd(4.0 / 3.0), _mm256_mul_pd(_mm256_mul_pd(xd, _mm256_set1_pd(1.0 / 3.0)), cube)));
+    const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(xd, inverse), inverse);
+    const __m256i fromHalf = _mm256_sub_epi64(_mm256_and_si256(_mm256_castpd_si256(estimate), _mm256_set1_epi64x(DroppedBits)),
+                                              _mm256_set1_epi64x(HalfWay));
+    const __m256i far = _mm256_or_si256(_mm256_cmpgt_epi64(fromHalf, _mm256_set1_epi64x(SettledDistance)),
+                                        _mm256_cmpgt_epi64(_mm256_set1_epi64x(-SettledDistance), fromHalf));
+    settled = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(far)));
+    return _mm256_cvtpd_ps(estimate);
 }
 
-__m512 rowTimes16(const float (&row)[3], __m512 x, __m512 y, __m512 z) {
-    return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(row[0]), x), _mm512_mul_ps(_mm512_set1_ps(row[1]), y)),
-                         _mm512_mul_ps(_mm512_set1_ps(row[2]), z));
+F settle(F x, F y, unsigned& settled) {
+    unsigned low = 0, high = 0;
+    const __m128 first = settleFour(_mm256_castps256_ps128(x), _mm256_castps256_ps128(y), low);
+    const __m128 second = settleFour(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1), high);
+    settled = low | high << 4;
+    return _mm256_set_m128(second, first);
 }
 
-void nearestAvx512(const Batch& batch, const EntryLab& lab) {
-    std::size_t i = 0;
-    for (; i + 16 <= batch.count; i += 16) {
-        const __m512 r = _mm512_loadu_ps(batch.r + i), g = _mm512_loadu_ps(batch.g + i), b = _mm512_loadu_ps(batch.b + i);
-        const __m512 l = cubeRootSixteen(rowTimes16(ToLms[0], r, g, b));
-        const __m512 m = cubeRootSixteen(rowTimes16(ToLms[1], r, g, b));
-        const __m512 s = cubeRootSixteen(rowTimes16(ToLms[2], r, g, b));
-        const __m512 L = rowTimes16(ToLab[0], l, m, s), A = rowTimes16(ToLab[1], l, m, s), B = rowTimes16(ToLab[2], l, m, s);
-        __m512 least = _mm512_set1_ps(INFINITY);
-        __m512i best = _mm512_setzero_si512();
-        for (int w = 0; w < batch.wordCount; ++w) {
-            const __m512i words = _mm512_loadu_si512(batch.words[w] + i);
-            for (int place = 0; place < 32; place += 8) {
-                const __m512i e = _mm512_and_si512(_mm512_srli_epi32(words, static_cast<unsigned>(place)), _mm512_set1_epi32(0xFF));
-                const __m512 dL = _mm512_sub_ps(L, _mm512_i32gather_ps(e, lab.L, 4));
-                const __m512 da = _mm512_sub_ps(A, _mm512_i32gather_ps(e, lab.a, 4));
-                const __m512 db = _mm512_sub_ps(B, _mm512_i32gather_ps(e, lab.b, 4));
-                const __m512 d = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(dL, dL), _mm512_mul_ps(da, da)), _mm512_mul_ps(db, db));
-                const __mmask16 nearer = _mm512_cmp_ps_mask(d, least, _CMP_LT_OQ);
-                least = _mm512_mask_mov_ps(least, nearer, d);
-                best = _mm512_mask_mov_epi32(best, nearer, e);
-            }
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(batch.out + i), _mm512_cvtepi32_epi8(best));
-    }
-    nearestAvx2(after(batch, i), lab);
-}
+#include "core/format/quantise_simd.inc"
 
-void cubeRootsAvx512(const float* x, float* roots, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) _mm512_storeu_ps(roots + i, cubeRootSixteen(_mm512_loadu_ps(x + i)));
-    cubeRootsAvx2(x + i, roots + i, count - i);
-}
+}  // namespace avx2
 
-#pragma GCC diagnostic pop
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -387,44 +257,92 @@ void cubeRootsAvx512(const float* x, float* roots, std::size_t count) {
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
 #endif
+// GCC's AVX-512 headers start some vectors from undefined values, which its warnings take for
+// reads of uninitialized variables.
 #pragma GCC diagnostic push
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-// Sixteen pixels at a time: their 48 bytes loaded (no further), each pixel's three bytes moved
-// into a 32-bit lane (which is the colour as `recent` keys it), the box number made from their
-// high six bits, the codes gathered, the recent answers of the others gathered, and the places of
-// those still unanswered stored packed.
-std::size_t firstLookAvx512(const Row& row) {
-    const __m512i spread = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
-    const __m512i bytes = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
-    const __m512i places = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    std::size_t i = 0, left = 0;
-    for (; i + 16 <= row.count; i += 16) {
-        const __m512i raw = _mm512_maskz_loadu_epi8(0xFFFFFFFFFFFFull, row.bgr + 3 * i);
-        const __m512i colour = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(spread, raw), bytes);
-        const __m512i box = _mm512_or_si512(
-            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(colour, 6), _mm512_set1_epi32(0x3F000)),
-                            _mm512_and_si512(_mm512_srli_epi32(colour, 4), _mm512_set1_epi32(0xFC0))),
-            _mm512_and_si512(_mm512_srli_epi32(colour, 2), _mm512_set1_epi32(0x3F)));
-        const __m512i code = _mm512_i32gather_epi32(box, row.table, 4);
-        _mm512_storeu_si512(row.codes + i, code);
-        const __mmask16 unanswered = _mm512_cmpneq_epi32_mask(_mm512_and_si512(code, _mm512_set1_epi32(static_cast<int>(CodeKind))),
-                                                              _mm512_set1_epi32(static_cast<int>(CodeAnswer)));
-        const __m512i slot = _mm512_srli_epi32(_mm512_mullo_epi32(colour, _mm512_set1_epi32(static_cast<int>(RecentHash))), 32 - RecentBits);
-        const __m512i known = _mm512_mask_i32gather_epi32(code, unanswered, slot, row.recent, 4);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.indices + i), _mm512_cvtepi32_epi8(known));
-        const __mmask16 waits = _mm512_mask_cmpneq_epi32_mask(unanswered, _mm512_srli_epi32(known, 8), colour);
-        _mm512_mask_compressstoreu_epi32(row.waiting + left, waits, _mm512_add_epi32(places, _mm512_set1_epi32(static_cast<int>(i))));
-        left += static_cast<std::size_t>(__builtin_popcount(waits));
-    }
-    const Row rest{row.bgr + 3 * i, row.count - i, row.table, row.recent, row.codes + i, row.indices + i, row.waiting + left};
-    const std::size_t restLeft = firstLookPlain(rest);
-    for (std::size_t k = 0; k < restLeft; ++k) row.waiting[left + k] += static_cast<std::uint32_t>(i);
-    return left + restLeft;
+namespace avx512 {
+
+using F = __m512;
+using I = __m512i;
+using M = __mmask16;
+constexpr int Lanes = 16;
+const QuantiseKernels& narrower = avx2::kernels;
+
+F loadF(const float* p) { return _mm512_loadu_ps(p); }
+void storeF(float* p, F v) { _mm512_storeu_ps(p, v); }
+F set1F(float v) { return _mm512_set1_ps(v); }
+F addF(F a, F b) { return _mm512_add_ps(a, b); }
+F subF(F a, F b) { return _mm512_sub_ps(a, b); }
+F mulF(F a, F b) { return _mm512_mul_ps(a, b); }
+M lessF(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+M notPositive(F x) { return _mm512_cmp_ps_mask(x, _mm512_setzero_ps(), _CMP_LE_OQ); }
+F selectF(M m, F yes, F no) { return _mm512_mask_blend_ps(m, no, yes); }
+I selectI(M m, I yes, I no) { return _mm512_mask_blend_epi32(m, no, yes); }
+unsigned lanesOf(M m) { return m; }
+M notM(M m) { return static_cast<M>(~m); }
+M andNotM(M a, M b) { return static_cast<M>(~a & b); }
+M equalI(I a, I b) { return _mm512_cmpeq_epi32_mask(a, b); }
+I loadI(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
+void storeI(std::uint32_t* p, I v) { _mm512_storeu_si512(p, v); }
+I set1I(int v) { return _mm512_set1_epi32(v); }
+I andI(I a, I b) { return _mm512_and_si512(a, b); }
+I orI(I a, I b) { return _mm512_or_si512(a, b); }
+I addI(I a, I b) { return _mm512_add_epi32(a, b); }
+I subI(I a, I b) { return _mm512_sub_epi32(a, b); }
+I mulloI(I a, I b) { return _mm512_mullo_epi32(a, b); }
+I srliI(I v, int bits) { return _mm512_srli_epi32(v, static_cast<unsigned>(bits)); }
+F castIF(I v) { return _mm512_castsi512_ps(v); }
+I castFI(F v) { return _mm512_castps_si512(v); }
+F cvtIF(I v) { return _mm512_cvtepi32_ps(v); }
+I cvttFI(F v) { return _mm512_cvttps_epi32(v); }
+F gatherF(const float* base, I at) { return _mm512_i32gather_ps(at, base, 4); }
+I gatherI(const std::uint32_t* base, I at) { return _mm512_i32gather_epi32(at, base, 4); }
+I gatherIWhere(I otherwise, M m, const std::uint32_t* base, I at) { return _mm512_mask_i32gather_epi32(otherwise, m, at, base, 4); }
+I lanePlaces() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+void storeBytes(std::uint8_t* out, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtepi32_epi8(v)); }
+
+std::size_t storePlaces(std::uint32_t* out, M waits, I places) {
+    _mm512_mask_compressstoreu_epi32(out, waits, places);
+    return static_cast<std::size_t>(__builtin_popcount(waits));
 }
+
+// Sixteen pixels' 48 bytes (read no further), each pixel's blue, green and red in a lane.
+I loadColours(const std::uint8_t* p) {
+    const __m512i raw = _mm512_maskz_loadu_epi8(0xFFFFFFFFFFFFull, p);
+    const __m512i spread = _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0), raw);
+    return _mm512_shuffle_epi8(spread, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1)));
+}
+
+// The double half of the estimate for eight lanes.
+__m256 settleEight(__m256 x, __m256 y, unsigned& settled) {
+    const __m512d xd = _mm512_cvtps_pd(x), yd = _mm512_cvtps_pd(y);
+    const __m512d cube = _mm512_mul_pd(_mm512_mul_pd(yd, yd), yd);
+    const __m512d inverse = _mm512_mul_pd(
+        yd, _mm512_sub_pd(_mm512_set1_pd(4.0 / 3.0), _mm512_mul_pd(_mm512_mul_pd(xd, _mm512_set1_pd(1.0 / 3.0)), cube)));
+    const __m512d estimate = _mm512_mul_pd(_mm512_mul_pd(xd, inverse), inverse);
+    const __m512i dropped = _mm512_and_si512(_mm512_castpd_si512(estimate), _mm512_set1_epi64(DroppedBits));
+    const __m512i fromHalf = _mm512_abs_epi64(_mm512_sub_epi64(dropped, _mm512_set1_epi64(HalfWay)));
+    settled = _mm512_cmpgt_epi64_mask(fromHalf, _mm512_set1_epi64(SettledDistance));
+    return _mm512_cvtpd_ps(estimate);
+}
+
+F settle(F x, F y, unsigned& settled) {
+    unsigned low = 0, high = 0;
+    const __m256 first = settleEight(_mm512_castps512_ps256(x), _mm512_castps512_ps256(y), low);
+    const __m256 second = settleEight(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)),
+                                      _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(y), 1)), high);
+    settled = low | high << 8;
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(first)), _mm256_castps_pd(second), 1));
+}
+
+#include "core/format/quantise_simd.inc"
+
+}  // namespace avx512
 
 #pragma GCC diagnostic pop
 #if defined(__clang__)
@@ -435,11 +353,7 @@ std::size_t firstLookAvx512(const Row& row) {
 
 #endif  // CELFORGE_QUANTISE_X86
 
-const QuantiseKernels plainKernels{nearestPlain, firstLookPlain, cubeRootsPlain};
-#ifdef CELFORGE_QUANTISE_X86
-const QuantiseKernels avx2Kernels{nearestAvx2, firstLookAvx2, cubeRootsAvx2};
-const QuantiseKernels avx512Kernels{nearestAvx512, firstLookAvx512, cubeRootsAvx512};
-#endif
+
 
 }  // namespace
 
@@ -504,10 +418,10 @@ const QuantiseKernels* quantiseKernels(QuantiseKernel kernel) {
     const bool avx2 = __builtin_cpu_supports("avx2");
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     switch (kernel) {
-    case QuantiseKernel::Fastest: return avx512 ? &avx512Kernels : avx2 ? &avx2Kernels : &plainKernels;
+    case QuantiseKernel::Fastest: return avx512 ? &avx512::kernels : avx2 ? &avx2::kernels : &plainKernels;
     case QuantiseKernel::Plain: return &plainKernels;
-    case QuantiseKernel::Avx2: return avx2 ? &avx2Kernels : nullptr;
-    case QuantiseKernel::Avx512: return avx512 ? &avx512Kernels : nullptr;
+    case QuantiseKernel::Avx2: return avx2 ? &avx2::kernels : nullptr;
+    case QuantiseKernel::Avx512: return avx512 ? &avx512::kernels : nullptr;
     }
     return nullptr;
 #else

@@ -113,6 +113,17 @@ Region regionOf(Rgb low, Rgb high) {
     return region;
 }
 
+// How far the difference of the squared distances to two entries can rise over the region above
+// its value at the centre, d being the difference of the entries: the reach of the edges and of
+// the slack along d.
+double rise(const Region& region, double d0, double d1, double d2) {
+    const auto& r = region.reach;
+    const auto& g = region.give;
+    return std::abs(d0 * r[0][0] + d1 * r[0][1] + d2 * r[0][2]) + std::abs(d0 * r[1][0] + d1 * r[1][1] + d2 * r[1][2]) +
+           std::abs(d0 * r[2][0] + d1 * r[2][1] + d2 * r[2][2]) + std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
+           std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) + std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
+}
+
 }  // namespace
 
 // Four levels of boxes of the RGB cube. A 32 x 32 x 32 box keeps the usable entries that can be
@@ -219,17 +230,8 @@ struct NearestEntry::Search {
             near[m] = from[i], nearL[m] = L[i], nearA[m] = A[i], nearB[m] = B[i], nearDistance[m] = distance[i];
             m += i == central || !(distance[i] > farther);
         }
-        const auto& r = region.reach;
-        const auto& g = region.give;
-        for (std::size_t i = 0; i < m; ++i) {
-            const double d0 = nearL[i] - wL, d1 = nearA[i] - wA, d2 = nearB[i] - wB;
-            largest[i] = wDistance - nearDistance[i] + std::abs(d0 * r[0][0] + d1 * r[0][1] + d2 * r[0][2]) +
-                         std::abs(d0 * r[1][0] + d1 * r[1][1] + d2 * r[1][2]) +
-                         std::abs(d0 * r[2][0] + d1 * r[2][1] + d2 * r[2][2]) +
-                         std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
-                         std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
-                         std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
-        }
+        for (std::size_t i = 0; i < m; ++i)
+            largest[i] = wDistance - nearDistance[i] + rise(region, nearL[i] - wL, nearA[i] - wA, nearB[i] - wB);
         const std::uint8_t winner = from[central];
         std::size_t count = 0;
         for (std::size_t i = 0; i < m; ++i) {
@@ -257,17 +259,7 @@ struct NearestEntry::Search {
         for (std::size_t i = 1; i < n; ++i)
             if (distance[i] < distance[central]) central = i;
         const double wL = L[central], wA = A[central], wB = B[central], wDistance = distance[central];
-        const auto& r = region.reach;
-        const auto& g = region.give;
-        for (std::size_t i = 0; i < Few; ++i) {
-            const double d0 = L[i] - wL, d1 = A[i] - wA, d2 = B[i] - wB;
-            largest[i] = wDistance - distance[i] + std::abs(d0 * r[0][0] + d1 * r[0][1] + d2 * r[0][2]) +
-                         std::abs(d0 * r[1][0] + d1 * r[1][1] + d2 * r[1][2]) +
-                         std::abs(d0 * r[2][0] + d1 * r[2][1] + d2 * r[2][2]) +
-                         std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
-                         std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
-                         std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
-        }
+        for (std::size_t i = 0; i < Few; ++i) largest[i] = wDistance - distance[i] + rise(region, L[i] - wL, A[i] - wA, B[i] - wB);
         const double reach = std::sqrt(wDistance) + 2 * region.radius + 1e-2;
         const double farther = reach * reach;
         std::size_t count = 0;
