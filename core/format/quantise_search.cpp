@@ -198,6 +198,20 @@ struct NearestEntry::Search {
         return {lists.data() + code, lists[code - 1] + 1u};
     }
 
+    // The squared distances of `lanes` entries (Oklab axis by axis) to the region's centre, and
+    // the first nearest of the first n.
+    static std::size_t centralOf(const Region& region, const double* L, const double* A, const double* B, double* distance,
+                                 std::size_t lanes, std::size_t n) {
+        for (std::size_t i = 0; i < lanes; ++i) {
+            const double dL = region.centre[0] - L[i], da = region.centre[1] - A[i], db = region.centre[2] - B[i];
+            distance[i] = dL * dL + da * da + db * db;
+        }
+        std::size_t central = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (distance[i] < distance[central]) central = i;
+        return central;
+    }
+
     // The entries of `from` that can be nearest to a colour of the region, in order, into `kept`;
     // returns their number. The entry nearest the region's centre (the central one) is kept, and
     // each other entry unless it lies farther from the centre than the central one's distance
@@ -215,13 +229,7 @@ struct NearestEntry::Search {
         alignas(64) std::array<double, 256> nearL, nearA, nearB, nearDistance;
         std::array<std::uint8_t, 256> near;
         for (std::size_t i = 0; i < n; ++i) L[i] = labL[from[i]], A[i] = labA[from[i]], B[i] = labB[from[i]];
-        for (std::size_t i = 0; i < n; ++i) {
-            const double dL = region.centre[0] - L[i], da = region.centre[1] - A[i], db = region.centre[2] - B[i];
-            distance[i] = dL * dL + da * da + db * db;
-        }
-        std::size_t central = 0;
-        for (std::size_t i = 1; i < n; ++i)
-            if (distance[i] < distance[central]) central = i;
+        const std::size_t central = centralOf(region, L.data(), A.data(), B.data(), distance.data(), n, n);
         const double wL = L[central], wA = A[central], wB = B[central], wDistance = distance[central];
         const double reach = std::sqrt(wDistance) + 2 * region.radius + 1e-2;
         const double farther = reach * reach;
@@ -251,13 +259,7 @@ struct NearestEntry::Search {
             const std::uint8_t e = from[std::min(i, n - 1)];
             L[i] = labL[e], A[i] = labA[e], B[i] = labB[e];
         }
-        for (std::size_t i = 0; i < Few; ++i) {
-            const double dL = region.centre[0] - L[i], da = region.centre[1] - A[i], db = region.centre[2] - B[i];
-            distance[i] = dL * dL + da * da + db * db;
-        }
-        std::size_t central = 0;
-        for (std::size_t i = 1; i < n; ++i)
-            if (distance[i] < distance[central]) central = i;
+        const std::size_t central = centralOf(region, L, A, B, distance, Few, n);
         const double wL = L[central], wA = A[central], wB = B[central], wDistance = distance[central];
         for (std::size_t i = 0; i < Few; ++i) largest[i] = wDistance - distance[i] + rise(region, L[i] - wL, A[i] - wA, B[i] - wB);
         const double reach = std::sqrt(wDistance) + 2 * region.radius + 1e-2;
