@@ -6,19 +6,23 @@
 // second meets them sifted, with the answers of recent colours kept. It takes a minute or so for
 // each kernel; it prints the faults it finds and exits with 1 when there is any. The search
 // computes with the widest kernel this processor runs, or with each kernel named.
-// Usage: bench_quantise_exhaustive [random|crowded|default]... [plain|avx2|avx512]...
-//        (all three maps without map names)
+// With `roots`, it checks instead the cube roots the kernels take for every float from 1e-6 to
+// 1.2 (which holds every cone response a colour has) against cubeRootF's.
+// Usage: bench_quantise_exhaustive [random|crowded|default|roots]... [plain|avx2|avx512]...
+//        (all three maps without names)
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/format/colormap.h"
 #include "core/format/quantise.h"
+#include "core/format/quantise_kernels.h"
 
 namespace {
 
@@ -100,6 +104,28 @@ long checkMap(const char* name, const Palette768& colours, QuantiseKernel kernel
     return faults;
 }
 
+// The faults of a kernel's cube roots over every float from 1e-6 to 1.2, a million at a time.
+long checkRoots(QuantiseKernel kernel) {
+    const detail::QuantiseKernels* kernels = detail::quantiseKernels(kernel);
+    const float low = 1e-6f, high = 1.2f;
+    std::uint32_t first, last;
+    std::memcpy(&first, &low, sizeof first);
+    std::memcpy(&last, &high, sizeof last);
+    std::vector<float> x(1 << 20), got(x.size());
+    long faults = 0, checked = 0;
+    for (std::uint32_t bits = first; bits <= last;) {
+        std::size_t n = 0;
+        for (; n < x.size() && bits <= last; ++n, ++bits) std::memcpy(&x[n], &bits, sizeof bits);
+        kernels->cubeRoots(x.data(), got.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (got[i] != detail::cubeRootF(x[i]) && ++faults <= 10)
+                std::printf("roots: the root of %a is %a, not %a\n", double(x[i]), double(got[i]), double(detail::cubeRootF(x[i])));
+        checked += static_cast<long>(n);
+    }
+    std::printf("roots    %ld faults in %ld floats\n", faults, checked);
+    return faults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,8 +151,9 @@ int main(int argc, char** argv) {
             if (name == "default") faults += checkMap("default", defaultMap(), kernel);
             else if (name == "random") faults += checkMap("random", randomMap(), kernel);
             else if (name == "crowded") faults += checkMap("crowded", crowdedMap(), kernel);
+            else if (name == "roots") faults += checkRoots(kernel);
             else {
-                std::fprintf(stderr, "unknown map or kernel %s (random, crowded, default; plain, avx2, avx512)\n", name.c_str());
+                std::fprintf(stderr, "unknown map or kernel %s (random, crowded, default, roots; plain, avx2, avx512)\n", name.c_str());
                 return 2;
             }
         }

@@ -45,10 +45,12 @@ double cubeRoot(double x) {
 }
 
 // The estimate: x^(-1/3) from the bits of x (within 4%), three Newton steps in float (within
-// 2.1e-7 for every float from 1e-6 to 1.2, which holds every cone response a colour has), one in
-// double (within 1.8e-13), then x times its square: under 2^11 units of its last place from the
-// root. When the 29 bits that rounding to float drops lie more than 2^14 units from half way
-// between two floats, the root rounds to the float the estimate rounds to.
+// 2.1e-7), one in double, then x times its square. For every float from 1e-6 to 1.2, which holds
+// every cone response a colour has, it lies at most 1,464 units of its last place from the root
+// (under 2^11; the vector guess, which divides the bits by three through float, the same). When
+// the 29 bits that rounding to float drops lie more than 2^14 units from half way between two
+// floats, the root rounds to the float the estimate rounds to. `bench_quantise_exhaustive roots`
+// checks every float of that range for every kernel.
 constexpr std::uint32_t InverseCubeRootBits = 0x54a21d2a;
 constexpr float FourThirds = 4.0f / 3.0f, OneThird = 1.0f / 3.0f;
 constexpr long long DroppedBits = (1ll << 29) - 1, HalfWay = 1ll << 28, SettledDistance = 1ll << 14;
