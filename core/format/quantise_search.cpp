@@ -48,7 +48,7 @@ namespace {
 // The comparisons below take each bound as a vector: `reach[c]` is twice the edge column of linear
 // channel c times its half range, `give[j]` twice the column of ToLab for cone root j times its
 // slack; `radius` bounds the distance of any colour of the region from the centre. The roots at
-// the centre are estimates within 2e-13, which the slack covers with room to spare.
+// the centre are estimates within 4e-13, which the slack covers with room to spare.
 struct Region {
     double centre[3];
     double reach[3][3];  // [linear channel][Oklab axis]
@@ -112,6 +112,11 @@ Region regionOf(Rgb low, Rgb high) {
     bound(region, half);
     return region;
 }
+
+struct PairTerms {
+    double edge[3];
+    double slack;
+};
 
 // How far the difference of the squared distances to two entries can rise over the region above
 // its value at the centre, d being the difference of the entries: the reach of the edges and of
@@ -178,12 +183,11 @@ struct NearestEntry::Search {
             answer.resize(n + Lanes);
             count = 0;
         }
-        // Fills the colours up to a whole number of vectors with the last one (or black) and
-        // returns their number.
+        // Fills the colours up to a whole number of vectors with the last one and returns their
+        // number.
         std::size_t pad() {
-            if (count == 0) words[0][0] = words[1][0] = 0, linear[0][0] = linear[1][0] = linear[2][0] = 0;
-            const std::size_t last = count ? count - 1 : 0;
             const std::size_t padded = (count + Lanes - 1) / Lanes * Lanes;
+            const std::size_t last = count ? count - 1 : 0;
             for (std::size_t i = count; i < padded; ++i) {
                 words[0][i] = words[0][last], words[1][i] = words[1][last];
                 for (auto& v : linear) v[i] = v[last];
@@ -192,7 +196,9 @@ struct NearestEntry::Search {
         }
     };
     Pending upToFour, upToEight;
-    std::vector<double> partTerms, partDistances;  // siftParts' working space
+    // siftParts' working space.
+    std::vector<PairTerms> partTerms;
+    std::vector<double> partDistances;
 
     std::span<const std::uint8_t> listOf(std::uint32_t code) const {
         return {lists.data() + code, lists[code - 1] + 1u};
@@ -272,6 +278,19 @@ struct NearestEntry::Search {
         return count;
     }
 
+    // The terms of sift's bound for a pair of entries in the parts of a box, which a part's half
+    // ranges then scale: their difference against each channel's edge (twice), and against the
+    // slack. They take only the size of the difference, so either entry may be the central one.
+    PairTerms termsOf(const Region& region, std::uint8_t winner, std::uint8_t other) const {
+        const double d0 = labL[other] - labL[winner], d1 = labA[other] - labA[winner], d2 = labB[other] - labB[winner];
+        const auto& e = region.edge;
+        const auto& g = region.give;
+        return {{2 * std::abs(d0 * e[0][0] + d1 * e[0][1] + d2 * e[0][2]), 2 * std::abs(d0 * e[1][0] + d1 * e[1][1] + d2 * e[1][2]),
+                 2 * std::abs(d0 * e[2][0] + d1 * e[2][1] + d2 * e[2][2])},
+                std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) + std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
+                    std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2])};
+    }
+
     // The eight 4-boxes of the 8-box from `low`, whose candidates are `from`, sifted with the
     // 8-box's model: a part's colours are among the box's, so the model and its slack hold for
     // them, about the part's centre and over its smaller ranges. No cube roots. The bound of sift
@@ -304,18 +323,10 @@ struct NearestEntry::Search {
             return Rgb{static_cast<std::uint8_t>(low.r + (part >> 2 & 1) * 4), static_cast<std::uint8_t>(low.g + (part >> 1 & 1) * 4),
                        static_cast<std::uint8_t>(low.b + (part & 1) * 4)};
         };
-        const auto& e = region.edge;
-        const auto& g = region.give;
         if (n == 2) {
-            // Two candidates, the commonest case: the pair's terms are the same whichever of them
-            // is central, as the bound takes only the size of their difference.
+            // Two candidates, the commonest case: one set of pair terms serves whichever is central.
             const std::uint8_t first = from[0], second = from[1];
-            const double d0 = labL[second] - labL[first], d1 = labA[second] - labA[first], d2 = labB[second] - labB[first];
-            const double t0 = 2 * std::abs(d0 * e[0][0] + d1 * e[0][1] + d2 * e[0][2]);
-            const double t1 = 2 * std::abs(d0 * e[1][0] + d1 * e[1][1] + d2 * e[1][2]);
-            const double t2 = 2 * std::abs(d0 * e[2][0] + d1 * e[2][1] + d2 * e[2][2]);
-            const double t3 = std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) + std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
-                              std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
+            const PairTerms t = termsOf(region, first, second);
             for (int part = 0; part < Parts; ++part) {
                 const auto distanceTo = [&](std::uint8_t entry) {
                     const double dL = centre[0][part] - labL[entry], da = centre[1][part] - labA[entry], db = centre[2][part] - labB[entry];
@@ -323,8 +334,8 @@ struct NearestEntry::Search {
                 };
                 const double toFirst = distanceTo(first), toSecond = distanceTo(second);
                 const bool secondCentral = toSecond < toFirst;
-                const double largest = (secondCentral ? toSecond - toFirst : toFirst - toSecond) + t0 * half[0][part] +
-                                       t1 * half[1][part] + t2 * half[2][part] + t3;
+                const double largest = (secondCentral ? toSecond - toFirst : toFirst - toSecond) + t.edge[0] * half[0][part] +
+                                       t.edge[1] * half[1][part] + t.edge[2] * half[2][part] + t.slack;
                 const std::uint8_t both[2] = {first, second};
                 const std::uint8_t central = secondCentral ? second : first;
                 fine[fineIndex(partLow(part))] = largest < -1e-5 ? storeFine(&central, 1) : storeFine(both, 2);
@@ -349,35 +360,24 @@ struct NearestEntry::Search {
                 least[p] = nearer ? distance[i][p] : least[p];
                 central[p] = nearer ? static_cast<std::int64_t>(i) : central[p];
             }
-        // For each central entry met, each entry's terms: against the three edges, then against
-        // the slack.
-        std::array<int, 256> termsOf;
-        std::fill_n(termsOf.begin(), n, -1);
-        partTerms.resize(Parts * 4 * n);
+        // For each central entry met, each entry's terms with it.
+        std::array<int, 256> rowOf;
+        std::fill_n(rowOf.begin(), n, -1);
+        partTerms.resize(Parts * n);
         int centrals = 0;
         for (int part = 0; part < Parts; ++part) {
             const std::size_t w = static_cast<std::size_t>(central[part]);
-            if (termsOf[w] < 0) {
-                termsOf[w] = centrals;
-                double* t = partTerms.data() + static_cast<std::size_t>(centrals++) * 4 * n;
-                const std::uint8_t winner = from[w];
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::uint8_t other = from[i];
-                    const double d0 = labL[other] - labL[winner], d1 = labA[other] - labA[winner], d2 = labB[other] - labB[winner];
-                    t[i] = 2 * std::abs(d0 * e[0][0] + d1 * e[0][1] + d2 * e[0][2]);
-                    t[n + i] = 2 * std::abs(d0 * e[1][0] + d1 * e[1][1] + d2 * e[1][2]);
-                    t[2 * n + i] = 2 * std::abs(d0 * e[2][0] + d1 * e[2][1] + d2 * e[2][2]);
-                    t[3 * n + i] = std::abs(d0 * g[0][0] + d1 * g[0][1] + d2 * g[0][2]) +
-                                   std::abs(d0 * g[1][0] + d1 * g[1][1] + d2 * g[1][2]) +
-                                   std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2]);
-                }
+            if (rowOf[w] < 0) {
+                rowOf[w] = centrals;
+                PairTerms* row = partTerms.data() + static_cast<std::size_t>(centrals++) * n;
+                for (std::size_t i = 0; i < n; ++i) row[i] = termsOf(region, from[w], from[i]);
             }
-            const double* t = partTerms.data() + static_cast<std::size_t>(termsOf[w]) * 4 * n;
+            const PairTerms* t = partTerms.data() + static_cast<std::size_t>(rowOf[w]) * n;
             std::array<std::uint8_t, 256> kept;
             std::size_t count = 0;
             for (std::size_t i = 0; i < n; ++i) {
-                const double largest = least[part] - distance[i][part] + t[i] * half[0][part] + t[n + i] * half[1][part] +
-                                       t[2 * n + i] * half[2][part] + t[3 * n + i];
+                const double largest = least[part] - distance[i][part] + t[i].edge[0] * half[0][part] +
+                                       t[i].edge[1] * half[1][part] + t[i].edge[2] * half[2][part] + t[i].slack;
                 kept[count] = from[i];
                 count += i == w || !(largest < -1e-5);
             }
