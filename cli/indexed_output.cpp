@@ -50,8 +50,7 @@ IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& 
     settings.quantise.dither = flags.dither;
     settings.quantise.excludeSelfLit = !flags.allowSelfLit;
     if (output.settings.transparent) {
-        const ColourKey key = output.key.key();
-        settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
+        settings.quantise.transparency = output.key.key();
         settings.quantise.keyOverAlpha = output.settings.alphaUse == AlphaUse::ColourKey;
     }
     return settings;

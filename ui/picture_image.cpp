@@ -64,9 +64,8 @@ QImage toQImageKeyed(const Picture& picture, ColourKey key) {
         rowToBgr24(picture, y, bgr.data());
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const std::uint8_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
-            const bool hidden = r <= key.red && g <= key.green && b <= key.blue;
-            out[x] = hidden ? 0u : qRgb(r, g, b);
+            const Rgb colour{bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]};
+            out[x] = key.covers(colour) ? 0u : qRgb(colour.r, colour.g, colour.b);
         }
     }
     return image;

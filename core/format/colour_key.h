@@ -10,6 +10,8 @@ namespace celforge {
 // The limits of the transparent colour, channel by channel.
 struct ColourKey {
     std::uint8_t red = 0, green = 0, blue = 0;
+    // Whether the key makes the colour transparent: every channel at or below its limit.
+    bool covers(Rgb c) const { return c.r <= red && c.g <= green && c.b <= blue; }
 };
 
 // (colour + tolerance) modulo 256 for each channel; a negative tolerance wraps the same way.

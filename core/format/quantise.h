@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/format/colormap.h"
+#include "core/format/colour_key.h"
 #include "core/format/picture.h"
 
 namespace celforge {
@@ -37,13 +38,6 @@ inline EntrySet allEntries() { return EntrySet().set(); }
 // same entry at level 0 and at level 63. A texture painted with them stays bright in unlit places.
 EntrySet selfLitEntries(std::span<const std::uint8_t, 768> colours, const LightTables& light);
 
-// The rule that makes a pixel transparent: every channel at or below its limit (the colour key
-// plus the tolerance, each taken modulo 256), as the 16-bit writer keys ARGB1555.
-struct TransparentKey {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    bool covers(Rgb c) const { return c.r <= red && c.g <= green && c.b <= blue; }
-};
-
 // The entry an 8-bit texture keys on: transparent pixels take it, opaque ones never do.
 inline constexpr int TransparentIndex = 0;
 
@@ -52,9 +46,10 @@ struct QuantiseSettings {
     bool dither = false;
     // Leave the self-lit entries out when the colour map has light tables.
     bool excludeSelfLit = true;
-    // Transparent pixels take entry 0 and no opaque pixel does. In a picture with alpha the
-    // transparent pixels are those whose alpha is below 128, unless keyOverAlpha asks for the key.
-    std::optional<TransparentKey> transparency;
+    // Transparent pixels take entry 0 and no opaque pixel does: those the colour key covers, as
+    // the 16-bit writer keys ARGB1555, or in a picture with alpha those whose alpha is below 128,
+    // unless keyOverAlpha asks for the key.
+    std::optional<ColourKey> transparency;
     bool keyOverAlpha = false;
     // Entries the search may choose, before the two rules above take theirs away.
     EntrySet allowed = allEntries();

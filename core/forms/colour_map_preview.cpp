@@ -10,8 +10,7 @@ IndexedMatSettings indexedMatSettings(const Options& options) {
     settings.quantise.dither = options.DitherBox;
     settings.quantise.excludeSelfLit = options.SelfLitBox;
     if (options.CheckBox3) {
-        const ColourKey key = options.colourKey();
-        settings.quantise.transparency = TransparentKey{key.red, key.green, key.blue};
+        settings.quantise.transparency = options.colourKey();
         settings.quantise.keyOverAlpha = options.keyOverAlpha;
     }
     return settings;

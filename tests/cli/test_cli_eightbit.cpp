@@ -140,7 +140,7 @@ TEST(CliEightBit, ColourMapFromAContainerTransparencyAndDithering) {
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(t.pixels[0][static_cast<std::size_t>(y * 16 + x)] == 0, x < 4 && y < 4) << x << "," << y;
     QuantiseSettings plain;
-    plain.transparency = TransparentKey{};
+    plain.transparency = ColourKey{};
     EXPECT_NE(t.pixels[0], indicesOf(quantise(picture, coloursOf(cmp), nullptr, plain))) << "dithered";
 
     const auto missing = runCli({"convert", dir.file("in.bmp"), "-o", dir.file("u.mat"), "--depth", "8", "--to-gob",

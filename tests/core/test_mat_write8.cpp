@@ -148,7 +148,7 @@ TEST(IndexedMat, TransparentTexturesKeyOnEntryZero) {
     cel.fill(4, 4, 8, 8, {250, 250, 250});
     IndexedMatSettings settings;
     settings.levels = 2;
-    settings.quantise.transparency = TransparentKey{};
+    settings.quantise.transparency = ColourKey{};
     const ParsedMat mat = parseIndexedMat(encodeIndexedMat({cel, cel}, {colours}, settings));
     for (const Texture& t : mat.textures) {
         EXPECT_EQ(t.transparent, 1);
@@ -234,7 +234,7 @@ TEST(IndexedMat, APicturesAlphaCarriesIntoItsLevels) {
         for (int x = 0; x < 8; ++x) cel.row(y)[4 * x + 3] = 0;  // the left half see-through
     IndexedMatSettings settings;
     settings.levels = 3;
-    settings.quantise.transparency = TransparentKey{};
+    settings.quantise.transparency = ColourKey{};
     const ParsedMat mat = parseIndexedMat(encodeIndexedMat({cel}, {colours}, settings));
     for (int k = 0; k < 3; ++k) {
         const int w = 16 >> k;

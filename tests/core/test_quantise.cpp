@@ -274,7 +274,7 @@ TEST(Quantise, RealColourMapGlowsInItsFirstRamps) {
 TEST(Quantise, TransparentPixelsTakeEntryZeroAndNoOtherPixelDoes) {
     Colours colours = DefaultPalette();  // entry 0 and entry 63 are both black
     QuantiseSettings settings;
-    settings.transparency = TransparentKey{10, 10, 10};
+    settings.transparency = ColourKey{10, 10, 10};
     Picture p = randomPicture(64, 64, 29);
     for (int y = 0; y < 64; y += 3) p.setPixel(y, y, {static_cast<std::uint8_t>(y % 11), 10, 0});  // transparent
     p.setPixel(1, 0, {0, 0, 11});  // opaque, nearest to black
@@ -324,7 +324,7 @@ TEST(Quantise, RefusesWhenNoEntryIsLeft) {
     QuantiseSettings settings;
     settings.allowed.reset();
     settings.allowed.set(0);
-    settings.transparency = TransparentKey{};
+    settings.transparency = ColourKey{};
     const Colours colours = DefaultPalette();
     EXPECT_EQ(errorOf([&] { quantise(Picture(2, 2, PixelFormat::Bgr24), colours, nullptr, settings); }),
               "No colour of the colour map may be used");
@@ -339,7 +339,7 @@ TEST(Quantise, PicturesWithAlphaAreTransparentBelowHalfAlphaUnlessTheKeyIsAskedF
         px[3] = static_cast<std::uint8_t>(x * 17);                           // alpha 0 .. 255
     }
     QuantiseSettings settings;
-    settings.transparency = TransparentKey{};
+    settings.transparency = ColourKey{};
     for (bool dither : {false, true}) {
         settings.dither = dither;
         settings.keyOverAlpha = false;
