@@ -62,16 +62,18 @@ bool settles(double estimate) {
     return dropped > HalfWay + SettledDistance || dropped < HalfWay - SettledDistance;
 }
 
-Oklab labOfRoots(float l, float m, float s) {
+// A colour's Oklab from its linear channels, the cube roots taken by Root: the float sums of
+// oklab(), left to right.
+template <float (*Root)(float)>
+Oklab oklabWith(float r, float g, float b) {
+    const float l = Root(ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b);
+    const float m = Root(ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b);
+    const float s = Root(ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b);
     return {ToLab[0][0] * l + ToLab[0][1] * m + ToLab[0][2] * s, ToLab[1][0] * l + ToLab[1][1] * m + ToLab[1][2] * s,
             ToLab[2][0] * l + ToLab[2][1] * m + ToLab[2][2] * s};
 }
 
-Oklab oklabOfLinear(float r, float g, float b) {
-    return labOfRoots(cubeRootQuick(ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b),
-                      cubeRootQuick(ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b),
-                      cubeRootQuick(ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b));
-}
+Oklab oklabOfLinear(float r, float g, float b) { return oklabWith<cubeRootQuick>(r, g, b); }
 
 // A distance's bits order as the distance does (it is not negative); with the candidate's place
 // below them, the least key is the first nearest, found without branches.
@@ -434,6 +436,16 @@ const QuantiseKernels* quantiseKernels(QuantiseKernel kernel) {
 }  // namespace celforge::detail
 
 namespace celforge {
+
+Oklab oklab(Rgb colour) {
+    const auto& lin = detail::linearTable();
+    return detail::oklabWith<detail::cubeRootF>(lin[colour.r], lin[colour.g], lin[colour.b]);
+}
+
+float oklabDistance(const Oklab& x, const Oklab& y) {
+    const float dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
+    return dL * dL + da * da + db * db;
+}
 
 std::vector<QuantiseKernel> availableQuantiseKernels() {
     std::vector<QuantiseKernel> kernels;

@@ -1,4 +1,4 @@
-// The quantiser's nearest-entry search, and the Oklab conversion it is exact to.
+// The quantiser's nearest-entry search.
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -17,21 +17,6 @@ namespace celforge {
 using detail::linearTable;
 using detail::ToLab;
 using detail::ToLms;
-
-Oklab oklab(Rgb colour) {
-    const auto& lin = linearTable();
-    const float r = lin[colour.r], g = lin[colour.g], b = lin[colour.b];
-    const float l = detail::cubeRootF(ToLms[0][0] * r + ToLms[0][1] * g + ToLms[0][2] * b);
-    const float m = detail::cubeRootF(ToLms[1][0] * r + ToLms[1][1] * g + ToLms[1][2] * b);
-    const float s = detail::cubeRootF(ToLms[2][0] * r + ToLms[2][1] * g + ToLms[2][2] * b);
-    return {ToLab[0][0] * l + ToLab[0][1] * m + ToLab[0][2] * s, ToLab[1][0] * l + ToLab[1][1] * m + ToLab[1][2] * s,
-            ToLab[2][0] * l + ToLab[2][1] * m + ToLab[2][2] * s};
-}
-
-float oklabDistance(const Oklab& x, const Oklab& y) {
-    const float dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
-    return dL * dL + da * da + db * db;
-}
 
 namespace {
 
