@@ -27,10 +27,8 @@ std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, 
 
 std::string convertbmptoindexedmat(const std::string& path, std::optional<Filter> fit, const IndexedTarget& target,
                                    const IndexedMatSettings& settings, int threadLimit) {
-    Picture picture = loadPictureFile(path);
-    if (fit) picture = fitToPowerOfTwo(std::move(picture), *fit, threadLimit);
     const std::string output = batchOutputPath(path);
-    writeIndexedMat(output, {picture}, target, settings);
+    writeIndexedMat(output, {batchPicture(path, fit, threadLimit)}, target, settings);
     return output;
 }
 

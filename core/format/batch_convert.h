@@ -24,8 +24,8 @@ Picture batchPicture(const std::string& path, std::optional<Filter> fit, int thr
 std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, const MatWriteSettings& settings,
                             const MipLevelsMade& levelsMade = {});
 
-// The picture at path (its alpha kept), fitted to powers of two with `fit` unless none is given,
-// written as a single-texture 8-bit MAT against the target colour map at batchOutputPath. Gives
+// batchPicture written as a single-texture 8-bit MAT against the target colour map at
+// batchOutputPath. Gives
 // the path written; raises the reader's or the writer's Error. The window's batch and the
 // command line's both write through it, so their files are the same.
 std::string convertbmptoindexedmat(const std::string& path, std::optional<Filter> fit, const IndexedTarget& target,

@@ -36,9 +36,7 @@ std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& path
 // map in force, as celforge-cli batch --depth 8 writes it.
 std::string convertOne(const std::string& path, const Options& options, Host& host) {
     if (!options.BatchIndexedBox) return convertbmptomat(path, options, host);
-    const std::optional<Filter> fit = options.CheckBox2 ? std::optional(resizeFilter(options)) : std::nullopt;
-    const ColourMap& map = ActiveColourMap();
-    return convertbmptoindexedmat(path, fit, indexedTarget(map), indexedMatSettings(options));
+    return convertbmptoindexedmat(path, batchFit(options), indexedTarget(ActiveColourMap()), indexedMatSettings(options));
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ Filter resizeFilter(const Options& options) {
     return static_cast<Filter>(std::clamp(options.TrackBar2, 0, static_cast<int>(filtertable.size()) - 1));
 }
 
+std::optional<Filter> batchFit(const Options& options) {
+    return options.CheckBox2 ? std::optional(resizeFilter(options)) : std::nullopt;
+}
+
 MatWriteSettings matWriteSettings(const Options& options, bool withKey) {
     MatWriteSettings settings;
     settings.transparent = options.CheckBox3;
@@ -74,8 +78,7 @@ Picture alphamask(Picture& picture, const Options& options) {
 }
 
 std::string convertbmptomat(const std::string& path, const Options& options, Host& host) {
-    const std::optional<Filter> fit = options.CheckBox2 ? std::optional(resizeFilter(options)) : std::nullopt;
-    Picture picture = batchPicture(path, fit);
+    Picture picture = batchPicture(path, batchFit(options));
     const std::string output = batchOutputPath(path);
     writemat(picture, output, options, host);
     return output;

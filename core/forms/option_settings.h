@@ -2,6 +2,7 @@
 // The options window's controls turned into the format library's settings, and the writers,
 // fit and mask as the windows call them: the boxes of the colour key are read only when the key
 // is used, debug mode saves each mip level beside the program and says how many were made.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class Host;
 
 // "Resize Quality:" (TrackBar2), held within the table.
 Filter resizeFilter(const Options& options);
+// The batch's fit to powers of two: resizeFilter when CheckBox2 asks for it, else none.
+std::optional<Filter> batchFit(const Options& options);
 // CheckBox3, CheckBox1, TrackBar1 and, when withKey, the colour key boxes (raising their
 // integer error).
 MatWriteSettings matWriteSettings(const Options& options, bool withKey);
