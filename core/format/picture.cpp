@@ -58,12 +58,20 @@ int bytesPerPixel(PixelFormat format) {
 
 Picture::Picture(int width, int height, PixelFormat format) { reset(width, height, format); }
 
-Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uint8_t>&& pixels) {
+namespace {
+
+// The bytes of a picture of that size and format, after the size's checks.
+std::size_t checkedByteSize(int width, int height, PixelFormat format) {
     if (width < 0 || height < 0) throw Error("Invalid picture size");
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
         throw Error(msg::PictureTooLarge);
-    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * celforge::bytesPerPixel(format))
-        throw Error("Pixel data does not match the picture's size");
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * celforge::bytesPerPixel(format);
+}
+
+}  // namespace
+
+Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uint8_t>&& pixels) {
+    if (pixels.size() != checkedByteSize(width, height, format)) throw Error("Pixel data does not match the picture's size");
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
@@ -71,11 +79,7 @@ Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uin
 }
 
 void Picture::reset(int width, int height, PixelFormat format) {
-    if (width < 0 || height < 0) throw Error("Invalid picture size");
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxPixels)
-        throw Error(msg::PictureTooLarge);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                     celforge::bytesPerPixel(format));
+    std::vector<std::uint8_t> pixels(checkedByteSize(width, height, format));
     pixels_.swap(pixels);
     width_ = width;
     height_ = height;
