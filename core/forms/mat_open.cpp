@@ -138,10 +138,11 @@ void MatReading::readSingle8(const MatFile& mat) {
     ws.IndexedTexture = path;
 }
 
-// Why the file would not be read as a MAT now, empty when it would.
-std::string unreadableMat(const std::string& path) {
+// The file's bytes into `bytes`, and why they would not be read as a MAT, empty when they would.
+std::string unreadableMat(const std::string& path, std::vector<std::uint8_t>& bytes) {
     try {
-        const MatFile mat(readWholeFile(path));
+        bytes = readWholeFile(path);
+        const MatFile mat(bytes);
     } catch (const Error& e) {
         return e.what();
     } catch (const std::bad_alloc&) {
@@ -150,16 +151,16 @@ std::string unreadableMat(const std::string& path) {
     return {};
 }
 
-}  // namespace
-
-std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
+// loadmat with the file's bytes from `readBytes`.
+template <typename ReadBytes>
+std::string loadMatBytes(Workspace& ws, Host& host, const std::string& path, ReadBytes readBytes) {
     ws.TrackBar1.setPosition(0);
     ws.TrackBar1.setVisible(false);
     ws.IndexedTexture.clear();
     ws.notify(Change::Picture);
     std::string failure;
     try {
-        MatReading reading{ws, host, FileName, readWholeFile(FileName)};
+        MatReading reading{ws, host, path, readBytes()};
         reading.read();
     } catch (const Error& e) {
         // The file is abandoned; what changed before the failure stays changed.
@@ -169,6 +170,12 @@ std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
     }
     ws.notify(Change::All);
     return failure;
+}
+
+}  // namespace
+
+std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
+    return loadMatBytes(ws, host, FileName, [&] { return readWholeFile(FileName); });
 }
 
 void matopen(Workspace& ws, Host& host, const std::string& FileName) {
@@ -183,14 +190,17 @@ void redecodeIndexedTexture(Workspace& ws, Host& host) {
     const std::string path = ws.IndexedTexture;
     // The file may have been deleted or spoilt since it was opened. Reading it would hide the
     // cel slider and leave a bare file error the user takes for the colour map's, so the texture
-    // stays as it is, no longer tied to the file, and the message names the file.
-    const std::string failure = unreadableMat(path);
+    // stays as it is, no longer tied to the file, and the message names the file. The bytes
+    // checked are the bytes shown.
+    std::vector<std::uint8_t> bytes;
+    const std::string failure = unreadableMat(path, bytes);
     if (!failure.empty()) {
         ws.IndexedTexture.clear();
         host.showMessage(fileNamePart(path) + ": " + failure);
         return;
     }
-    matopen(ws, host, path);
+    const std::string reading = loadMatBytes(ws, host, path, [&] { return std::move(bytes); });
+    if (!reading.empty()) host.showMessage(reading);
     ws.TrackBar1.setPosition(cel);
 }
 
