@@ -90,7 +90,7 @@ void appendMat(Workspace& ws, Host& host, const Options& options, const std::str
 }  // namespace
 
 void MainForm::N5Click() {
-    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host, [this](FileDialog& d) { return runDialog(d); });
+    const std::optional<std::string> chosen = choosePicture();
     if (!chosen) return;
     addChosenCel(*chosen);
 }

@@ -72,9 +72,18 @@ void openJpeg(Workspace& ws, Host& host, const Options& options, const std::stri
 
 }  // namespace
 
+std::optional<std::string> MainForm::choosePicture() {
+    OpenPictureDialog1.kind = FileDialog::Kind::OpenPicture;
+    OpenPictureDialog1.filter = PictureDialogFilter;
+    if (!runDialog(OpenPictureDialog1)) return std::nullopt;
+    host.setBusyCursor(true);
+    ws.CurrentFile = OpenPictureDialog1.fileName;
+    return OpenPictureDialog1.fileName;
+}
+
 void MainForm::FileOpen() {
     prepareOpen();
-    const std::optional<std::string> chosen = choosePictureFile(OpenPictureDialog1, ws, host, [this](FileDialog& d) { return runDialog(d); });
+    const std::optional<std::string> chosen = choosePicture();
     if (!chosen) return;
     openChosenPicture(*chosen);
 }

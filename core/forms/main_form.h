@@ -5,6 +5,7 @@
 // source file of its own (cmd_open, cmd_save, cmd_cels, cmd_batch, cmd_colourmaps, cmd_viewing,
 // cmd_startup, cmd_container).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ private:
     std::string lastFolder_;
     void takeColourMapFile(const std::string& path);
     void takeColourMap(ColourMap map);
+    // The picture-open dialog with its fixed settings; its memory (the last file name, type and
+    // folder) is left as the last use left it. When the user accepts, the busy cursor is shown
+    // and the path becomes the current file, read or not; nothing when the user cancels.
+    std::optional<std::string> choosePicture();
     void prepareOpen();
     void openChosenPicture(const std::string& path);
     void addChosenCel(const std::string& path);
