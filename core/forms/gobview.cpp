@@ -114,10 +114,15 @@ void GobView::ListBox1Click() {
     changed();
 }
 
+GameColourMaps& GobView::gameColourMaps(const std::string& container) {
+    const std::string source = gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath);
+    if (source != gameColourMaps_.container()) gameColourMaps_ = GameColourMaps(source);
+    return gameColourMaps_;
+}
+
 void GobView::showSelection(const std::string& container, const std::string& storedName) {
     Label4 = storedName;
-    GameColourMaps game(gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath));
-    LevelColourMap colours = levelColourMap(container, storedName, game);
+    LevelColourMap colours = levelColourMap(container, storedName, gameColourMaps(container));
     Label19 = colours.label;
     takeContainerColourMap(ws_, colours);
 

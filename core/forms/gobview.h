@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/forms/host.h"
+#include "core/format/level_colour_map.h"
 #include "core/format/picture.h"
 #include "core/forms/workspace.h"
 
@@ -75,6 +76,9 @@ public:
 
 private:
     void showSelection(const std::string& container, const std::string& storedName);
+    // The game's colour maps that stand in for those `container` lacks, kept from one selection
+    // to the next while they come from the same resource container.
+    GameColourMaps& gameColourMaps(const std::string& container);
 
     Workspace& ws_;
     Host& host_;
@@ -83,6 +87,7 @@ private:
     bool loading_ = false;
     int subscription_ = 0;
     std::function<void()> changed_;
+    GameColourMaps gameColourMaps_;
 };
 
 }  // namespace celforge
