@@ -4,14 +4,13 @@
 
 #include "core/forms/options.h"
 
+// A key that cannot be opened reads as empty and is not written: remembering is no reason to
+// stop a command.
 namespace celforge {
 
 namespace {
 
 std::string recentValue(int i) { return ValueRecentPrefix + std::to_string(i + 1); }
-
-// A key that cannot be opened reads as empty and is not written: remembering is no reason to
-// stop a command.
 
 }  // namespace
 
