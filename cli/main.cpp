@@ -6,6 +6,7 @@
 #include "cli/interrupts.h"
 #include "core/format/resample.h"
 #include "core/system/errors.h"
+#include "core/system/save_moments.h"
 
 namespace celforge::cli {
 
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
         app.exit(e);
         return ExitUsage;
     }
+    celforge::reachSaveMoment(celforge::moment::Started);
     removeTemporaryFilesOnInterrupt();
+    celforge::reachSaveMoment(celforge::moment::HandlersInstalled);
     for (auto& [sub, run] : runners)
         if (sub->parsed()) return run();
     return ExitUsage;

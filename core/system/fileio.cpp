@@ -14,6 +14,7 @@
 
 #include "core/system/errors.h"
 #include "core/system/inflight_files.h"
+#include "core/system/save_moments.h"
 
 namespace celforge {
 
@@ -299,9 +300,14 @@ void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     const std::string folder = folderOf(path);
     TempFile temp(folder);
     if (!temp.opened()) throw Error(msg::cannotCreate(path));
-    writeAll(temp.fd(), bytes);
+    reachSaveMoment(moment::TemporaryOpen);
+    const std::size_t half = bytes.size() / 2;
+    writeAll(temp.fd(), bytes.first(half));
+    reachSaveMoment(moment::HalfWritten);
+    writeAll(temp.fd(), bytes.subspan(half));
     carryOver(temp.fd(), target);
     flush(temp.fd(), target.exists, folder);
+    reachSaveMoment(moment::AboutToRename);
     if (!temp.publish(path, target.exists)) throw Error(msg::cannotCreate(path));
     if (!temp.close()) throw Error(msg::DiskFull);
 }

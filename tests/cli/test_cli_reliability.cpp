@@ -4,21 +4,20 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "clirun.h"
 #include "command_fixture.h"
 #include "core/format/bmp.h"
 #include "core/system/paths.h"
+#include "core/system/save_moments.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
+#include "paused_child.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -32,6 +31,8 @@ std::string bitmap(const TempDir& dir, const std::string& name, int width, int h
     savebmp(patternPicture(width, height, seed), path);
     return path;
 }
+
+std::string cliPath() { return std::string(std::getenv("CELFORGE_BUILD_DIR")) + "/celforge-cli"; }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -182,48 +183,56 @@ TEST(CliReliability, APipeGivenAsAContainerIsRefusedAtOnce) {
     EXPECT_EQ(run.err, pipe + ": Not a regular file: " + pipe + "\n");
 }
 
-// celforge-cli converting a large picture to a MAT over an existing one, interrupted at moments
-// spread over its run: it ends with 128 + the signal, leaves no temporary file, and the target is
-// either the old file or the whole new one.
+// celforge-cli converting a picture to a MAT over an existing one, stopped at each moment of its
+// save and interrupted there: once its handlers are in place it ends with 128 + the signal (a
+// KILL ends it outright), and the target keeps its old bytes with nothing left beside it.
 TEST(CliReliability, AnInterruptedSaveLeavesNoTemporaryFileAndTheOldTarget) {
     TempDir dir;
-    const std::string in = bitmap(dir, "big.bmp", 4096, 2048, 3), target = dir.file("big.mat");
-    const std::string cli = std::string(std::getenv("CELFORGE_BUILD_DIR")) + "/celforge-cli";
-    auto spawn = [&] {
-        std::vector<std::string> args = {cli, "convert", in, "-o", target, "--mips", "4"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (::posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
-        return pid;
-    };
-    const auto started = std::chrono::steady_clock::now();
-    int status = 0;
-    ::waitpid(spawn(), &status, 0);
-    const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::vector<std::uint8_t> complete = readBytes(target);
+    const std::string in = bitmap(dir, "big.bmp", 512, 256, 3), target = dir.file("big.mat");
+    const std::vector<std::string> convert = {cliPath(), "convert", in, "-o", target, "--mips", "4"};
     const std::vector<std::uint8_t> old(1000, 7);
 
-    int interrupted = 0;
+    writeBytes(target, old);
+    PausedChild whole = PausedChild::spawn(convert);
+    const int status = whole.finish();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(whole.passed(), (std::vector<std::string>{moment::Started, moment::HandlersInstalled, moment::TemporaryOpen,
+                                                        moment::HalfWritten, moment::AboutToRename}));
+    const std::vector<std::uint8_t> complete = readBytes(target);
+    ASSERT_NE(complete, old);
+
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
-        for (int moment = 1; moment < 6; moment += 2) {
-            SCOPED_TRACE(std::string(strsignal(signal)) + " at " + std::to_string(moment) + "/6");
+        for (const char* at : {moment::HandlersInstalled, moment::TemporaryOpen, moment::HalfWritten, moment::AboutToRename}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " at " + at);
             writeBytes(target, old);
-            const pid_t pid = spawn();
-            std::this_thread::sleep_for(took * moment / 6);
-            ::kill(pid, signal);
-            ::waitpid(pid, &status, 0);
-            const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (!finished && signal != SIGKILL) {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
+            PausedChild child = PausedChild::spawn(convert);
+            ASSERT_TRUE(child.runTo(at));
+            const int interrupted = child.interrupt(signal);
+            if (signal == SIGKILL) {
+                EXPECT_TRUE(WIFSIGNALED(interrupted) && WTERMSIG(interrupted) == SIGKILL);
+            } else {
+                EXPECT_TRUE(WIFEXITED(interrupted) && WEXITSTATUS(interrupted) == 128 + signal) << interrupted;
             }
-            interrupted += !finished;
-            const std::vector<std::uint8_t> now = readBytes(target);
-            EXPECT_TRUE(now == old || now == complete) << "the target holds " << now.size() << " bytes";
+            EXPECT_EQ(readBytes(target), old);
             EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"big.bmp", "big.mat"}));
         }
     }
-    EXPECT_GT(interrupted, 0) << "every run finished before its signal";
+}
+
+// A signal that comes before the handlers are in place ends the process by the signal itself,
+// and nothing has been touched yet.
+TEST(CliReliability, ASignalBeforeTheHandlersEndsTheCommandAndTouchesNothing) {
+    TempDir dir;
+    const std::string in = bitmap(dir, "small.bmp", 16, 16, 4), target = dir.file("small.mat");
+    const std::vector<std::uint8_t> old(100, 9);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        writeBytes(target, old);
+        PausedChild child = PausedChild::spawn({cliPath(), "convert", in, "-o", target});
+        ASSERT_TRUE(child.runTo(moment::Started));
+        const int status = child.interrupt(signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(readBytes(target), old);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"small.bmp", "small.mat"}));
+    }
 }

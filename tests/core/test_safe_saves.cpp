@@ -11,17 +11,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "core/forms/option_settings.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
+#include "core/system/save_moments.h"
 #include "core/format/mat_write.h"
 #include "core/forms/options.h"
 #include "core/format/picture.h"
+#include "paused_child.h"
 #include "scripted_host.h"
 #include "testsupport.h"
 
@@ -140,54 +140,44 @@ TEST(SafeSaves, AWriteStoppedHalfWayLeavesNoTemporaryFileAndTheOldTarget) {
     EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"big.bmp"});
 }
 
-// The writer is killed, by SIGKILL (no clean-up possible) or SIGTERM, at moments spread over
-// the time a 4096 x 4096 texture (32 MiB of MAT) takes to write. The old target must keep every
-// byte or be wholly replaced, and no temporary file may stay behind in any case.
+// The writer is killed, by SIGKILL (no clean-up possible) or SIGTERM, at each moment of its
+// save: with its temporary file just made, half written, and written but not yet renamed. The
+// old target keeps every byte and no temporary file stays behind; let go on, the same save
+// replaces the target whole.
 TEST(SafeSaves, AWriterKilledAtAnyMomentLeavesNoTemporaryFileAndTheOldTargetIntact) {
     test::TempDir dir;
     const std::string target = dir.file("cels.mat");
     const auto old = pattern(4096, 6);
     Options options;
-    options.CheckBox1 = false;  // no mip levels: the time goes into writing, not resampling
-    Picture picture(4096, 4096, PixelFormat::Bgr24);
-    for (int y = 0; y < picture.height(); y += 64) picture.fill(0, y, 4096, 32, {200, static_cast<std::uint8_t>(y), 40});
+    options.CheckBox1 = false;
+    Picture picture(256, 256, PixelFormat::Bgr24);
+    for (int y = 0; y < picture.height(); y += 16) picture.fill(0, y, 256, 8, {200, static_cast<std::uint8_t>(y), 40});
     test::ScriptedHost host;
     const std::string reference = dir.file("reference.mat");
-    const auto started = std::chrono::steady_clock::now();
     writemat(picture, reference, options, host);
-    const auto took = std::chrono::steady_clock::now() - started;
     const auto complete = test::readBytes(reference);
     fs::remove(reference);
+    auto save = [&] { writemat(picture, target, options, host); };
 
-    int killedHalfWay = 0;
     for (int signal : {SIGKILL, SIGTERM}) {
-        for (int moment = 0; moment < 8; ++moment) {
-            SCOPED_TRACE(std::string(strsignal(signal)) + " at " + std::to_string(moment) + "/8");
+        for (const char* at : {moment::TemporaryOpen, moment::HalfWritten, moment::AboutToRename}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " at " + at);
             test::writeBytes(target, old);
-            pid_t pid = ::fork();
-            if (pid == 0) {
-                try {
-                    writemat(picture, target, options, host);
-                } catch (...) {
-                    _exit(2);
-                }
-                _exit(0);
-            }
-            std::this_thread::sleep_for(took * moment / 8);
-            ::kill(pid, signal);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            const auto now = test::readBytes(target);
-            if (now == old) {
-                killedHalfWay += WIFSIGNALED(status);
-            } else {
-                ASSERT_EQ(now.size(), complete.size()) << "the target holds part of the new content";
-                ASSERT_TRUE(now == complete) << "the target holds a mixture of old and new content";
-            }
+            test::PausedChild child = test::PausedChild::fork(save);
+            ASSERT_TRUE(child.runTo(at));
+            const int status = child.interrupt(signal);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+            EXPECT_EQ(test::readBytes(target), old);
             EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"cels.mat"});
         }
     }
-    EXPECT_GT(killedHalfWay, 0) << "the writer finished every time before it could be killed";
+    test::writeBytes(target, old);
+    test::PausedChild child = test::PausedChild::fork(save);
+    const int status = child.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.passed(), (std::vector<std::string>{moment::TemporaryOpen, moment::HalfWritten, moment::AboutToRename}));
+    EXPECT_TRUE(test::readBytes(target) == complete);
+    EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"cels.mat"});
 }
 
 // A replaced file keeps its permission bits: a private file stays private, an executable one
