@@ -216,8 +216,7 @@ private slots:
     void tickCountMovesForward() {
         QtHost host;
         const std::uint64_t start = host.tickCount();
-        QTest::qWait(20);
-        QVERIFY(host.tickCount() >= start + 10);
+        QTRY_VERIFY(host.tickCount() >= start + 10);
     }
 };
 
