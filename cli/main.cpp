@@ -50,6 +50,21 @@ const CLI::Validator& IntegerText() {
     return check;
 }
 
+const CLI::Validator& ChannelText() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            try {
+                const std::int64_t value = parseInteger(text);
+                if (value >= 0 && value <= 255) return {};
+            } catch (const Error& e) {
+                return e.what();
+            }
+            return "'" + text + "' is not a value from 0 to 255";
+        },
+        "0-255");
+    return check;
+}
+
 const CLI::Validator& FilterName() {
     static const CLI::Validator check(
         [](std::string& text) -> std::string {

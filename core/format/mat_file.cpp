@@ -120,14 +120,14 @@ std::pair<std::vector<MatTextureLocation>, std::uint64_t> walkTextures(std::span
 
 MatHeader checkTextureMatHeader(std::span<const std::uint8_t> bytes) {
     const MatHeader header = parseMatHeader(bytes);
-    if (!header.hasMagic()) throw Error(MatNotValid);
+    if (!header.hasMagic() || header.RecordCount < 0) throw Error(MatNotValid);
     if (header.isColourMat()) throw Error(MatFlatColour);
     parseMatTextureHeader(bytesFrom(bytes, firstTextureOffset(header.RecordCount)));
     return header;
 }
 
 MatFile::MatFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), header_(parseMatHeader(bytes_)) {
-    if (!header_.hasMagic()) throw Error(MatNotValid);
+    if (!header_.hasMagic() || header_.RecordCount < 0) throw Error(MatNotValid);
     if (header_.isColourMat()) {
         // A flat colour's records are 24 bytes: a kind, the colour index and four floats.
         constexpr std::size_t ColourRecordSize = 24;

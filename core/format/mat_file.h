@@ -27,7 +27,8 @@ struct MatTextureLocation {
 };
 
 // The checks every reader of a texture MAT makes first, in this order: the header is whole
-// ("Read beyond end of file"), its magic is "MAT " (MatNotValid), it is no flat-colour material
+// ("Read beyond end of file"), its magic is "MAT " and its record count not negative
+// (MatNotValid), it is no flat-colour material
 // (MatFlatColour), and the first texture header is whole.
 MatHeader checkTextureMatHeader(std::span<const std::uint8_t> bytes);
 

@@ -173,7 +173,7 @@ void resamplelevels(Picture& source, std::span<Picture* const> destinations, Ker
 
 bool ispow2(int n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; }
 
-bool needsFit(const Picture& picture) { return !ispow2(picture.width()) && !ispow2(picture.height()); }
+bool needsFit(const Picture& picture) { return !ispow2(picture.width()) || !ispow2(picture.height()); }
 
 int fittedside(int side) {
     if (side < 1) return 1;

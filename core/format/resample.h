@@ -74,12 +74,12 @@ void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span
 // True for exactly 1, 2, 4, ... 16384.
 bool ispow2(int n);
 
-// True when fitToPowerOfTwo would resample the picture: neither side is a power of two.
+// True when fitToPowerOfTwo would resample the picture: a side is not a power of two.
 bool needsFit(const Picture& picture);
 // The side a fitted picture gets: the nearer power of two, up when midway, 16384 above it.
 int fittedside(int side);
-// Returns the picture itself (moved through, no copy) when a side is already a power of two,
-// else a new picture of the fitted size made with the filter's kernel. Pass an rvalue to avoid
+// Returns the picture itself (moved through, no copy) when both sides are powers of two, else a
+// new picture with every side fitted, made with the filter's kernel. Pass an rvalue to avoid
 // copying a picture that stays as it is.
 Picture fitToPowerOfTwo(Picture picture, Filter filter, int threadLimit = 0);
 

@@ -297,16 +297,19 @@ TEST(PowerOfTwo, FittedSides) {
     for (const auto& c : cases) EXPECT_EQ(fittedside(c[0]), c[1]) << c[0];
 }
 
-TEST(PowerOfTwo, FitResamplesOnlyWhenNeitherSideIsAPowerOfTwo) {
+TEST(PowerOfTwo, FitResamplesEverySideThatIsNotAPowerOfTwo) {
     Options options;
     std::mt19937 random(3);
-    const int sizes[][4] = {{100, 300, 128, 256}, {5, 7, 4, 8}, {48, 24, 64, 32}};
+    const int sizes[][4] = {{100, 300, 128, 256}, {5, 7, 4, 8}, {48, 24, 64, 32}, {190, 64, 128, 64},
+                            {200, 256, 256, 256}, {256, 100, 256, 128}, {1, 3, 1, 4}};
     for (const auto& s : sizes) {
-        Picture fitted = fitpow2(randompicture(s[0], s[1], random), options);
-        EXPECT_EQ(fitted.width(), s[2]);
-        EXPECT_EQ(fitted.height(), s[3]);
+        Picture source = randompicture(s[0], s[1], random);
+        Picture fitted = fitpow2(source, options);
+        EXPECT_EQ(fitted.width(), s[2]) << s[0] << "x" << s[1];
+        EXPECT_EQ(fitted.height(), s[3]) << s[0] << "x" << s[1];
+        EXPECT_EQ(fitted, resampled(source, s[2], s[3], filtertable[static_cast<std::size_t>(options.TrackBar2)]));
     }
-    for (auto [w, h] : {std::pair{200, 256}, {256, 256}, {256, 100}}) {
+    for (auto [w, h] : {std::pair{1, 256}, {256, 256}, {16, 2}}) {
         Picture p = randompicture(w, h, random);
         p.convertTo(PixelFormat::Rgb565);
         const std::uint8_t* pixels = p.data();
