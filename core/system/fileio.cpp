@@ -126,28 +126,11 @@ namespace {
 // A device or file system without room, a quota, or a file-size limit: the file does not fit.
 bool isNoRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
-// Devices and pipes (/dev/null, /dev/full, a named pipe) cannot be replaced by renaming:
-// they are written in place, which is what a user naming one wants.
-bool isSpecialFile(const std::string& path) {
+// Only a regular file (or a symbolic link, which is replaced) may stand where an output goes:
+// opening a pipe would wait for a reader forever, and a device or a folder is no file to replace.
+bool isOtherThanFile(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
-}
-
-void writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(msg::cannotCreate(path));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            int err = errno;
-            ::close(fd);
-            throw Error(isNoRoom(err) || put == 0 ? msg::DiskFull : msg::AccessDenied);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -294,7 +277,7 @@ void flush(int fd, bool replacing, const std::string& folder) {
 }  // namespace
 
 void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (isSpecialFile(path)) return writeInPlace(path, bytes);
+    if (isOtherThanFile(path)) throw Error(msg::notARegularFile(path));
     const Target target = inspectTarget(path);
     const std::string folder = folderOf(path);
     TempFile temp(folder);

@@ -205,3 +205,23 @@ TEST(CliGobExport, ABadEntryIsNamedAndTheOthersAreExported) {
         EXPECT_EQ(run.err, gob + ": 1 of 4 MAT entries skipped, 3 saved\n");
     }
 }
+
+// An output that is a pipe is refused unopened and the run goes on: the batch writes the other
+// file and ends.
+TEST(CliOutputs, APipeWhereAnOutputGoesIsRefusedAndTheRunGoesOn) {
+    TempDir dir;
+    Picture p(4, 4, PixelFormat::Bgr24);
+    p.fill({10, 20, 30});
+    savebmp(p, dir.file("a.bmp"));
+    savebmp(p, dir.file("b.bmp"));
+    const std::string pipe = dir.file("a.mat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto run = runCli({"batch", "-j", "1", dir.file("a.bmp"), dir.file("b.bmp")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(dir.file("a.bmp") + ": Not a regular file: " + pipe), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("b.mat")));
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+    const auto convert = runCli({"convert", dir.file("b.bmp"), "-o", pipe});
+    EXPECT_EQ(convert.status, 1);
+    EXPECT_EQ(convert.err, pipe + ": Not a regular file: " + pipe + "\n");
+}

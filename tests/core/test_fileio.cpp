@@ -56,16 +56,32 @@ TEST(FileIo, FailedWritesKeepTheOldTargetAndReportTheUsersText) {
     test::TempDir dir;
     EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("no/such/folder/x"), std::string("x")); }),
               "Cannot create file " + dir.file("no/such/folder/x"));
-    if (fs::exists("/dev/full")) {
-        EXPECT_EQ(errorOf([&] { writeFileAtomic("/dev/full", std::string("x")); }), "Disk full");
-    }
-    // A target that is a folder cannot be replaced; the folder and its content stay.
+    // A target that is a folder is no file to replace; the folder and its content stay.
     fs::create_directory(dir.file("folder"));
     test::writeBytes(dir.file("folder/inside"), {1});
     EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("folder"), std::string("x")); }),
-              "Cannot create file " + dir.file("folder"));
+              "Not a regular file: " + dir.file("folder"));
     EXPECT_TRUE(fs::is_directory(dir.file("folder")));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// A pipe or a device at the target is never opened: writing into a pipe would wait for a reader
+// forever. The test holds the pipe's other end open, so that a writer that opened it would
+// not block but leave its bytes in the pipe, which the test then finds.
+TEST(FileIo, OutputsThatAreNotRegularFilesAreRefusedUnopened) {
+    test::TempDir dir;
+    const std::string pipe = dir.file("a.mat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int holder = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    EXPECT_EQ(errorOf([&] { writeFileAtomic(pipe, std::string("x")); }), "Not a regular file: " + pipe);
+    char byte = 0;
+    EXPECT_EQ(::read(holder, &byte, 1), -1) << "nothing was written into the pipe";
+    ::close(holder);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    for (const char* device : {"/dev/null", "/dev/full"})
+        if (fs::exists(device))
+            EXPECT_EQ(errorOf([&] { writeFileAtomic(device, std::string("x")); }), std::string("Not a regular file: ") + device);
 }
 
 // Opening a pipe for reading waits for a writer: an input that is not a regular file is refused
