@@ -1,6 +1,7 @@
 // celforge-cli: the core's conversions for scripts and batch work.
 #include <iostream>
 #include <map>
+#include <new>
 
 #include "cli/commands.h"
 #include "cli/interrupts.h"
@@ -98,7 +99,15 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     removeTemporaryFilesOnInterrupt();
-    for (auto& [sub, run] : runners)
-        if (sub->parsed()) return run();
+    // Memory that runs out where no reader turned it into a file's error still ends the run
+    // with a message and status 1, never an abort.
+    try {
+        for (auto& [sub, run] : runners)
+            if (sub->parsed()) return run();
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "Not enough memory\n";
+        return ExitFailure;
+    }
     return ExitUsage;
 }

@@ -93,7 +93,11 @@ private:
     std::vector<MatTextureLocation> textures_;
 };
 
-// A MAT file read whole; the file errors ("File not found", "File access denied") first.
+// How far a MAT file is read: its headers, and every texture the first texture header
+// describes in the largest of the level layouts, with one byte more.
+std::uint64_t matBytesNeeded(std::span<const std::uint8_t> start);
+// A MAT file read as far as matBytesNeeded says; the file errors ("File not found", "File
+// access denied") first.
 MatFile readMat(const std::string& path);
 
 }  // namespace celforge

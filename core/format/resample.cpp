@@ -1,6 +1,7 @@
 #include "core/format/resample.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "core/system/errors.h"
@@ -165,10 +166,16 @@ void resamplebitmap(Picture& source, Picture& destination, Kernel f, float suppo
 
 void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support,
                     int threadLimit) {
-    if (source.hasAlpha() && source.width() >= 1 && source.height() >= 1)
-        resampleWithAlpha(source, destinations, f, support, threadLimit);
-    else
-        resamplewith(bestengine(), 0, source, destinations, f, support, threadLimit);
+    try {
+        if (source.hasAlpha() && source.width() >= 1 && source.height() >= 1)
+            resampleWithAlpha(source, destinations, f, support, threadLimit);
+        else
+            resamplewith(bestengine(), 0, source, destinations, f, support, threadLimit);
+    } catch (const std::bad_alloc&) {
+        // The work lists and rows grow with the longer sides: name the picture being made.
+        const Picture& first = destinations.empty() ? source : *destinations[0];
+        throw Error(msg::notEnoughMemoryFor(first.width(), first.height()));
+    }
 }
 
 bool ispow2(int n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; }
