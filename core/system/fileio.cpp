@@ -1,6 +1,8 @@
 #include "core/system/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
+#include <string_view>
 
 #include "core/system/errors.h"
 #include "core/system/inflight_files.h"
@@ -169,11 +173,44 @@ void carryOver(int fd, const Target& target) {
     (void)!::fchmod(fd, target.status.st_mode & 07777);
 }
 
+// ".celforge-<process id>-<16 hex digits>.tmp": the process id tells a later write whether the
+// process that named the file is gone.
 std::string randomTempName(const std::string& folder) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".celforge-%016llx.tmp", static_cast<unsigned long long>(rng()));
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".celforge-%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(rng()));
     return folder + "/" + suffix;
+}
+
+// A temporary of a process that no longer runs: one killed between naming its file and renaming it.
+bool isStaleTempName(const std::string& name) {
+    constexpr std::string_view prefix = ".celforge-", suffix = ".tmp";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || name.size() != dash + 1 + 16 + suffix.size()) return false;
+    const std::string pid = name.substr(prefix.size(), dash - prefix.size());
+    const std::string tag = name.substr(dash + 1, 16);
+    if (pid.empty() || pid.size() > 9 || pid[0] == '0' || pid.find_first_not_of("0123456789") != std::string::npos ||
+        tag.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
+    const auto id = static_cast<pid_t>(std::stol(pid));
+    return id != ::getpid() && ::kill(id, 0) != 0 && errno == ESRCH;
+}
+
+// Once per folder and process, the first write there removes the temporaries of processes gone.
+void removeStaleTemps(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir))
+        if (isStaleTempName(entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    ::closedir(dir);
 }
 
 // The file being written: unnamed (Linux's O_TMPFILE, gone with the process however it ends)
@@ -280,6 +317,7 @@ void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     if (isOtherThanFile(path)) throw Error(msg::notARegularFile(path));
     const Target target = inspectTarget(path);
     const std::string folder = folderOf(path);
+    removeStaleTemps(folder);
     TempFile temp(folder);
     if (!temp.opened()) throw Error(msg::cannotCreate(path));
     writeAll(temp.fd(), bytes);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,9 +80,10 @@ TEST(FileIo, OutputsThatAreNotRegularFilesAreRefusedUnopened) {
     EXPECT_EQ(::read(holder, &byte, 1), -1) << "nothing was written into the pipe";
     ::close(holder);
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
-    for (const char* device : {"/dev/null", "/dev/full"})
-        if (fs::exists(device))
-            EXPECT_EQ(errorOf([&] { writeFileAtomic(device, std::string("x")); }), std::string("Not a regular file: ") + device);
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        if (!fs::exists(device)) continue;
+        EXPECT_EQ(errorOf([&] { writeFileAtomic(device, std::string("x")); }), std::string("Not a regular file: ") + device);
+    }
 }
 
 // Opening a pipe for reading waits for a writer: an input that is not a regular file is refused
@@ -131,4 +133,22 @@ TEST(FileIo, ADeferredFlushLeavesEveryFileInPlace) {
     EXPECT_EQ(readWholeFile(dir.file("one")).size(), 8u);
     EXPECT_EQ(readWholeFile(dir.file("two")).size(), 6u);
     EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+// A temporary named by a process that is gone (killed between its link and its rename) is
+// removed by the next write into its folder; one of a running process, or another name, stays.
+TEST(FileIo, AWriteRemovesTheTemporariesOfProcessesThatAreGone) {
+    test::TempDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    auto name = [](long pid) { return ".celforge-" + std::to_string(pid) + "-0123456789abcdef.tmp"; };
+    const std::string stale = name(gone), running = name(::getppid()), own = name(::getpid());
+    const std::string others[] = {running, own, ".celforge-0123456789abcdef.tmp", ".celforge-" + std::to_string(gone) + "-xyz.tmp"};
+    test::writeBytes(dir.file(stale), {1});
+    for (const std::string& other : others) test::writeBytes(dir.file(other), {2});
+    writeFileAtomic(dir.file("texture.mat"), std::string("new"));
+    EXPECT_FALSE(fs::exists(dir.file(stale)));
+    for (const std::string& other : others) EXPECT_TRUE(fs::exists(dir.file(other))) << other;
 }
