@@ -164,3 +164,29 @@ TEST(CliAttacks, APictureMemoryCannotHoldIsTheFilesError) {
     EXPECT_NE(run.err.find(": Not enough memory for a 268,435,456x1 picture"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(out));
 }
+
+// The resampler's memory follows its pictures, not a long side times its kernel's reach: one
+// pixel made 16,777,216 pixels wide (a 48 MiB picture) and a line of 67,108,864 pixels (a
+// 196 KB PNG holding 192 MiB of pixels) made one pixel. The PNG reader holds the inflated rows
+// beside the picture, so that case is allowed three times its picture.
+TEST(CliAttacks, ResamplingALongSideTakesMemoryForThePicturesAlone) {
+    TempDir dir;
+    test::writeBytes(dir.file("one.png"), onePixelPng());
+    test::PngLayout longLine;
+    longLine.width = 1u << 26;
+    longLine.height = 1;
+    longLine.colourType = 2;
+    test::writeBytes(dir.file("line.png"), test::buildPngOfZeros(longLine, 1 + 3 * std::uint64_t{1u << 26}));
+    struct Case {
+        std::string input, size;
+        long pictureKiB;  // the largest picture of the run
+        long times;
+    };
+    const Case cases[] = {{dir.file("one.png"), "16777216x1", 48 * 1024, 2}, {dir.file("line.png"), "1x1", 192 * 1024, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const MeasuredRun run = runMeasured(dir, {"resample", c.input, "-o", dir.file("out.bmp"), "--size", c.size});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(run.peakKiB, c.times * c.pictureKiB + PeakLimitKiB);
+    }
+}
