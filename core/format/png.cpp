@@ -239,6 +239,7 @@ Picture decodepng(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
     const PngHeader h = headerOf(ctx.get(), bytes);
     if (detail::isPlainTrueColour(h)) return detail::decodeTrueColour(bytes, h);
+    detail::checkImageChunks(bytes);  // the fast path's rules, before the picture is allocated
     const int format = outputFormat(h);
     Picture picture(h.width, h.height, h.hasAlpha() ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
     if (h.interlaced)
