@@ -153,6 +153,8 @@ int runBatch(const BatchRequest& request) {
     if (request.depth == 8) {
         std::optional<ColourMap> loaded = loadTargetColourMapOrReport(request.indexed);
         if (!loaded) return ExitFailure;
+        if (!colourMapUsableOrReport(*loaded, indexedSettings(*output, request.indexed).quantise, request.indexed))
+            return ExitFailure;
         map = std::make_shared<const ColourMap>(std::move(*loaded));
     }
     std::vector<std::string> bitmaps;

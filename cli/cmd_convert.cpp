@@ -16,7 +16,6 @@
 #include "core/format/level_colour_map.h"
 #include "core/format/png.h"
 #include "core/format/texture_alpha.h"
-#include "core/format/picture_file.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
@@ -47,30 +46,6 @@ std::optional<std::pair<std::string, std::string>> containerInput(const std::str
 
 bool isTextureInput(const std::string& input) { return isMatPath(input) || containerInput(input).has_value(); }
 
-// As the container browser shows an entry: in its level colour map (unless the user named a
-// colour map), then the first texture in its own format.
-int convertContainerEntry(const std::string& input, const ConvertRequest& request, Palette768 palette) {
-    const auto [container, entry] = *containerInput(input);
-    try {
-        if (!request.colourMap.given()) {
-            GameColourMaps game(detectedGameColourMaps(container));
-            palette = levelColourMap(container, entry, game).map.palette;
-        }
-        Picture picture = readgobmat(container, entry, palette);
-        if (picture.empty()) throw Error("no entry named " + entry);
-        try {
-            savePictureFile(picture, request.output);
-        } catch (const Error& e) {
-            reportFailure(request.output, std::string(e.what()) + " (entry " + entry + ")");
-            return ExitFailure;
-        }
-    } catch (const Error& e) {
-        reportFailure(input, e.what());
-        return ExitFailure;
-    }
-    return 0;
-}
-
 enum class OutputKind { Bmp, Png, Mat, Unsupported };
 
 OutputKind outputKind(const std::string& path) {
@@ -98,8 +73,20 @@ void writeBmpOutput(Picture& picture, const ConvertRequest& request) {
     savebmp(picture, request.output);
 }
 
-// A cel keeps the format its texture was stored in unless a depth is asked for; then it is
-// written at that depth, an 8-bit texture too.
+// A cel, of a MAT file or of a container's entry, keeps the format its texture was stored in
+// unless a depth is asked for; then it is written at that depth, an 8-bit texture too.
+void writeCel(Picture cel, const ConvertRequest& request) {
+    if (request.depth == 8 && cel.format() != PixelFormat::Pal8)
+        cel = quantiseForBmp(cel, loadTargetColourMap(request.indexed), request.indexed);
+    else if (request.depth && request.depth != 8)
+        cel.convertTo(formatForDepth(*request.depth));
+    // A PNG keeps what the texture holds: ARGB1555's bit 15 becomes alpha.
+    if (outputKind(request.output) == OutputKind::Png)
+        savepng(withAlphaFromBit15(cel), request.output);
+    else
+        savebmp(cel, request.output);
+}
+
 int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
     const std::string& input = request.inputs[0];
     Picture cel;
@@ -110,21 +97,38 @@ int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
         return ExitFailure;
     }
     try {
-        if (request.depth == 8 && cel.format() != PixelFormat::Pal8)
-            cel = quantiseForBmp(cel, loadTargetColourMap(request.indexed), request.indexed);
-        else if (request.depth && request.depth != 8)
-            cel.convertTo(formatForDepth(*request.depth));
-        // A PNG keeps what the texture holds: ARGB1555's bit 15 becomes alpha.
-        if (outputKind(request.output) == OutputKind::Png)
-            savepng(withAlphaFromBit15(cel), request.output);
-        else
-            savebmp(cel, request.output);
+        writeCel(std::move(cel), request);
     } catch (const Error& e) {
         reportFailure(request.output, e.what());
         return ExitFailure;
     }
     return 0;
 }
+
+// As the container browser shows an entry: in its level colour map (unless the user named a
+// colour map), then the first texture as a MAT file's cel is written.
+int convertContainerEntry(const std::string& input, const ConvertRequest& request, Palette768 palette) {
+    const auto [container, entry] = *containerInput(input);
+    try {
+        if (!request.colourMap.given()) {
+            GameColourMaps game(detectedGameColourMaps(container));
+            palette = levelColourMap(container, entry, game).map.palette;
+        }
+        Picture picture = readgobmat(container, entry, palette);
+        if (picture.empty()) throw Error("no entry named " + entry);
+        try {
+            writeCel(std::move(picture), request);
+        } catch (const Error& e) {
+            reportFailure(request.output, std::string(e.what()) + " (entry " + entry + ")");
+            return ExitFailure;
+        }
+    } catch (const Error& e) {
+        reportFailure(input, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
 
 void writeOutput(Picture& picture, const ConvertRequest& request) {
     switch (outputKind(request.output)) {

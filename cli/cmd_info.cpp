@@ -15,7 +15,7 @@ int runInfo(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         try {
             const std::string description = isMatPath(file) ? describeMatFile(file) : describePictureFile(file);
-            std::cout << file << ": " << description << "\n";
+            std::cout << printable(file) << ": " << printable(description) << "\n";
         } catch (const std::exception& e) {
             reportFailure(file, e.what());
             status = ExitFailure;

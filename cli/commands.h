@@ -38,8 +38,10 @@ void reportFailure(const std::string& file, const std::string& message);
 std::string printable(const std::string& text);
 
 // Option values checked when the command line is parsed, so a malformed value is a usage error
-// (status 2) whether or not the run would use it: a strict decimal integer, a filter's name.
+// (status 2) whether or not the run would use it: a strict decimal integer, one from 0 to 255
+// (a key channel, a tolerance), a filter's name.
 const CLI::Validator& IntegerText();
+const CLI::Validator& ChannelText();
 const CLI::Validator& FilterName();
 
 }  // namespace celforge::cli

@@ -1,5 +1,7 @@
 #include "cli/indexed_output.h"
 
+#include <algorithm>
+
 #include "cli/commands.h"
 #include "cli/picture_io.h"
 #include "core/format/container.h"
@@ -44,6 +46,16 @@ std::optional<ColourMap> loadTargetColourMapOrReport(const IndexedFlags& flags) 
     }
 }
 
+bool colourMapUsableOrReport(const ColourMap& map, const QuantiseSettings& settings, const IndexedFlags& flags) {
+    try {
+        usableEntries(map.palette, map.lightTables(), settings);
+        return true;
+    } catch (const Error& e) {
+        reportFailure(targetColourMapSource(flags), e.what());
+        return false;
+    }
+}
+
 IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags) {
     IndexedMatSettings settings;
     settings.levels = output.settings.mipmaps ? output.settings.mipLevels : 1;
@@ -69,6 +81,7 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     if (!resolved) return ExitUsage;
     const std::optional<ColourMap> map = loadTargetColourMapOrReport(indexed);
     if (!map) return ExitFailure;
+    if (!colourMapUsableOrReport(*map, indexedSettings(*resolved, indexed).quantise, indexed)) return ExitFailure;
     const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
     if (!cels) return ExitFailure;
     const std::vector<Picture>& pictures = *cels;
@@ -86,9 +99,11 @@ namespace {
 
 // The levels of every cel, from level 0 on, while they have the game's sizes (a file written by
 // another rule keeps the levels that fit it), at most 4.
+// A file cut inside a level it declares is refused, as convert refuses it.
 std::vector<std::vector<Picture>> texturesOf(const MatFile& mat, const Palette768& from) {
     const Palette colours = pictureColours(from);
     int levels = std::min(mat.levelsPresent(), 4);
+    if (levels < std::clamp(mat.mipCountDeclared(), 1, 4)) throw Error(msg::ReadBeyondEnd);
     std::vector<std::vector<Picture>> textures;
     for (int cel = 0; cel < static_cast<int>(mat.textures().size()); ++cel) {
         std::vector<Picture> texture;
@@ -106,6 +121,34 @@ std::vector<std::vector<Picture>> texturesOf(const MatFile& mat, const Palette76
     return textures;
 }
 
+// Whether the source keys its 8-bit textures on entry 0 (a texture header says Transparent).
+bool keyedOnEntryZero(const MatFile& mat) {
+    if (mat.sixteenBit()) return false;
+    return std::any_of(mat.textures().begin(), mat.textures().end(),
+                       [](const MatTextureLocation& t) { return t.header.Transparent != 0; });
+}
+
+// An 8-bit level as 32-bit colour whose pixels of entry 0, and those the key covers when one
+// is given, are transparent.
+Picture withEntryZeroClear(const Picture& level, const std::optional<ColourKey>& key) {
+    Picture out = level.converted(PixelFormat::Bgra32);
+    for (int y = 0; y < level.height(); ++y)
+        for (int x = 0; x < level.width(); ++x) {
+            const bool clear = level.row(y)[x] == TransparentIndex || (key && key->covers(out.pixel(x, y)));
+            if (clear) out.row(y)[4 * static_cast<std::size_t>(x) + 3] = 0;
+        }
+    return out;
+}
+
+// A keyed source stays keyed: its entry-0 pixels stay 0 and no other pixel takes 0; --trans
+// adds the key on top.
+void keepEntryZero(std::vector<std::vector<Picture>>& textures, QuantiseSettings& settings) {
+    for (std::vector<Picture>& texture : textures)
+        for (Picture& level : texture) level = withEntryZeroClear(level, settings.transparency);
+    settings.transparency = ColourKey{};
+    settings.keyOverAlpha = false;
+}
+
 }  // namespace
 
 int remapMatOutput(const std::string& input, const std::string& output, const Palette768& from,
@@ -115,17 +158,20 @@ int remapMatOutput(const std::string& input, const std::string& output, const Pa
     const std::optional<ColourMap> map = loadTargetColourMapOrReport(indexed);
     if (!map) return ExitFailure;
     std::vector<std::vector<Picture>> textures;
+    QuantiseSettings settings = indexedSettings(*resolved, indexed).quantise;
     try {
         const MatFile mat = readMat(input);
         if (mat.isColourMaterial()) throw Error(MatFlatColour);
         textures = texturesOf(mat, from);
+        if (keyedOnEntryZero(mat)) keepEntryZero(textures, settings);
     } catch (const Error& e) {
         reportFailure(input, e.what());
         return ExitFailure;
     }
+    if (!colourMapUsableOrReport(*map, settings, indexed)) return ExitFailure;
     try {
         const IndexedTarget target = indexedTarget(*map);
-        writeFileAtomic(output, encodeIndexedMatLevels(textures, target, indexedSettings(*resolved, indexed).quantise));
+        writeFileAtomic(output, encodeIndexedMatLevels(textures, target, settings));
     } catch (const Error& e) {
         reportFailure(output, e.what());
         return ExitFailure;

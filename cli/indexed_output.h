@@ -30,6 +30,10 @@ std::string targetColourMapSource(const IndexedFlags& flags);
 // loadTargetColourMap, or nothing after reporting its failure under the map's source.
 std::optional<ColourMap> loadTargetColourMapOrReport(const IndexedFlags& flags);
 
+// Whether opaque pixels keep an entry of the colour map under these settings; when none is left
+// "No colour of the colour map may be used" is reported under the colour map's source.
+bool colourMapUsableOrReport(const ColourMap& map, const QuantiseSettings& settings, const IndexedFlags& flags);
+
 // The writer's settings from the MAT flags (levels, transparency and its key) and these.
 IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags);
 
@@ -41,7 +45,9 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
 // A MAT read with `from` colouring its 8-bit textures (16-bit ones as they are) written as an
 // 8-bit MAT against the target colour map: every cel and every level the file holds in the
 // game's sizes, each quantised on its own, so an 8-bit texture is remapped from one colour map
-// to another. The level flags do not apply; transparency, dithering and self-lit colours do.
+// to another. The level flags do not apply; transparency, dithering and self-lit colours do. A
+// texture keyed on entry 0 stays keyed (--trans adds the colour key), and a file cut inside a
+// level it declares is refused.
 int remapMatOutput(const std::string& input, const std::string& output, const Palette768& from,
                    const MatOutputFlags& flags, const IndexedFlags& indexed);
 

@@ -1,6 +1,7 @@
 // celforge-cli: the core's conversions for scripts and batch work.
 #include <iostream>
 #include <map>
+#include <new>
 
 #include "cli/commands.h"
 #include "cli/interrupts.h"
@@ -51,6 +52,21 @@ const CLI::Validator& IntegerText() {
     return check;
 }
 
+const CLI::Validator& ChannelText() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            try {
+                const std::int64_t value = parseInteger(text);
+                if (value >= 0 && value <= 255) return {};
+            } catch (const Error& e) {
+                return e.what();
+            }
+            return "'" + text + "' is not a value from 0 to 255";
+        },
+        "0-255");
+    return check;
+}
+
 const CLI::Validator& FilterName() {
     static const CLI::Validator check(
         [](std::string& text) -> std::string {
@@ -86,7 +102,15 @@ int main(int argc, char** argv) {
     celforge::reachSaveMoment(celforge::moment::Started);
     removeTemporaryFilesOnInterrupt();
     celforge::reachSaveMoment(celforge::moment::HandlersInstalled);
-    for (auto& [sub, run] : runners)
-        if (sub->parsed()) return run();
+    // Memory that runs out where no reader turned it into a file's error still ends the run
+    // with a message and status 1, never an abort.
+    try {
+        for (auto& [sub, run] : runners)
+            if (sub->parsed()) return run();
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "Not enough memory\n";
+        return ExitFailure;
+    }
     return ExitUsage;
 }

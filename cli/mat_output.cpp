@@ -12,24 +12,22 @@
 namespace celforge::cli {
 
 ColourKey ColourKeyFlags::key() const {
-    const std::int64_t r = parseInteger(red), g = parseInteger(green), b = parseInteger(blue);
-    const std::int64_t t = parseInteger(tolerance);
-    return colourKeyOf({static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(g & 0xFF),
-                        static_cast<std::uint8_t>(b & 0xFF)},
-                       t);
+    auto channel = [](const std::string& text) { return static_cast<std::uint8_t>(parseInteger(text)); };
+    return colourKeyOf({channel(red), channel(green), channel(blue)}, parseInteger(tolerance));
 }
 
 void addColourKeyOptions(CLI::App& command, ColourKeyFlags& flags) {
-    command.add_option("--tolerance", flags.tolerance, "Added to each channel of the transparent colour (default 0)")
-        ->check(IntegerText());
+    command.add_option("--tolerance", flags.tolerance,
+                       "How far each channel may lie from the transparent colour's, 0 to 255 (default 0)")
+        ->check(ChannelText());
     command.add_option_function<std::vector<std::string>>(
                "--key", [&flags](const std::vector<std::string>& rgb) {
                    flags.red = rgb[0], flags.green = rgb[1], flags.blue = rgb[2];
                },
-               "Transparent colour R,G,B (default 0,0,0)")
+               "Transparent colour R,G,B, each 0 to 255 (default 0,0,0)")
         ->delimiter(',')
         ->expected(3)
-        ->check(IntegerText());
+        ->check(ChannelText());
     command.add_option_function<std::string>(
                "--alpha",
                [&flags](const std::string& rule) {

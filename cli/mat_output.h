@@ -14,11 +14,11 @@
 namespace celforge::cli {
 
 // --key R,G,B, --tolerance N and --alpha alpha|key, kept as given; each value must be a strict
-// decimal integer (a usage error otherwise, whether or not the key is used).
+// decimal integer from 0 to 255 (a usage error otherwise, whether or not the key is used).
 struct ColourKeyFlags {
     std::string red = "0", green = "0", blue = "0", tolerance = "0";
     AlphaUse alphaUse = AlphaUse::OwnAlpha;
-    // (colour + tolerance) modulo 256 per channel; a text that is no integer raises
+    // The key colour and its tolerance; a text that is no integer raises
     // "'%s' is not a valid integer value" (red, green, blue, tolerance, in that order).
     ColourKey key() const;
 };

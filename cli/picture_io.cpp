@@ -1,6 +1,7 @@
 #include "cli/picture_io.h"
 
 #include "core/format/bmp.h"
+#include "core/format/file_bytes.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/jpeg.h"
@@ -35,7 +36,9 @@ Picture loadInputPicture(const std::string& path) {
 std::string describePictureFile(const std::string& path) {
     const InputKind kind = inputKind(path);
     if (kind == InputKind::Unsupported) throw Error(UnsupportedInput);
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    const std::vector<std::uint8_t> bytes = kind == InputKind::Bmp   ? readFileAsNeeded(path, bmpBytesNeeded)
+                                            : kind == InputKind::Png ? readFileAsNeeded(path, pngBytesNeeded)
+                                                                     : readWholeFile(path);
     if (kind == InputKind::Bmp) {
         const BmpHeader header = readbmpheader(bytes);
         return "BMP " + sizeAndDepth(header.width, header.height, header.bitCount);

@@ -17,26 +17,24 @@ Picture maskOfAlpha(const Picture& picture) {
     return mask;
 }
 
-// Strictly below on every channel, unlike the ARGB1555 conversion's "at or below".
+// Black exactly where the ARGB1555 writer clears the opaque bit.
 void maskOfKey(const Picture& picture, ColourKey key, Picture& mask) {
     const std::size_t pixels = mask.byteSize() / 3;
     const std::uint8_t* in = picture.data();
     std::uint8_t* out = mask.data();
-    for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
-        const bool below = in[2] < key.red && in[1] < key.green && in[0] < key.blue;
-        if (!below) std::memset(out, 0xFF, 3);
-    }
+    for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 3)
+        if (!key.covers({in[2], in[1], in[0]})) std::memset(out, 0xFF, 3);
 }
 
 }  // namespace
 
-Picture alphaMask(const Picture& picture, ColourKey limits, AlphaUse use) {
+Picture alphaMask(const Picture& picture, ColourKey key, AlphaUse use) {
     if (!maskUsesKey(picture, use)) return maskOfAlpha(picture);
     Picture mask(picture.width(), picture.height(), PixelFormat::Bgr24);
     if (picture.format() == PixelFormat::Bgr24)
-        maskOfKey(picture, limits, mask);
+        maskOfKey(picture, key, mask);
     else
-        maskOfKey(picture.converted(PixelFormat::Bgr24), limits, mask);
+        maskOfKey(picture.converted(PixelFormat::Bgr24), key, mask);
     return mask;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The transparency mask of a picture: black where every channel lies strictly below the
-// transparent colour plus tolerance, white everywhere else; or, for a picture with alpha, the
-// mask of its own alpha.
+// The transparency mask of a picture: black where the colour key covers the pixel (the pixels
+// the ARGB1555 writer makes transparent), white everywhere else; or, for a picture with alpha,
+// the mask of its own alpha.
 #include "core/format/colour_key.h"
 #include "core/format/picture.h"
 
@@ -9,9 +9,9 @@ namespace celforge {
 
 // A new 24-bit mask of the picture's size. A picture with alpha gives the mask of its alpha
 // (white where the alpha is 128 or more, opaque in an ARGB1555 texture, black elsewhere) unless
-// `use` asks for the colour key; any other picture is compared as 24-bit with the key's limits.
-Picture alphaMask(const Picture& picture, ColourKey limits, AlphaUse use = AlphaUse::OwnAlpha);
-// The same with the limits of the key colour plus the tolerance.
+// `use` asks for the colour key; any other picture is compared as 24-bit with the key.
+Picture alphaMask(const Picture& picture, ColourKey key, AlphaUse use = AlphaUse::OwnAlpha);
+// The same with the key of a colour and a tolerance.
 Picture alphaMask(const Picture& picture, Rgb key, int tolerance, AlphaUse use = AlphaUse::OwnAlpha);
 
 // Whether the mask of this picture is made from the colour key (and not from its alpha).

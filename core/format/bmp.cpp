@@ -2,6 +2,8 @@
 // really exist (in 64-bit arithmetic, so no product overflows) before anything is allocated.
 #include "core/format/bmp.h"
 
+#include "core/format/file_bytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -218,9 +220,23 @@ Picture readbmp(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
-Picture loadbmp(const std::string& path) {
-    std::vector<std::uint8_t> bytes = readWholeFile(path);
-    return readbmp(bytes);
+std::uint64_t bmpBytesNeeded(std::span<const std::uint8_t> start) {
+    try {
+        ByteReader r(start);
+        const RawHeader raw = readRawHeader(r);
+        checkGeometry(raw);
+        const auto width = static_cast<std::uint64_t>(raw.width);
+        const auto height = static_cast<std::uint64_t>(raw.height < 0 ? -raw.height : raw.height);
+        const bool rle = raw.compression == BmpRle8 || raw.compression == BmpRle4;
+        // An RLE stream takes at most two bytes a pixel, two more a row and its end code; the
+        // generous bound leaves room for deltas and padding.
+        const std::uint64_t pixels = rle ? 4 * width * height + 4 * height + 16 : bmpRowBytes(raw.width, raw.bitCount) * height;
+        return std::max<std::uint64_t>(raw.fileSize, std::uint64_t{raw.pixelOffset} + std::max<std::uint64_t>(raw.imageSize, pixels));
+    } catch (const Error&) {
+        return start.size();  // readbmp raises the header's error over these bytes
+    }
 }
+
+Picture loadbmp(const std::string& path) { return readbmp(readFileAsNeeded(path, bmpBytesNeeded)); }
 
 }  // namespace celforge

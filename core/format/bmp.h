@@ -56,7 +56,10 @@ BmpHeader readbmpheader(std::span<const std::uint8_t> bytes);
 // 16-bit 5-5-5 gives Rgb555; 16-bit with masks 0xF800, 0x07E0, 0x001F gives Rgb565; a
 // bit-fields file whose header gives an alpha mask gives Bgra32; every other layout gives Bgr24.
 Picture readbmp(std::span<const std::uint8_t> bytes);
-// The file errors of readWholeFile, then those of readbmp.
+// How far a BMP file is read: the larger of the length its file header states and the end of
+// the pixel data its info header describes (for RLE, a bound of four bytes a pixel).
+std::uint64_t bmpBytesNeeded(std::span<const std::uint8_t> start);
+// The file read as far as bmpBytesNeeded says: the file errors, then those of readbmp.
 Picture loadbmp(const std::string& path);
 
 // A BMP in the picture's own format: 8 bits with its 256-colour table, 16 bits 5-5-5 (top bit

@@ -1,5 +1,7 @@
 #include "core/format/colormap.h"
 
+#include "core/format/file_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -99,7 +101,11 @@ ColourMap parseCmp(std::span<const std::uint8_t> bytes) {
     return map;
 }
 
-ColourMap readCmp(const std::string& path) { return parseCmp(readWholeFile(path)); }
+ColourMap readCmp(const std::string& path) {
+    // The header, the palette and the light tables are all parseCmp looks at.
+    const std::uint64_t whole = CmpHeaderSize + Palette768().size() + LightTables().size();
+    return parseCmp(readFileAsNeeded(path, [whole](std::span<const std::uint8_t>) { return whole; }));
+}
 
 Palette pictureColours(const Palette768& palette) {
     Palette colours{};

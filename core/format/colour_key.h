@@ -1,23 +1,30 @@
 #pragma once
-// The transparent colour of a picture without alpha: a pixel is transparent where no channel
-// lies above the colour plus the tolerance, each sum taken modulo 256.
+// The transparent colour of a picture without alpha: a pixel is transparent where each of its
+// channels lies within the tolerance of the key's channel, |c - k| <= t. The ARGB1555 writer,
+// the alpha mask, the 8-bit writer's transparent index and the transparent view share this rule.
 #include <cstdint>
 
 #include "core/format/picture.h"
 
 namespace celforge {
 
-// The limits of the transparent colour, channel by channel.
+// The key colour and its tolerance, 0 to 255 (with the default black key: every channel <= t).
 struct ColourKey {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    // Whether the key makes the colour transparent: every channel at or below its limit.
-    bool covers(Rgb c) const { return c.r <= red && c.g <= green && c.b <= blue; }
+    Rgb colour;
+    std::uint8_t tolerance = 0;
+
+    static bool near(unsigned c, unsigned k, unsigned t) { return (c > k ? c - k : k - c) <= t; }
+    // Whether the key makes the colour transparent: every channel within the tolerance.
+    bool covers(Rgb c) const {
+        return near(c.r, colour.r, tolerance) && near(c.g, colour.g, tolerance) && near(c.b, colour.b, tolerance);
+    }
 };
 
-// (colour + tolerance) modulo 256 for each channel; a negative tolerance wraps the same way.
+// The key of a colour and a tolerance; a tolerance outside 0..255 is held to the nearer end
+// (front ends refuse such values before they get here).
 inline ColourKey colourKeyOf(Rgb colour, std::int64_t tolerance) {
-    auto limit = [&](std::uint8_t c) { return static_cast<std::uint8_t>((c + tolerance) & 0xFF); };
-    return {limit(colour.r), limit(colour.g), limit(colour.b)};
+    const std::int64_t held = tolerance < 0 ? 0 : (tolerance > 255 ? 255 : tolerance);
+    return {colour, static_cast<std::uint8_t>(held)};
 }
 
 // Which transparency a picture with alpha gets: its own alpha, or the colour key like any other.

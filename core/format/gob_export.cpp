@@ -110,16 +110,31 @@ public:
     Exporter(GobExportSink& sink, const GobExportRequest& request)
         : sink_(sink), request_(request), game_(request.gameColourMaps) {}
 
+    // An entry that cannot be read or written is logged with its reason and the run goes on.
     void exportItem(const std::string& storedName) {
+        try {
+            exportEntry(storedName);
+        } catch (const OutputError& e) {
+            skip(storedName, e.output() + ": " + e.what());
+        } catch (const Error& e) {
+            skip(storedName, e.what());
+        }
+    }
+
+    const GobExportSummary& summary() const { return summary_; }
+
+private:
+    void skip(const std::string& storedName, const std::string& reason) {
+        sink_.logLine("Skipped " + storedName + ": " + reason);
+        ++summary_.skipped;
+    }
+
+    void exportEntry(const std::string& storedName) {
         const LevelColourMap& colours = colourMapFor(choosecmp(storedName, request_.container));
         sink_.colourMapChosen(colours);
         const GobEntry* entry = directory().byStoredName(storedName);
         const std::optional<std::string> fileName = exportFileName(storedName, request_.png ? ".PNG" : ".BMP");
-        if (!entry || !fileName) {
-            sink_.logLine("Skipped " + storedName + (entry ? ": no safe file name" : ": not in the container"));
-            ++summary_.skipped;
-            return;
-        }
+        if (!entry || !fileName) return skip(storedName, entry ? "no safe file name" : "not in the container");
         Picture texture = readTexture(*entry, colours.map.palette);
         const std::string name = names_.claim(*fileName);
         if (name != *fileName) sink_.logLine("Renamed " + storedName + " to " + name + ": " + *fileName + " is taken");
@@ -133,9 +148,7 @@ public:
         sink_.logLine("Saved " + path + " cmp:" + colours.label);
     }
 
-    const GobExportSummary& summary() const { return summary_; }
 
-private:
     const DirectoryIndex& directory() {
         if (!directory_) directory_.emplace(request_.container);
         return *directory_;

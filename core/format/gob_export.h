@@ -57,11 +57,13 @@ public:
 // Writes one BMP per item into the folder, in the texture's own pixel format, logging
 // "Saved <path> cmp:<colour map>" for each (the map really used, as LevelColourMap labels it) and "-Done-" at the end. Two entries whose file names
 // meet keep both: the later is numbered ("wall~2.BMP") with a "Renamed" line. New files are
-// flushed together before "-Done-". An error ends the run (the files written so far remain, no
-// "-Done-", no finished); a failed write raises OutputError naming the file and the entry.
+// flushed together before "-Done-". An entry that cannot be read (damaged, not a MAT) or written
+// (its name taken by a folder) gets the line "Skipped <entry>: <reason>" and the run goes on;
+// only an error of the run itself (the list changed under it, the flush) ends it, without
+// "-Done-" and finished.
 struct GobExportSummary {
     int saved = 0;
-    int skipped = 0;  // no safe file name, or not in the container
+    int skipped = 0;  // no safe file name, not in the container, or failed to read or write
 };
 GobExportSummary exportgobmats(GobExportSink& sink, const GobExportRequest& request);
 

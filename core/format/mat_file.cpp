@@ -1,4 +1,6 @@
 #include "core/format/mat_file.h"
+
+#include "core/format/file_bytes.h"
 #include "core/format/texture_alpha.h"
 
 #include <algorithm>
@@ -120,14 +122,14 @@ std::pair<std::vector<MatTextureLocation>, std::uint64_t> walkTextures(std::span
 
 MatHeader checkTextureMatHeader(std::span<const std::uint8_t> bytes) {
     const MatHeader header = parseMatHeader(bytes);
-    if (!header.hasMagic()) throw Error(MatNotValid);
+    if (!header.hasMagic() || header.RecordCount < 0) throw Error(MatNotValid);
     if (header.isColourMat()) throw Error(MatFlatColour);
     parseMatTextureHeader(bytesFrom(bytes, firstTextureOffset(header.RecordCount)));
     return header;
 }
 
 MatFile::MatFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), header_(parseMatHeader(bytes_)) {
-    if (!header_.hasMagic()) throw Error(MatNotValid);
+    if (!header_.hasMagic() || header_.RecordCount < 0) throw Error(MatNotValid);
     if (header_.isColourMat()) {
         // A flat colour's records are 24 bytes: a kind, the colour index and four floats.
         constexpr std::size_t ColourRecordSize = 24;
@@ -202,6 +204,26 @@ Picture MatFile::decode(int cel, int level, const Palette& colours, MatWords wor
     return decodeWordLevel(pixels, place.width, place.height, words == MatWords::AsDeclared && header_.GreenBits == 5);
 }
 
-MatFile readMat(const std::string& path) { return MatFile(readWholeFile(path)); }
+std::uint64_t matBytesNeeded(std::span<const std::uint8_t> start) {
+    if (start.size() < MatHeader::Size) return MatHeader::Size;
+    const MatHeader header = parseMatHeader(start);
+    if (!header.hasMagic() || header.RecordCount < 0) return start.size();
+    const auto count = static_cast<std::uint64_t>(header.RecordCount);
+    const std::uint64_t first = firstTextureOffset(header.RecordCount);
+    if (header.isColourMat()) return first;
+    if (start.size() < first + MatTextureHeader::Size) return first + MatTextureHeader::Size;
+    const MatTextureHeader t = parseMatTextureHeader(start.subspan(first, MatTextureHeader::Size));
+    if (t.Width <= 0 || t.Height <= 0 || std::uint64_t(t.Width) * std::uint64_t(t.Height) > MaxPixels) return start.size();
+    const int bpp = header.BitsPerPixel == 16 ? 2 : 1;
+    std::uint64_t tail = 0;
+    for (MatLevelLayout layout : {MatLevelLayout::Game, MatLevelLayout::HalvedMinimumTwo, MatLevelLayout::QuarterSkip})
+        tail = std::max(tail, mipTailBytes(layout, t.Width, t.Height, t.MipCount, bpp));
+    const std::uint64_t texture = MatTextureHeader::Size + levelPixels(t.Width, t.Height) * std::uint64_t(bpp) + tail;
+    // One byte more than the largest layout takes: a longer file is never cut to a length that
+    // one of the layouts would match exactly.
+    return first + count * texture + 1;
+}
+
+MatFile readMat(const std::string& path) { return MatFile(readFileAsNeeded(path, matBytesNeeded)); }
 
 }  // namespace celforge

@@ -27,7 +27,8 @@ struct MatTextureLocation {
 };
 
 // The checks every reader of a texture MAT makes first, in this order: the header is whole
-// ("Read beyond end of file"), its magic is "MAT " (MatNotValid), it is no flat-colour material
+// ("Read beyond end of file"), its magic is "MAT " and its record count not negative
+// (MatNotValid), it is no flat-colour material
 // (MatFlatColour), and the first texture header is whole.
 MatHeader checkTextureMatHeader(std::span<const std::uint8_t> bytes);
 
@@ -92,7 +93,11 @@ private:
     std::vector<MatTextureLocation> textures_;
 };
 
-// A MAT file read whole; the file errors ("File not found", "File access denied") first.
+// How far a MAT file is read: its headers, and every texture the first texture header
+// describes in the largest of the level layouts, with one byte more.
+std::uint64_t matBytesNeeded(std::span<const std::uint8_t> start);
+// A MAT file read as far as matBytesNeeded says; the file errors ("File not found", "File
+// access denied") first.
 MatFile readMat(const std::string& path);
 
 }  // namespace celforge

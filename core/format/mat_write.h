@@ -15,7 +15,7 @@ namespace celforge {
 
 struct MatWriteSettings {
     bool transparent = false;  // ARGB1555 with transparency, else RGB565
-    ColourKey key;             // pixels at or below it on every channel are transparent
+    ColourKey key;             // pixels the key covers are transparent
     AlphaUse alphaUse = AlphaUse::OwnAlpha;  // what a picture with alpha is made transparent by
     bool mipmaps = true;       // levels after level 0 are made
     int mipLevels = 2;         // levels per texture, level 0 included, 1 to 4, while mipmaps are made

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/system/errors.h"
 #include "core/format/pixel_rows.h"
@@ -45,6 +46,28 @@ void bgr24ToRow(const std::uint8_t* in, int width, PixelFormat target, const Pal
 
 }  // namespace
 
+namespace msg {
+
+namespace {
+
+// A count with its thousands grouped by commas, as the user reads it.
+std::string grouped(int value) {
+    std::string digits = std::to_string(value), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string notEnoughMemoryFor(int width, int height) {
+    return "Not enough memory for a " + grouped(width) + "x" + grouped(height) + " picture";
+}
+
+}  // namespace msg
+
 int bytesPerPixel(PixelFormat format) {
     switch (format) {
     case PixelFormat::Pal8: return 1;
@@ -79,7 +102,13 @@ Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uin
 }
 
 void Picture::reset(int width, int height, PixelFormat format) {
-    std::vector<std::uint8_t> pixels(checkedByteSize(width, height, format));
+    const std::size_t bytes = checkedByteSize(width, height, format);
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        throw Error(msg::notEnoughMemoryFor(width, height));
+    }
     pixels_.swap(pixels);
     width_ = width;
     height_ = height;

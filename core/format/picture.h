@@ -3,6 +3,7 @@
 // (width * bytes per pixel, no padding), row 0 on top, in one of five pixel formats.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace celforge {
@@ -33,6 +34,8 @@ inline constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 28;
 namespace msg {
 // The refusal of a picture beyond MaxPixels states the limit, so a user knows what would fit.
 inline constexpr const char* PictureTooLarge = "Picture too large (more than 268,435,456 pixels)";
+// A picture within the cap that memory cannot hold: "Not enough memory for a 268,435,456x1 picture".
+std::string notEnoughMemoryFor(int width, int height);
 }  // namespace msg
 
 int bytesPerPixel(PixelFormat format);

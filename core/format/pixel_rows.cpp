@@ -56,12 +56,14 @@ CELFORGE_ROW_CLONES void rowBgrToBgra(const std::uint8_t* __restrict in, int wid
         out[4 * x] = in[3 * x], out[4 * x + 1] = in[3 * x + 1], out[4 * x + 2] = in[3 * x + 2], out[4 * x + 3] = 255;
 }
 
-// 24-bit pixels as 5-5-5 words with bit 15 set where a channel lies above the key's.
+// 24-bit pixels as 5-5-5 words with bit 15 set where a channel lies beyond the key's tolerance.
 CELFORGE_ROW_CLONES void rowToKeyed1555(const std::uint8_t* __restrict in, std::size_t pixels, ColourKey key,
                                         std::uint8_t* __restrict out) {
     for (std::size_t i = 0; i < pixels; ++i) {
         const unsigned b = in[3 * i], g = in[3 * i + 1], r = in[3 * i + 2];
-        const unsigned opaque = (r > key.red) | (g > key.green) | (b > key.blue);
+        const unsigned opaque = !ColourKey::near(r, key.colour.r, key.tolerance) |
+                                !ColourKey::near(g, key.colour.g, key.tolerance) |
+                                !ColourKey::near(b, key.colour.b, key.tolerance);
         const unsigned word = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3) | (opaque << 15);
         out[2 * i] = static_cast<std::uint8_t>(word);
         out[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);

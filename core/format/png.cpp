@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/format/bmp.h"
+#include "core/format/file_bytes.h"
 #include "core/format/png_truecolour.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
@@ -238,6 +239,7 @@ Picture decodepng(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
     const PngHeader h = headerOf(ctx.get(), bytes);
     if (detail::isPlainTrueColour(h)) return detail::decodeTrueColour(bytes, h);
+    detail::checkImageChunks(bytes);  // the fast path's rules, before the picture is allocated
     const int format = outputFormat(h);
     Picture picture(h.width, h.height, h.hasAlpha() ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
     if (h.interlaced)
@@ -247,7 +249,19 @@ Picture decodepng(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
-Picture loadpng(const std::string& path) { return decodepng(readWholeFile(path)); }
+std::uint64_t pngBytesNeeded(std::span<const std::uint8_t> start) {
+    std::uint64_t pos = 8;
+    for (; pos + 8 <= start.size(); pos += 12 + std::uint64_t{bigEndian32(start.data() + pos)}) {
+        const std::uint8_t* type = start.data() + pos + 4;
+        const bool named = std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+        if (!named || bigEndian32(start.data() + pos) > 0x7FFFFFFFu) return start.size();  // decodepng refuses it
+        if (std::memcmp(type, "IEND", 4) == 0) return pos + 12;
+    }
+    // Twice as far at least, so that a file of many small chunks takes few rounds.
+    return std::max(pos + 8, 2 * start.size());
+}
+
+Picture loadpng(const std::string& path) { return decodepng(readFileAsNeeded(path, pngBytesNeeded)); }
 
 std::vector<std::uint8_t> encodepng(const Picture& picture) {
     if (picture.empty()) throw Error(msg::EmptyPicture);

@@ -57,7 +57,10 @@ PngHeader readpngheader(std::span<const std::uint8_t> bytes);
 // Bgra32 when the header has alpha, else Bgr24. 16-bit samples are reduced to 8 bits, rounded
 // to the nearest value; gamma, chromaticity and colour-profile chunks are not applied.
 Picture decodepng(std::span<const std::uint8_t> bytes);
-// The file errors of readWholeFile, then those of decodepng.
+// How far a PNG file is read: its chunks up to the end of IEND, walked by their headers (the
+// whole file when a chunk header is damaged or IEND is missing).
+std::uint64_t pngBytesNeeded(std::span<const std::uint8_t> start);
+// The file read as far as pngBytesNeeded says: the file errors, then those of decodepng.
 Picture loadpng(const std::string& path);
 
 // A Pal8 picture as a palette PNG of its 256 colours; Bgra32 as colour with alpha; every other

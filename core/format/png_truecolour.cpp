@@ -204,6 +204,8 @@ void unfilterInPlace(std::vector<std::uint8_t>& data, std::size_t width, std::si
 
 }  // namespace
 
+void checkImageChunks(std::span<const std::uint8_t> bytes) { ImageData checked(bytes); }
+
 bool isPlainTrueColour(const PngHeader& header) {
     return header.bitDepth == 8 && !header.interlaced &&
            (header.colourType == 6 || (header.colourType == 2 && !header.transparentColour));

@@ -10,6 +10,12 @@
 
 namespace celforge::detail {
 
+// The chunks from the image data to the end, checked as decodeTrueColour checks them (image data
+// and end chunks by their checksums, no critical chunk after the image data, ancillary chunks
+// within MaxPngChunkBytes, the end chunk whole), so that every PNG meets the same rules before
+// its picture is allocated. Raises decodepng's errors.
+void checkImageChunks(std::span<const std::uint8_t> bytes);
+
 // Whether decodeTrueColour reads files of this header.
 bool isPlainTrueColour(const PngHeader& header);
 

@@ -1,6 +1,7 @@
 #include "core/format/resample.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "core/system/errors.h"
@@ -94,26 +95,36 @@ int filterindex(const std::string& name) {
     return -1;
 }
 
+ContributorRule::ContributorRule(int sourceSide, int destinationSide, Kernel kernel, float support)
+    : sw(sourceSide), dw(destinationSide), f(kernel) {
+    const bool unit = sw == 1 || dw == 1;
+    scale = unit ? static_cast<float>(dw) / static_cast<float>(sw) : static_cast<float>(dw - 1) / static_cast<float>(sw - 1);
+    shrinking = scale < 1.0f;
+    width = shrinking ? support / scale : support;
+    fscale = 1.0f / scale;
+}
+
+int ContributorRule::left(float center) const { return static_cast<int>(std::floor(center - width)); }
+int ContributorRule::right(float center) const { return static_cast<int>(std::ceil(center + width)); }
+
+float ContributorRule::weight(float center, int j) const {
+    return shrinking ? f((center - static_cast<float>(j)) / fscale) / fscale : f(center - static_cast<float>(j));
+}
+
+int ContributorRule::pixel(int j) const { return sourceindex(j, sw); }
+
 ContributorTable buildcontributors(int sw, int dw, Kernel f, float support) {
     ContributorTable table;
     table.start.push_back(0);
     if (dw < 1 || sw < 1) return table;
-    const bool unit = sw == 1 || dw == 1;
-    const float scale = unit ? static_cast<float>(dw) / static_cast<float>(sw)
-                             : static_cast<float>(dw - 1) / static_cast<float>(sw - 1);
-    const bool shrinking = scale < 1.0f;
-    const float width = shrinking ? support / scale : support;
-    const float fscale = 1.0f / scale;
+    const ContributorRule rule(sw, dw, f, support);
     table.start.reserve(static_cast<std::size_t>(dw) + 1);
-    table.items.reserve(static_cast<std::size_t>(dw) * static_cast<std::size_t>(2.0f * width + 3.0f));
+    table.items.reserve(static_cast<std::size_t>(dw) * static_cast<std::size_t>(2.0f * rule.width + 3.0f));
     for (int i = 0; i < dw; ++i) {
-        const float center = dw == 1 && sw > 1 ? static_cast<float>(sw - 1) / 2.0f : static_cast<float>(i) / scale;
-        const int left = static_cast<int>(std::floor(center - width));
-        const int right = static_cast<int>(std::ceil(center + width));
-        for (int j = left; j <= right; ++j) {
-            const float weight = shrinking ? f((center - static_cast<float>(j)) / fscale) / fscale
-                                           : f(center - static_cast<float>(j));
-            if (weight != 0.0f) table.items.push_back({sourceindex(j, sw), weight});
+        const float center = rule.center(i);
+        for (int j = rule.left(center); j <= rule.right(center); ++j) {
+            const float weight = rule.weight(center, j);
+            if (weight != 0.0f) table.items.push_back({rule.pixel(j), weight});
         }
         table.start.push_back(static_cast<int>(table.items.size()));
     }
@@ -165,15 +176,21 @@ void resamplebitmap(Picture& source, Picture& destination, Kernel f, float suppo
 
 void resamplelevels(Picture& source, std::span<Picture* const> destinations, Kernel f, float support,
                     int threadLimit) {
-    if (source.hasAlpha() && source.width() >= 1 && source.height() >= 1)
-        resampleWithAlpha(source, destinations, f, support, threadLimit);
-    else
-        resamplewith(bestengine(), 0, source, destinations, f, support, threadLimit);
+    try {
+        if (source.hasAlpha() && source.width() >= 1 && source.height() >= 1)
+            resampleWithAlpha(source, destinations, f, support, threadLimit);
+        else
+            resamplewith(bestengine(), 0, source, destinations, f, support, threadLimit);
+    } catch (const std::bad_alloc&) {
+        // The work lists and rows grow with the longer sides: name the picture being made.
+        const Picture& first = destinations.empty() ? source : *destinations[0];
+        throw Error(msg::notEnoughMemoryFor(first.width(), first.height()));
+    }
 }
 
 bool ispow2(int n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; }
 
-bool needsFit(const Picture& picture) { return !ispow2(picture.width()) && !ispow2(picture.height()); }
+bool needsFit(const Picture& picture) { return !ispow2(picture.width()) || !ispow2(picture.height()); }
 
 int fittedside(int side) {
     if (side < 1) return 1;

@@ -49,6 +49,26 @@ struct ContributorTable {
 };
 ContributorTable buildcontributors(int sourceSide, int destinationSide, Kernel f, float support);
 
+// What makes one axis' lists, so that the list of any destination index can be made on its own,
+// contribution by contribution, with the same arithmetic as buildcontributors.
+struct ContributorRule {
+    ContributorRule(int sourceSide, int destinationSide, Kernel f, float support);
+    float center(int i) const {
+        return dw == 1 && sw > 1 ? static_cast<float>(sw - 1) / 2.0f : static_cast<float>(i) / scale;
+    }
+    int left(float center) const;
+    int right(float center) const;
+    // The weight of kernel position j for that centre (0: left out of the list).
+    float weight(float center, int j) const;
+    // The source index of kernel position j: reflected at the edges, then clamped.
+    int pixel(int j) const;
+
+    int sw, dw;
+    Kernel f;
+    float scale, width, fscale;
+    bool shrinking;
+};
+
 // Fills destination (whose size the caller has set) from source. Both end 24-bit; the source
 // is converted in place. Raises "Source bitmap too small" for a source side below 1. A source
 // with alpha keeps it, and its alpha is resampled like a colour channel (same kernel, same float
@@ -63,7 +83,9 @@ void resamplelevels(Picture& source, std::span<Picture* const> destinations, Ker
                     int threadLimit = 0);
 
 // The code paths of the resampler, for the tests that compare them and for the benchmarks.
-enum class ResampleEngine { Plain, Sse2, Avx2, Avx512 };
+// Streamed: the plain loop's arithmetic with no contributor table, which the resampler takes by
+// itself for a long side whose table would be large; not among availableengines().
+enum class ResampleEngine { Plain, Sse2, Avx2, Avx512, Streamed };
 const char* enginename(ResampleEngine engine);
 std::vector<ResampleEngine> availableengines();  // Plain first, then what this processor runs
 // threads 0: one for small pictures, else threadLimit (0: as many as the processor has, up to
@@ -74,12 +96,12 @@ void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span
 // True for exactly 1, 2, 4, ... 16384.
 bool ispow2(int n);
 
-// True when fitToPowerOfTwo would resample the picture: neither side is a power of two.
+// True when fitToPowerOfTwo would resample the picture: a side is not a power of two.
 bool needsFit(const Picture& picture);
 // The side a fitted picture gets: the nearer power of two, up when midway, 16384 above it.
 int fittedside(int side);
-// Returns the picture itself (moved through, no copy) when a side is already a power of two,
-// else a new picture of the fitted size made with the filter's kernel. Pass an rvalue to avoid
+// Returns the picture itself (moved through, no copy) when both sides are powers of two, else a
+// new picture with every side fitted, made with the filter's kernel. Pass an rvalue to avoid
 // copying a picture that stays as it is.
 Picture fitToPowerOfTwo(Picture picture, Filter filter, int threadLimit = 0);
 

@@ -190,6 +190,59 @@ void fastlevels(const detail::RowKernels& k, int threads, const Picture& source,
     for (std::thread& h : helpers) h.join();
 }
 
+// Lists longer than this in all, on either axis, are not tabled (8 bytes a contribution): a long
+// side's table would grow with the side times the kernel's reach.
+constexpr double TabledContributions = double(1 << 19);
+
+bool tableTooLarge(int sourceSide, int destinationSide, Kernel f, float support) {
+    const ContributorRule rule(sourceSide, destinationSide, f, support);
+    return static_cast<double>(destinationSide) * (2.0 * static_cast<double>(rule.width) + 3.0) > TabledContributions;
+}
+
+// The plain loop's arithmetic with each list made as it is used, never tabled: memory grows with
+// the pictures alone. Each destination pixel of the horizontal pass walks its list once for its
+// three channels; each destination row of the vertical pass walks its list once for each stretch
+// of 64 KiB of its bytes.
+void streamedlevel(const Picture& source, Picture& out, Kernel f, float support) {
+    const ContributorRule columns(source.width(), out.width(), f, support);
+    const ContributorRule rows(source.height(), out.height(), f, support);
+    const std::size_t stride = static_cast<std::size_t>(out.width()) * 3;
+    std::vector<std::uint8_t> work(stride * static_cast<std::size_t>(source.height()));
+    for (int y = 0; y < source.height(); ++y) {
+        const std::uint8_t* in = source.row(y);
+        std::uint8_t* row = work.data() + static_cast<std::size_t>(y) * stride;
+        for (int i = 0; i < out.width(); ++i) {
+            const float center = columns.center(i);
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            for (int j = columns.left(center); j <= columns.right(center); ++j) {
+                const float weight = columns.weight(center, j);
+                if (weight == 0.0f) continue;
+                const std::uint8_t* pixel = in + static_cast<std::size_t>(columns.pixel(j)) * 3;
+                for (int c = 0; c < 3; ++c) sum[c] = sum[c] + weight * static_cast<float>(pixel[c]);
+            }
+            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(c)] = detail::storechannel(sum[c]);
+        }
+    }
+    // The sums of a row are kept for a stretch of its bytes at a time, not for the whole row.
+    constexpr std::size_t Stretch = std::size_t{1} << 16;
+    std::vector<float> sums(std::min(stride, Stretch));
+    for (int i = 0; i < out.height(); ++i) {
+        const float center = rows.center(i);
+        for (std::size_t from = 0; from < stride; from += Stretch) {
+            const std::size_t count = std::min(Stretch, stride - from);
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (int j = rows.left(center); j <= rows.right(center); ++j) {
+                const float weight = rows.weight(center, j);
+                if (weight == 0.0f) continue;
+                const std::uint8_t* in = work.data() + static_cast<std::size_t>(rows.pixel(j)) * stride + from;
+                for (std::size_t b = 0; b < count; ++b) sums[b] = sums[b] + weight * static_cast<float>(in[b]);
+            }
+            std::uint8_t* row = out.row(i) + from;
+            for (std::size_t b = 0; b < count; ++b) row[b] = detail::storechannel(sums[b]);
+        }
+    }
+}
+
 // Multiply-adds of the whole job, to keep small pictures on one thread.
 std::size_t workload(const Picture& source, const std::vector<Level>& levels) {
     std::size_t total = 0;
@@ -217,6 +270,13 @@ void resamplewith(ResampleEngine engine, int threads, Picture& source, std::span
         if (destination->format() != PixelFormat::Bgr24)
             destination->reset(destination->width(), destination->height(), PixelFormat::Bgr24);
         if (destination->empty()) continue;
+        // The plain loop keeps its tables whatever their size: it is the reference the others meet.
+        const bool longSide = tableTooLarge(source.width(), destination->width(), f, support) ||
+                              tableTooLarge(source.height(), destination->height(), f, support);
+        if (engine == ResampleEngine::Streamed || (engine != ResampleEngine::Plain && longSide)) {
+            streamedlevel(source, *destination, f, support);
+            continue;
+        }
         Level level;
         level.picture = destination;
         level.columns = buildcontributors(source.width(), destination->width(), f, support);

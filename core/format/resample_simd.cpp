@@ -141,7 +141,8 @@ bool cpuhasavx512() {
 
 const RowKernels* rowkernels(ResampleEngine engine) {
     switch (engine) {
-    case ResampleEngine::Plain: return nullptr;
+    case ResampleEngine::Plain:
+    case ResampleEngine::Streamed: return nullptr;
     case ResampleEngine::Sse2: return &sse2::kernels;
     case ResampleEngine::Avx2: return cpuhasavx2() ? &avx2::kernels : nullptr;
     case ResampleEngine::Avx512: return cpuhasavx512() ? &avx512::kernels : nullptr;
@@ -171,6 +172,7 @@ const char* enginename(ResampleEngine engine) {
     case ResampleEngine::Sse2: return "sse2";
     case ResampleEngine::Avx2: return "avx2";
     case ResampleEngine::Avx512: return "avx512";
+    case ResampleEngine::Streamed: return "streamed";
     }
     return "?";
 }

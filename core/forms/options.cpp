@@ -1,5 +1,6 @@
 #include "core/forms/options.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/system/errors.h"
@@ -7,14 +8,12 @@
 namespace celforge {
 
 ColourKey Options::colourKey() const {
-    const std::int64_t red = parseInteger(Edit1);
-    const std::int64_t green = parseInteger(Edit2);
-    const std::int64_t blue = parseInteger(Edit3);
-    const std::int64_t tolerance = parseInteger(Edit4);
-    // Each box counts modulo 256, like the sum it takes part in.
-    const Rgb colour{static_cast<std::uint8_t>(red & 0xFF), static_cast<std::uint8_t>(green & 0xFF),
-                     static_cast<std::uint8_t>(blue & 0xFF)};
-    return colourKeyOf(colour, tolerance);
+    // The window's boxes take 0 to 255 only; a stored text beyond is held to the nearer end.
+    auto channel = [](const std::string& text) {
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(parseInteger(text), 0, 255));
+    };
+    const Rgb colour{channel(Edit1), channel(Edit2), channel(Edit3)};
+    return colourKeyOf(colour, parseInteger(Edit4));
 }
 
 namespace {

@@ -34,8 +34,8 @@ inline constexpr const char* CelSizeRefusal = "Warning : Bitmaps are not the sam
 inline std::string cannotCreate(const std::string& path) { return "Cannot create file " + path; }
 // A file the user may not write (or read), named.
 inline std::string accessDeniedTo(const std::string& path) { return std::string(AccessDenied) + ": " + path; }
-// A pipe, device or socket given where a file is read: refused at once, since reading one could
-// block forever.
+// A pipe, device or socket given where a file is read, or a folder, pipe, device or socket where
+// one is written: refused at once, since opening one could block forever.
 inline std::string notARegularFile(const std::string& path) { return "Not a regular file: " + path; }
 inline std::string notAnInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 }  // namespace msg

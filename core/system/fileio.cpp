@@ -1,6 +1,8 @@
 #include "core/system/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
+#include <string_view>
 
 #include "core/system/errors.h"
 #include "core/system/inflight_files.h"
@@ -127,28 +131,11 @@ namespace {
 // A device or file system without room, a quota, or a file-size limit: the file does not fit.
 bool isNoRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
-// Devices and pipes (/dev/null, /dev/full, a named pipe) cannot be replaced by renaming:
-// they are written in place, which is what a user naming one wants.
-bool isSpecialFile(const std::string& path) {
+// Only a regular file (or a symbolic link, which is replaced) may stand where an output goes:
+// opening a pipe would wait for a reader forever, and a device or a folder is no file to replace.
+bool isOtherThanFile(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
-}
-
-void writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(msg::cannotCreate(path));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            int err = errno;
-            ::close(fd);
-            throw Error(isNoRoom(err) || put == 0 ? msg::DiskFull : msg::AccessDenied);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -187,11 +174,44 @@ void carryOver(int fd, const Target& target) {
     (void)!::fchmod(fd, target.status.st_mode & 07777);
 }
 
+// ".celforge-<process id>-<16 hex digits>.tmp": the process id tells a later write whether the
+// process that named the file is gone.
 std::string randomTempName(const std::string& folder) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".celforge-%016llx.tmp", static_cast<unsigned long long>(rng()));
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".celforge-%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(rng()));
     return folder + "/" + suffix;
+}
+
+// A temporary of a process that no longer runs: one killed between naming its file and renaming it.
+bool isStaleTempName(const std::string& name) {
+    constexpr std::string_view prefix = ".celforge-", suffix = ".tmp";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || name.size() != dash + 1 + 16 + suffix.size()) return false;
+    const std::string pid = name.substr(prefix.size(), dash - prefix.size());
+    const std::string tag = name.substr(dash + 1, 16);
+    if (pid.empty() || pid.size() > 9 || pid[0] == '0' || pid.find_first_not_of("0123456789") != std::string::npos ||
+        tag.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
+    const auto id = static_cast<pid_t>(std::stol(pid));
+    return id != ::getpid() && ::kill(id, 0) != 0 && errno == ESRCH;
+}
+
+// Once per folder and process, the first write there removes the temporaries of processes gone.
+void removeStaleTemps(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir))
+        if (isStaleTempName(entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    ::closedir(dir);
 }
 
 // The file being written: unnamed (Linux's O_TMPFILE, gone with the process however it ends)
@@ -295,9 +315,10 @@ void flush(int fd, bool replacing, const std::string& folder) {
 }  // namespace
 
 void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (isSpecialFile(path)) return writeInPlace(path, bytes);
+    if (isOtherThanFile(path)) throw Error(msg::notARegularFile(path));
     const Target target = inspectTarget(path);
     const std::string folder = folderOf(path);
+    removeStaleTemps(folder);
     TempFile temp(folder);
     if (!temp.opened()) throw Error(msg::cannotCreate(path));
     reachSaveMoment(moment::TemporaryOpen);

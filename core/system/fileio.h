@@ -48,7 +48,8 @@ bool folderExists(const std::string& path);
 // Linux an unnamed one, which a killed process cannot leave behind), then given the name (a
 // symbolic link at path is replaced, never followed). A file that replaces another takes its
 // permission bits (and owner, when allowed) and is flushed before its rename; an existing file
-// the user may not write is refused with "File access denied: <path>". On any failure path
+// the user may not write is refused with "File access denied: <path>", and a folder, pipe, device
+// or socket at path, never opened, with "Not a regular file: <path>". On any failure path
 // keeps its old content, no temporary file remains, and the error carries the user's text:
 // "Cannot create file <path>", "Disk full", "File access denied".
 void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -1,5 +1,6 @@
 #include "core/system/machine_registry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,20 @@ std::string normaliseKey(const std::string& key) {
     return lower(k);
 }
 
+// The next line without its end; false at the end of the file. A line longer than a registry
+// path can be is kept only in its first 64 KiB, so one endless line costs no memory.
+bool nextLine(std::streambuf& in, std::string& line) {
+    constexpr std::size_t Longest = std::size_t{64} << 10;
+    line.clear();
+    bool any = false;
+    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < Longest) line += static_cast<char>(c);
+    }
+    return any;
+}
+
 }  // namespace
 
 std::string WineRegistry::defaultPrefix() {
@@ -102,20 +117,20 @@ std::string WineRegistry::defaultPrefix() {
 
 WineRegistry::WineRegistry(std::string prefix) : prefix_(std::move(prefix)) {}
 
-void WineRegistry::load() const {
-    if (loaded_) return;
-    loaded_ = true;
+void WineRegistry::load(const std::set<std::string>& lowerKeys) const {
+    if (std::includes(scanned_.begin(), scanned_.end(), lowerKeys.begin(), lowerKeys.end())) return;
+    scanned_.insert(lowerKeys.begin(), lowerKeys.end());
     const std::string path = prefix_ + "/system.reg";
     if (!fileExists(path)) return;  // nor a pipe, whose reading could wait forever
     std::ifstream in(path, std::ios::binary);
     std::string line;
     Values* current = nullptr;
-    while (std::getline(in, line)) {
+    while (nextLine(*in.rdbuf(), line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (line[0] == '[') {
             auto key = sectionKey(line);
-            current = key ? &keys_[*key] : nullptr;
+            current = key && lowerKeys.count(*key) ? &keys_[*key] : nullptr;
             continue;
         }
         if (!current || (line[0] != '"' && line[0] != '@')) continue;
@@ -141,10 +156,11 @@ const WineRegistry::Values* WineRegistry::findKey(const std::string& lowerKey) c
 }
 
 std::optional<std::string> WineRegistry::readString(const std::string& key, const std::string& valueName) const {
-    load();
     const std::string k = normaliseKey(key);
+    const std::string wow = k.rfind("software\\", 0) == 0 ? "software\\wow6432node\\" + k.substr(9) : k;
+    load({k, wow});
     const Values* values = findKey(k);
-    if (!values && k.rfind("software\\", 0) == 0) values = findKey("software\\wow6432node\\" + k.substr(9));
+    if (!values && wow != k) values = findKey(wow);
     if (!values) return std::nullopt;
     auto it = values->find(lower(valueName));
     if (it == values->end() || !it->second) return std::string();

@@ -4,6 +4,7 @@
 // "C:\..." paths are mapped through the prefix's drive links.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace celforge {
@@ -37,11 +38,13 @@ public:
 
 private:
     using Values = std::map<std::string, std::optional<std::string>>;  // lower-case name -> text
-    void load() const;
+    // Reads the file line by line, keeping the values of these keys only, so a registry of any
+    // size costs the memory of one line and the keys asked for.
+    void load(const std::set<std::string>& lowerKeys) const;
     const Values* findKey(const std::string& lowerKey) const;
 
     std::string prefix_;
-    mutable bool loaded_ = false;
+    mutable std::set<std::string> scanned_;       // keys the file was read for
     mutable std::map<std::string, Values> keys_;  // lower-case key without leading "\"
 };
 

@@ -117,7 +117,8 @@ TEST_F(CliBatch, AFailedFileIsReportedAndTheRunGoesOn) {
 TEST_F(CliBatch, BadOptionsAreUsageErrorsBeforeAnyFileIsWritten) {
     const std::string a = bitmap("a.bmp", 4, 4, 1);
     const std::vector<std::vector<std::string>> cases = {
-        {"--key", "1,2,x"}, {"--tolerance", "lots"}, {"--filter", "sharpest"}, {"--mips", "5"}, {"-j", "-1"}};
+        {"--key", "1,2,x"}, {"--tolerance", "lots"}, {"--filter", "sharpest"}, {"--mips", "5"}, {"-j", "-1"},
+        {"--key", "256,0,0"}, {"--key=-1,0,0"}, {"--tolerance=-5"}, {"--tolerance", "256"}};
     for (const auto& flags : cases) {
         SCOPED_TRACE(flags.front());
         std::vector<std::string> args = {"batch", a};
@@ -128,6 +129,7 @@ TEST_F(CliBatch, BadOptionsAreUsageErrorsBeforeAnyFileIsWritten) {
         EXPECT_FALSE(fileExists(dir.file("a.mat")));
     }
     EXPECT_NE(runCli({"batch", a, "--key", "1,2,x"}).err.find("'x' is not a valid integer value"), std::string::npos);
+    EXPECT_NE(runCli({"batch", a, "--key", "0,256,0"}).err.find("'256' is not a value from 0 to 255"), std::string::npos);
 }
 
 // With "Batch writes 8-bit MATs" the window's batch writes against the colour map in force the

@@ -58,10 +58,10 @@ TEST(CliResample, RefusesBadSizesFiltersAndFiles) {
 
 TEST(CliAlpha, WritesTheMaskWithTheKeyAndTolerance) {
     TempDir dir;
-    Picture p(3, 1, PixelFormat::Bgr24);
-    p.setPixel(0, 0, {0, 0, 0});
-    p.setPixel(1, 0, {20, 30, 40});
-    p.setPixel(2, 0, {21, 30, 40});
+    // Within 10 of 11,21,31 on every channel, from below and from above; then 11 below, 11 above.
+    const Rgb colours[] = {{1, 11, 21}, {21, 31, 41}, {0, 21, 31}, {11, 21, 42}};
+    Picture p(4, 1, PixelFormat::Bgr24);
+    for (int x = 0; x < 4; ++x) p.setPixel(x, 0, colours[x]);
     savebmp(p, dir.file("in.bmp"));
     auto run = runCli({"alpha", dir.file("in.bmp"), "-o", dir.file("mask.bmp"), "--key", "11,21,31", "--tolerance", "10"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -70,6 +70,7 @@ TEST(CliAlpha, WritesTheMaskWithTheKeyAndTolerance) {
     EXPECT_EQ(mask.pixel(0, 0), (Rgb{0, 0, 0}));
     EXPECT_EQ(mask.pixel(1, 0), (Rgb{0, 0, 0}));
     EXPECT_EQ(mask.pixel(2, 0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(mask.pixel(3, 0), (Rgb{255, 255, 255}));
     auto bad = runCli({"alpha", dir.file("in.bmp"), "-o", dir.file("m2.bmp"), "--tolerance", "x"});
     EXPECT_EQ(bad.status, 2);  // a malformed value is a usage error
     EXPECT_NE(bad.err.find("'x' is not a valid integer value"), std::string::npos) << bad.err;

@@ -20,20 +20,21 @@ constexpr Rgb Black{0, 0, 0}, White{255, 255, 255};
 
 }  // namespace
 
-TEST(AlphaMask, StrictlyBelowEveryThresholdIsBlack) {
+// Black exactly where each channel lies within the tolerance of the key's, |c - k| <= t.
+TEST(AlphaMask, WithinTheToleranceOnEveryChannelIsBlack) {
     struct Case { Options options; Rgb colour; Rgb mask; };
     const Case cases[] = {
-        {key("0"), {0, 0, 0}, White},           // nothing lies below 0
-        {key("1"), {0, 0, 0}, Black},           // only pure black
-        {key("1"), {0, 0, 1}, White},
-        {key("10"), {9, 9, 9}, Black},
-        {key("10"), {10, 9, 9}, White},         // at the threshold: transparent in a MAT, white here
-        {key("300"), {43, 43, 43}, Black},      // 300 acts as 44
-        {key("300"), {44, 0, 0}, White},
-        {key("-1"), {254, 254, 254}, Black},    // thresholds of 255
-        {key("-1"), {255, 0, 0}, White},
-        {key("5", "100", "50", "0"), {104, 54, 4}, Black},
-        {key("5", "100", "50", "0"), {104, 55, 4}, White},
+        {key("0"), {0, 0, 0}, Black},           // the key colour itself, as in a MAT
+        {key("0"), {0, 0, 1}, White},
+        {key("10"), {10, 10, 10}, Black},       // at the tolerance: transparent
+        {key("10"), {11, 0, 0}, White},
+        {key("255"), {255, 255, 255}, Black},   // the widest tolerance covers everything
+        {key("5", "100", "50", "0"), {105, 45, 5}, Black},
+        {key("5", "100", "50", "0"), {94, 50, 0}, White},  // one channel 6 below the key's
+        {key("10", "255", "0", "255"), {255, 0, 255}, Black},
+        {key("10", "255", "0", "255"), {250, 5, 250}, Black},
+        {key("10", "255", "0", "255"), {0, 0, 0}, White},  // no sum wraps around to black
+        {key("0", "255", "0", "255"), {0, 0, 0}, White},
     };
     for (const Case& c : cases) {
         Picture p(2, 1, PixelFormat::Bgr24);
@@ -56,10 +57,8 @@ TEST(AlphaMask, IsAlways24BitOfTheSourcesSize) {
     ASSERT_EQ(mask.height(), 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(mask.pixel(x, y), x == 2 && y == 1 ? Black : White) << x << "," << y;
-    // The default key (black, tolerance 0) leaves every pixel white.
-    Picture all = alphamask(p, Options{});
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(all.pixel(x, y), White);
+    // The default key (black, tolerance 0) marks the pure black pixel alone.
+    EXPECT_EQ(alphamask(p, Options{}), mask);
 }
 
 TEST(AlphaMask, ABoxThatIsNotAnIntegerStopsIt) {

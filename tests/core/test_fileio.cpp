@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -56,16 +57,33 @@ TEST(FileIo, FailedWritesKeepTheOldTargetAndReportTheUsersText) {
     test::TempDir dir;
     EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("no/such/folder/x"), std::string("x")); }),
               "Cannot create file " + dir.file("no/such/folder/x"));
-    if (fs::exists("/dev/full")) {
-        EXPECT_EQ(errorOf([&] { writeFileAtomic("/dev/full", std::string("x")); }), "Disk full");
-    }
-    // A target that is a folder cannot be replaced; the folder and its content stay.
+    // A target that is a folder is no file to replace; the folder and its content stay.
     fs::create_directory(dir.file("folder"));
     test::writeBytes(dir.file("folder/inside"), {1});
     EXPECT_EQ(errorOf([&] { writeFileAtomic(dir.file("folder"), std::string("x")); }),
-              "Cannot create file " + dir.file("folder"));
+              "Not a regular file: " + dir.file("folder"));
     EXPECT_TRUE(fs::is_directory(dir.file("folder")));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// A pipe or a device at the target is never opened: writing into a pipe would wait for a reader
+// forever. The test holds the pipe's other end open, so that a writer that opened it would
+// not block but leave its bytes in the pipe, which the test then finds.
+TEST(FileIo, OutputsThatAreNotRegularFilesAreRefusedUnopened) {
+    test::TempDir dir;
+    const std::string pipe = dir.file("a.mat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int holder = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    EXPECT_EQ(errorOf([&] { writeFileAtomic(pipe, std::string("x")); }), "Not a regular file: " + pipe);
+    char byte = 0;
+    EXPECT_EQ(::read(holder, &byte, 1), -1) << "nothing was written into the pipe";
+    ::close(holder);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        if (!fs::exists(device)) continue;
+        EXPECT_EQ(errorOf([&] { writeFileAtomic(device, std::string("x")); }), std::string("Not a regular file: ") + device);
+    }
 }
 
 // Opening a pipe for reading waits for a writer: an input that is not a regular file is refused
@@ -115,4 +133,22 @@ TEST(FileIo, ADeferredFlushLeavesEveryFileInPlace) {
     EXPECT_EQ(readWholeFile(dir.file("one")).size(), 8u);
     EXPECT_EQ(readWholeFile(dir.file("two")).size(), 6u);
     EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+// A temporary named by a process that is gone (killed between its link and its rename) is
+// removed by the next write into its folder; one of a running process, or another name, stays.
+TEST(FileIo, AWriteRemovesTheTemporariesOfProcessesThatAreGone) {
+    test::TempDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    auto name = [](long pid) { return ".celforge-" + std::to_string(pid) + "-0123456789abcdef.tmp"; };
+    const std::string stale = name(gone), running = name(::getppid()), own = name(::getpid());
+    const std::string others[] = {running, own, ".celforge-0123456789abcdef.tmp", ".celforge-" + std::to_string(gone) + "-xyz.tmp"};
+    test::writeBytes(dir.file(stale), {1});
+    for (const std::string& other : others) test::writeBytes(dir.file(other), {2});
+    writeFileAtomic(dir.file("texture.mat"), std::string("new"));
+    EXPECT_FALSE(fs::exists(dir.file(stale)));
+    for (const std::string& other : others) EXPECT_TRUE(fs::exists(dir.file(other))) << other;
 }

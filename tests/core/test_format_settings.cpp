@@ -2,6 +2,8 @@
 // controls turned into them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/format/alpha.h"
 #include "core/format/mat_write.h"
 #include "core/format/resample.h"
@@ -77,16 +79,20 @@ TEST(FormatSettings, AlphaMaskFromKeyAndTolerance) {
     const Picture picture = gradient(20, 10, PixelFormat::Rgb565);
     const Picture before = picture;
     struct Case { Rgb key; int tolerance; };
-    for (const Case c : {Case{{0, 0, 0}, 0}, Case{{100, 50, 20}, 30}, Case{{250, 250, 250}, 10}, Case{{5, 5, 5}, -10}}) {
+    for (const Case c : {Case{{0, 0, 0}, 0}, Case{{100, 50, 20}, 30}, Case{{250, 250, 250}, 10}, Case{{5, 5, 5}, 255}}) {
         const Picture mask = alphaMask(picture, c.key, c.tolerance);
-        EXPECT_EQ(mask, alphaMask(picture.converted(PixelFormat::Bgr24), colourKeyOf(c.key, c.tolerance)));
-        const ColourKey limits = colourKeyOf(c.key, c.tolerance);
-        const Rgb p = picture.pixel(7, 3);
-        const bool below = p.r < limits.red && p.g < limits.green && p.b < limits.blue;
-        EXPECT_EQ(mask.pixel(7, 3), (below ? Rgb{0, 0, 0} : Rgb{255, 255, 255}));
+        const ColourKey key = colourKeyOf(c.key, c.tolerance);
+        EXPECT_EQ(mask, alphaMask(picture.converted(PixelFormat::Bgr24), key));
+        for (const auto& [x, y] : {std::pair{7, 3}, std::pair{0, 0}, std::pair{19, 9}}) {
+            const Rgb p = picture.pixel(x, y);
+            const bool near = std::abs(p.r - c.key.r) <= c.tolerance && std::abs(p.g - c.key.g) <= c.tolerance &&
+                              std::abs(p.b - c.key.b) <= c.tolerance;
+            EXPECT_EQ(mask.pixel(x, y), (near ? Rgb{0, 0, 0} : Rgb{255, 255, 255}));
+        }
     }
     EXPECT_EQ(picture, before) << "the picture is left as it is";
-    EXPECT_EQ(colourKeyOf({250, 3, 0}, 10).red, 4) << "the sum wraps at 256";
+    EXPECT_EQ(colourKeyOf({250, 3, 0}, 300).tolerance, 255) << "a tolerance is held to 0..255";
+    EXPECT_EQ(colourKeyOf({250, 3, 0}, -5).tolerance, 0);
 }
 
 TEST(FormatSettings, FiltersByNameAndTheFitWithAThreadLimit) {

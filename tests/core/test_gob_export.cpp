@@ -261,13 +261,18 @@ TEST(Button2Click, AnEmptyListStillMakesTheFolderAndFinishes) {
     EXPECT_TRUE(shown.rig.host.isShown(Window::BatchOutput));
 }
 
-TEST(Button2Click, AnErrorEndsTheRunAndKeepsTheFilesWritten) {
+TEST(Button2Click, ABadEntryIsLoggedAndTheOthersAreExported) {
     Shown shown(GobBuilder().add("a.mat", mat16(2, 2, 1)).add("b.mat", {'M', 'A', 'X', ' '}).add("c.mat", mat16(2, 2, 1)));
+    fs::create_directories(fs::path(shown.out("c.BMP")));  // the last one's name is taken by a folder
     shown.exportAll();
-    EXPECT_EQ(shown.rig.host.messages, std::vector<std::string>{"Not a valid MAT file!"});
-    EXPECT_EQ(shown.rig.host.batchLog, std::vector<std::string>{"Saved " + shown.out("a.BMP") + " cmp:dflt.cmp (built-in)"});
+    EXPECT_EQ(shown.rig.host.messages, std::vector<std::string>{});
+    const auto& log = shown.rig.host.batchLog;
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "Saved " + shown.out("a.BMP") + " cmp:dflt.cmp (built-in)");
+    EXPECT_EQ(log[1], "Skipped b.mat: Not a valid MAT file!");
+    EXPECT_TRUE(log[2].starts_with("Skipped c.mat: " + shown.out("c.BMP") + ": ")) << log[2];
+    EXPECT_EQ(log[3], "-Done-");
     EXPECT_TRUE(fs::exists(shown.out("a.BMP")));
-    EXPECT_FALSE(fs::exists(shown.out("c.BMP")));
 }
 
 TEST(Button2Click, ClosingTheWindowDuringTheRunEndsIt) {

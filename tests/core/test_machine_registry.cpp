@@ -49,6 +49,24 @@ TEST(WineRegistry, ReadsStringValuesIgnoringCaseAndUnderWow6432Node) {
     EXPECT_EQ(reg.readString("\\Software\\Nobody", "Install Path"), std::nullopt);
 }
 
+// The file is read line by line for the keys asked: many other keys, an endless line without its
+// end and a key written twice leave the answers as they would be in a small file.
+TEST(WineRegistry, ALargeRegistryIsReadForTheKeysAskedOnly) {
+    std::string reg = "WINE REGISTRY Version 2\n";
+    for (int i = 0; i < 20000; ++i)
+        reg += "[Software\\\\Other\\\\Key" + std::to_string(i) + "] 1\n\"Install Path\"=\"C:\\\\Other\"\n";
+    reg += "[Software\\\\Filler] 1\n\"Long\"=\"" + std::string(std::size_t{1} << 20, 'x') + "\"\n";
+    reg += "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1\n\"Install Path\"=\"C:\\\\Jedi\"\n";
+    reg += "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 2\n\"Other\"=\"y\"\n";
+    reg += std::string(std::size_t{4} << 20, 'z');  // a last line without its end
+    WinePrefix wine(reg);
+    WineRegistry registry(wine.prefix());
+    EXPECT_EQ(registry.readString(JkKey, "Install Path"), std::optional<std::string>("C:\\Jedi"));
+    EXPECT_EQ(registry.readString(JkKey, "Other"), std::optional<std::string>("y"));
+    EXPECT_EQ(registry.readString("\\Software\\Other\\Key19999", "Install Path"), std::optional<std::string>("C:\\Other"));
+    EXPECT_EQ(registry.readString(MotsKey, "Install Path"), std::nullopt);
+}
+
 TEST(WineRegistry, AMissingRegistryFileHasNoKeys) {
     test::TempDir dir;
     WineRegistry reg(dir.path().string());

@@ -109,11 +109,12 @@ TEST(Write1555, KeysAndTolerances) {
     const Case cases[] = {
         {withKey("0"), {0, 0, 0}, 0x0000},        {withKey("0"), {0, 0, 1}, 0x8000},
         {withKey("0"), {255, 255, 255}, 0xFFFF},  {withKey("10"), {10, 10, 10}, 0x0421},
-        {withKey("10"), {11, 0, 0}, 0x8400},      {withKey("300"), {44, 44, 44}, 0x14A5},
-        {withKey("300"), {45, 0, 0}, 0x9400},     {withKey("-1"), {255, 255, 255}, 0x7FFF},
-        {withKey("-1"), {0, 0, 0}, 0x0000},       {withKey("0", "100"), {100, 0, 0}, 0x3000},
+        {withKey("10"), {11, 0, 0}, 0x8400},      {withKey("255"), {255, 255, 255}, 0x7FFF},
+        {withKey("255"), {0, 0, 0}, 0x0000},      {withKey("10", "255", "0", "255"), {250, 5, 250}, 0x7C1F},
+        {withKey("10", "255", "0", "255"), {0, 0, 0}, 0x8000},  // no sum wraps around to black
+        {withKey("0", "255", "0", "255"), {0, 0, 0}, 0x8000},   {withKey("0", "100"), {100, 0, 0}, 0x3000},
         {withKey("0", "100"), {101, 0, 0}, 0xB000}, {withKey("0", "100"), {0, 1, 0}, 0x8000},
-        {withKey("+0", "0", "0", "250"), {0, 0, 255}, 0x801F},
+        {withKey("+0", "0", "0", "250"), {0, 0, 255}, 0x801F}, {withKey("5", "0", "0", "250"), {0, 0, 255}, 0x001F},
     };
     for (const Case& c : cases) {
         Picture p = filled(67, 1, c.colour);
@@ -416,7 +417,7 @@ TEST(Write1555, APictureWithAlphaIsTransparentWhereItsAlphaIsBelowHalf) {
         Options options;
         std::vector<std::uint16_t> words;
     };
-    Options everythingKeyed = withKey("-1");  // thresholds 255: the key alone would hide every pixel
+    Options everythingKeyed = withKey("255");  // the key alone would hide every pixel
     Options keyOverAlpha = everythingKeyed;
     keyOverAlpha.keyOverAlpha = true;
     Options badBox = withKey("x");

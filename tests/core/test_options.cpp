@@ -236,15 +236,15 @@ TEST(Options, AKeyThatCannotBeOpenedLeavesTheControlsOnRead) {
 }
 
 TEST(Options, ColourKeyFollowsTheTolerance) {
-    struct Case { const char* tolerance; std::uint8_t limit; };
-    const Case cases[] = {{"20", 20}, {"300", 44}, {"-1", 255}, {"0", 0}};
+    struct Case { const char* red; const char* tolerance; std::uint8_t keyRed; std::uint8_t held; };
+    const Case cases[] = {{"0", "20", 0, 20}, {"255", "0", 255, 0}, {"300", "300", 255, 255}, {"-1", "-1", 0, 0}};
     for (const auto& c : cases) {
         Options o;
+        o.Edit1 = c.red;
         o.Edit4 = c.tolerance;
         const ColourKey key = o.colourKey();
-        EXPECT_EQ(key.red, c.limit);
-        EXPECT_EQ(key.green, c.limit);
-        EXPECT_EQ(key.blue, c.limit);
+        EXPECT_EQ(key.colour, (Rgb{c.keyRed, 0, 0})) << c.red;
+        EXPECT_EQ(key.tolerance, c.held) << c.tolerance;
     }
     Options o;
     o.Edit4 = "";

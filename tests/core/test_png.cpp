@@ -239,6 +239,47 @@ TEST(PngRead, ColourImageDataIsCheckedToTheEndChunk) {
     }
 }
 
+// The chunks from the image data to the end meet the same rules on both paths: an 8-bit colour
+// file (read by the fast path) and a grey file with alpha (read through libspng's rows), each
+// damaged alike, are refused alike, before a picture is allocated.
+TEST(PngRead, BothPathsApplyTheSameChunkRules) {
+    const std::string notPng = msg::NotAPng;
+    for (int colourType : {6, 4}) {
+        SCOPED_TRACE(colourType == 6 ? "fast path" : "libspng path");
+        PngLayout base = layout(16, 8, 8, colourType, randomSamples(16 * 8 * (colourType == 6 ? 4 : 2), 3));
+        base.imageDataChunk = 60;
+        auto idatChecksum = test::buildPng(base);
+        idatChecksum[checksumAt(idatChecksum, "IDAT", 1)] ^= 1;
+        auto endChecksum = test::buildPng(base);
+        endChecksum[checksumAt(endChecksum, "IEND", 0)] ^= 1;
+        auto cutEnd = test::buildPng(base);
+        cutEnd.resize(cutEnd.size() - 2);
+        PngLayout paletteAfter = base, resumed = base, hugeAfter = base, textAfter = base;
+        paletteAfter.afterImageData = {{"PLTE", {1, 2, 3}}};
+        resumed.afterImageData = {{"tEXt", {'a', 0, 'b'}}, {"IDAT", {}}};
+        hugeAfter.afterImageData = {{"zTXt", std::vector<std::uint8_t>(MaxPngChunkBytes + 1)}};
+        textAfter.afterImageData = {{"tEXt", {'a', 0, 'b'}}};
+        struct Case {
+            const char* what;
+            std::vector<std::uint8_t> bytes;
+            std::string message;
+        };
+        const Case cases[] = {
+            {"an ancillary chunk after the data", test::buildPng(textAfter), ""},
+            {"a broken checksum in the second data chunk", idatChecksum, notPng + " (image data checksum)"},
+            {"a palette after the data", test::buildPng(paletteAfter), notPng + " (critical chunk after the image data)"},
+            {"data resumed after another chunk", test::buildPng(resumed), notPng + " (image data chunks apart)"},
+            {"a chunk after the data beyond the size limit", test::buildPng(hugeAfter), msg::PngChunkTooLarge},
+            {"a broken end checksum", endChecksum, notPng + " (end chunk)"},
+            {"a cut end chunk", cutEnd, msg::ReadBeyondEnd},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(test::errorOf([&] { decodepng(c.bytes); }), c.message);
+        }
+    }
+}
+
 TEST(PngWrite, EveryPictureFormatComesBackWithItsColoursAndAlpha) {
     Picture base(5, 3, PixelFormat::Bgr24);
     for (int y = 0; y < 3; ++y)

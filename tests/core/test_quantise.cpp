@@ -274,7 +274,7 @@ TEST(Quantise, RealColourMapGlowsInItsFirstRamps) {
 TEST(Quantise, TransparentPixelsTakeEntryZeroAndNoOtherPixelDoes) {
     Colours colours = DefaultPalette();  // entry 0 and entry 63 are both black
     QuantiseSettings settings;
-    settings.transparency = ColourKey{10, 10, 10};
+    settings.transparency = colourKeyOf({0, 0, 0}, 10);
     Picture p = randomPicture(64, 64, 29);
     for (int y = 0; y < 64; y += 3) p.setPixel(y, y, {static_cast<std::uint8_t>(y % 11), 10, 0});  // transparent
     p.setPixel(1, 0, {0, 0, 11});  // opaque, nearest to black

@@ -203,7 +203,8 @@ TEST(Resample, RefusesAnEmptySourceAndConvertsBothPicturesTo24Bit) {
     EXPECT_EQ(dest.pixel(1, 1), (Rgb{255, 0, 255}));
 }
 
-// Every vector path, on one thread and on two, gives the plain loop's bytes.
+// Every vector path, on one thread and on two, and the streamed path without tables, give the
+// plain loop's bytes.
 TEST(Resample, FastPathsMatchThePlainLoop) {
     std::mt19937 random(20240611);
     const int sizes[][4] = {{37, 29, 16, 16}, {64, 48, 17, 5}, {3, 1, 40, 33}, {7, 9, 200, 3},
@@ -214,7 +215,9 @@ TEST(Resample, FastPathsMatchThePlainLoop) {
             Picture expected(s[2], s[3], PixelFormat::Bgr24);
             Picture* one[] = {&expected};
             resamplewith(ResampleEngine::Plain, 1, source, one, f.kernel, f.support);
-            for (ResampleEngine engine : availableengines())
+            std::vector<ResampleEngine> engines = availableengines();
+            engines.push_back(ResampleEngine::Streamed);
+            for (ResampleEngine engine : engines)
                 for (int threads : {1, 2}) {
                     Picture out(s[2], s[3], PixelFormat::Bgr24);
                     Picture* dest[] = {&out};
@@ -265,6 +268,25 @@ TEST(Resample, TallSourcesGoThroughBandsWithThePlainLoopsBytes) {
     }
 }
 
+// A long side is resampled without contributor tables (the command line's tests measure the
+// memory): a one-colour pixel made 16,777,216 pixels wide stays that colour, and a line of
+// 4,194,304 pixels made one gives the bytes of the plain loop's table.
+TEST(Resample, LongSidesAreResampledWithoutTables) {
+    const Rgb colour{10, 200, 77};
+    Picture dot(1, 1, PixelFormat::Bgr24);
+    dot.fill(colour);
+    Picture wide(1 << 24, 1, PixelFormat::Bgr24);
+    resamplebitmap(dot, wide, filtertable[6].kernel, filtertable[6].support);
+    for (int x : {0, 1, 12345, (1 << 24) - 1}) EXPECT_EQ(wide.pixel(x, 0), colour) << x;
+    std::mt19937 random(9);
+    Picture line = randompicture(1 << 22, 1, random);
+    Picture one(1, 1, PixelFormat::Bgr24), tabled(1, 1, PixelFormat::Bgr24);
+    resamplebitmap(line, one, filtertable[2].kernel, filtertable[2].support);
+    Picture* target[] = {&tabled};
+    resamplewith(ResampleEngine::Plain, 1, line, target, filtertable[2].kernel, filtertable[2].support);
+    EXPECT_EQ(one, tabled) << "the plain loop's table gives the same bytes";
+}
+
 TEST(Resample, SeveralLevelsAtOnceEqualOneAtATime) {
     std::mt19937 random(7);
     Picture source = randompicture(90, 70, random);
@@ -297,16 +319,19 @@ TEST(PowerOfTwo, FittedSides) {
     for (const auto& c : cases) EXPECT_EQ(fittedside(c[0]), c[1]) << c[0];
 }
 
-TEST(PowerOfTwo, FitResamplesOnlyWhenNeitherSideIsAPowerOfTwo) {
+TEST(PowerOfTwo, FitResamplesEverySideThatIsNotAPowerOfTwo) {
     Options options;
     std::mt19937 random(3);
-    const int sizes[][4] = {{100, 300, 128, 256}, {5, 7, 4, 8}, {48, 24, 64, 32}};
+    const int sizes[][4] = {{100, 300, 128, 256}, {5, 7, 4, 8}, {48, 24, 64, 32}, {190, 64, 128, 64},
+                            {200, 256, 256, 256}, {256, 100, 256, 128}, {1, 3, 1, 4}};
     for (const auto& s : sizes) {
-        Picture fitted = fitpow2(randompicture(s[0], s[1], random), options);
-        EXPECT_EQ(fitted.width(), s[2]);
-        EXPECT_EQ(fitted.height(), s[3]);
+        Picture source = randompicture(s[0], s[1], random);
+        Picture fitted = fitpow2(source, options);
+        EXPECT_EQ(fitted.width(), s[2]) << s[0] << "x" << s[1];
+        EXPECT_EQ(fitted.height(), s[3]) << s[0] << "x" << s[1];
+        EXPECT_EQ(fitted, resampled(source, s[2], s[3], filtertable[static_cast<std::size_t>(options.TrackBar2)]));
     }
-    for (auto [w, h] : {std::pair{200, 256}, {256, 256}, {256, 100}}) {
+    for (auto [w, h] : {std::pair{1, 256}, {256, 256}, {16, 2}}) {
         Picture p = randompicture(w, h, random);
         p.convertTo(PixelFormat::Rgb565);
         const std::uint8_t* pixels = p.data();

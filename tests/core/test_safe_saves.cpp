@@ -87,7 +87,7 @@ void dropRootPrivileges() {
 
 }  // namespace
 
-TEST(SafeSaves, WritingToAFullDeviceFailsWithDiskFull) {
+TEST(SafeSaves, AFullDeviceIsNoOutput) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::string error;
     try {
@@ -95,7 +95,7 @@ TEST(SafeSaves, WritingToAFullDeviceFailsWithDiskFull) {
     } catch (const Error& e) {
         error = e.what();
     }
-    EXPECT_EQ(error, "Disk full");
+    EXPECT_EQ(error, "Not a regular file: /dev/full");
 }
 
 TEST(SafeSaves, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldTarget) {
