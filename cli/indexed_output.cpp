@@ -69,9 +69,9 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     if (!resolved) return ExitUsage;
     const std::optional<ColourMap> map = loadTargetColourMapOrReport(indexed);
     if (!map) return ExitFailure;
-    const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
-    if (!cels) return ExitFailure;
-    const std::vector<Picture>& pictures = *cels;
+    const LoadedCels loaded = loadCels(inputs, *resolved);
+    if (loaded.status) return loaded.status;
+    const std::vector<Picture>& pictures = loaded.cels;
     try {
         writeIndexedMat(output, pictures, indexedTarget(*map),
                         indexedSettings(*resolved, indexed));
