@@ -258,3 +258,23 @@ TEST(CliGif, AnAnimatedGifBecomesOneCelPerFrameWithItsTransparency) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, dir.file("cut.gif") + ": Read beyond end of file\n");
 }
+
+TEST(CliGif, BatchWritesAnAnimatedGifAsCelsAndAStillOneAsOneTexture) {
+    test::TempDir dir;
+    const std::vector<Rgb> colours = test::distinctColours(4);
+    test::writeBytes(dir.file("anim.gif"), test::GifBuilder(4, 4, colours)
+                                               .frame(test::gifFrame(0, 0, 4, 4, std::vector<std::uint8_t>(16, 1)))
+                                               .frame(test::gifFrame(0, 0, 4, 4, std::vector<std::uint8_t>(16, 2)))
+                                               .frame(test::gifFrame(1, 1, 2, 2, std::vector<std::uint8_t>(4, 3)))
+                                               .bytes());
+    test::writeBytes(dir.file("still.gif"),
+                     test::GifBuilder(4, 4, colours).frame(test::gifFrame(0, 0, 4, 4, std::vector<std::uint8_t>(16, 3))).bytes());
+    for (const std::vector<std::string>& depth : {std::vector<std::string>{}, std::vector<std::string>{"--depth", "8"}}) {
+        std::vector<std::string> arguments = {"batch", dir.file("anim.gif"), dir.file("still.gif")};
+        arguments.insert(arguments.end(), depth.begin(), depth.end());
+        const auto r = runCli(arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(MatFile(test::readBytes(dir.file("anim.mat"))).textures().size(), 3u);
+        EXPECT_EQ(MatFile(test::readBytes(dir.file("still.mat"))).textures().size(), 1u);
+    }
+}
