@@ -199,6 +199,13 @@ void crashers() {
     auto frame = test::buildJpeg({.components = 1});
     test::setJpegSides(frame, 16384, 16384);
     saveIn("crashers", "jpeg", "frame-16384-square-over-8x8-data.jpg", frame);
+    // A frame wholly below the screen that restores what was under it: an empty rectangle was
+    // copied from a null buffer.
+    saveIn("crashers", "gif", "off-screen-frame-restoring-previous.gif",
+           test::GifBuilder(6, 5, test::distinctColours(4))
+               .frame(test::gifFrame(0, 0, 6, 5, Bytes(30, 1)))
+               .frame(test::gifFrame(1, 57, 4, 2, Bytes(8, 2), 3))
+               .bytes());
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ Rect onScreen(const GifImageDesc& frame, const Picture& canvas) {
 }
 
 std::vector<std::uint8_t> copyRect(const Picture& canvas, const Rect& r) {
+    if (r.width() == 0 || r.height() == 0) return {};
     std::vector<std::uint8_t> saved(static_cast<std::size_t>(r.width()) * 4 * static_cast<std::size_t>(r.height()));
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(saved.data() + static_cast<std::size_t>(y - r.top) * r.width() * 4, canvas.row(y) + r.left * 4,
@@ -166,6 +167,7 @@ std::vector<std::uint8_t> copyRect(const Picture& canvas, const Rect& r) {
 }
 
 void pasteRect(Picture& canvas, const Rect& r, const std::vector<std::uint8_t>& saved) {
+    if (r.width() == 0 || r.height() == 0) return;
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(canvas.row(y) + r.left * 4, saved.data() + static_cast<std::size_t>(y - r.top) * r.width() * 4,
                     static_cast<std::size_t>(r.width()) * 4);

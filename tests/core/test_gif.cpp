@@ -116,7 +116,8 @@ TEST(Gif, LocalTablesInterlacingAndFramesBeyondTheScreen) {
     GifFrameSpec interlaced = gifFrame(0, 0, 5, 11, indexRamp(55, 16, 3), 1);
     interlaced.interlaced = true;
     GifFrameSpec beyond = gifFrame(3, 8, 4, 5, indexRamp(20, 16, 7));
-    expectComposed(5, 11, test::distinctColours(16), {local, interlaced, beyond});
+    GifFrameSpec below = gifFrame(1, 57, 4, 2, indexRamp(8, 16), 3);  // wholly off the screen
+    expectComposed(5, 11, test::distinctColours(16), {local, interlaced, beyond, below});
 }
 
 TEST(Gif, AStillOpaqueGifIsOne24BitPictureAndTransparencyGivesAlpha) {
