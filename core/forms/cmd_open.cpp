@@ -80,10 +80,16 @@ void openGif(Workspace& ws, Host& host, const Options& options, const std::strin
     std::vector<Picture> frames = readingFile(path, [&] { return loadGifFrames(path); });
     const std::uint64_t end = host.tickCount();
     if (frames.size() == 1) return showOpenedPicture(ws, options, loadedText("gif", start, end), std::move(frames[0]));
+    showOpenedCels(ws, options, loadedText("gif", start, end), std::move(frames));
+}
+
+}  // namespace
+
+void showOpenedCels(Workspace& ws, const Options& options, const std::string& status, std::vector<Picture> cels) {
     if (options.CheckBox2)
-        for (Picture& frame : frames) frame = fitpow2(std::move(frame), options);
-    ws.startcellist(loadedText("gif", start, end), frames[0]);
-    for (std::size_t k = 1; k < frames.size(); ++k) ws.ImageList1.insert(ws.ImageList1.count(), frames[k]);
+        for (Picture& cel : cels) cel = fitpow2(std::move(cel), options);
+    ws.startcellist(status, cels[0]);
+    for (std::size_t k = 1; k < cels.size(); ++k) ws.ImageList1.insert(ws.ImageList1.count(), cels[k]);
     ws.Label3 = std::to_string(ws.ImageList1.count());
     ws.updatecelslider();
     ws.ImageList1.copyTo(0, ws.Image1);
@@ -92,8 +98,6 @@ void openGif(Workspace& ws, Host& host, const Options& options, const std::strin
     ws.Label5 = std::to_string(ws.Image1.height());
     ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status | Change::Flags);
 }
-
-}  // namespace
 
 std::optional<std::string> MainForm::choosePicture() {
     OpenPictureDialog1.kind = FileDialog::Kind::OpenPicture;
