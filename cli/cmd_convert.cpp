@@ -11,6 +11,7 @@
 #include "cli/mat_output.h"
 #include "cli/picture_io.h"
 #include "core/format/bmp.h"
+#include "core/format/cel_strip.h"
 #include "core/format/colormap.h"
 #include "core/format/container.h"
 #include "core/format/level_colour_map.h"
@@ -34,7 +35,31 @@ struct ConvertRequest {
     IndexedFlags indexed;  // the colour map and choices of 8-bit output
     int cel = 0;  // which cel of a MAT input
     ColourMapFlags colourMap;  // colours for 8-bit textures
+    std::string size;  // WxH of a colour MAT's swatch; empty: 64x64
+    bool strip = false;  // --cels strip: every cel (or GIF frame) side by side in one picture
 };
+
+// "WxH" with both sides from 1 to 65535; nothing for any other text.
+std::optional<SwatchSize> parseSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    try {
+        const std::int64_t w = parseInteger(text.substr(0, x)), h = parseInteger(text.substr(x + 1));
+        if (w < 1 || h < 1 || w > 65535 || h > 65535) return std::nullopt;
+        return SwatchSize{static_cast<int>(w), static_cast<int>(h)};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+const CLI::Validator& SizeText() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            return parseSize(text) ? std::string() : "'" + text + "' is not a size WxH (sides 1 to 65535)";
+        },
+        "WxH");
+    return check;
+}
 
 // "CONTAINER>ENTRY": a MAT entry of a GOB or GOO, named by its stored name. The part before
 // the first ">" must be an existing file, so ordinary names holding ">" stay ordinary.
@@ -89,9 +114,10 @@ void writeCel(Picture cel, const ConvertRequest& request) {
 
 int convertMatCel(const ConvertRequest& request, const Palette768& palette) {
     const std::string& input = request.inputs[0];
+    const SwatchSize swatch = request.size.empty() ? SwatchSize{} : *parseSize(request.size);
     Picture cel;
     try {
-        cel = readMatCel(input, request.cel, palette);
+        cel = request.strip ? joinStrip(readMatCels(input, palette, swatch)) : readMatCel(input, request.cel, palette, swatch);
     } catch (const Error& e) {
         reportFailure(input, e.what());
         return ExitFailure;
@@ -145,8 +171,28 @@ bool isRemap(const ConvertRequest& request) {
            outputKind(request.output) == OutputKind::Mat && request.depth == 8;
 }
 
+// Flags that apply to some inputs or outputs only.
+bool checkFlagsApply(const ConvertRequest& request) {
+    const bool matFile = request.inputs.size() == 1 && isMatPath(request.inputs[0]) && !containerInput(request.inputs[0]);
+    if (!request.size.empty() && !matFile) {
+        reportFailure(request.inputs[0], "--size sets the swatch of a colour MAT: give one MAT file");
+        return false;
+    }
+    if (!request.mat.strip.empty() && outputKind(request.output) != OutputKind::Mat) {
+        reportFailure(request.output, "--strip cuts pictures into the cels of a MAT (expected .mat)");
+        return false;
+    }
+    if (request.strip && (request.inputs.size() != 1 || containerInput(request.inputs[0]) ||
+                          (outputKind(request.output) != OutputKind::Bmp && outputKind(request.output) != OutputKind::Png))) {
+        reportFailure(request.output, "--cels strip writes the cels of one MAT or GIF as one BMP or PNG");
+        return false;
+    }
+    return true;
+}
+
 // Names that no reader or writer takes are usage errors, found before any file is touched.
 bool checkNames(const ConvertRequest& request) {
+    if (!checkFlagsApply(request)) return false;
     if (request.inputs.size() == 1 && isTextureInput(request.inputs[0])) {
         if (outputKind(request.output) == OutputKind::Bmp || outputKind(request.output) == OutputKind::Png) return true;
         if (isRemap(request)) return true;
@@ -185,7 +231,7 @@ int runConvert(const ConvertRequest& request) {
                                   : writeMatOutput(request.inputs, request.output, request.mat);
     Picture picture;
     try {
-        picture = loadInputPicture(request.inputs[0]);
+        picture = request.strip ? joinStrip(loadInputFrames(request.inputs[0])) : loadInputPicture(request.inputs[0]);
     } catch (const std::exception& e) {
         reportFailure(request.inputs[0], e.what());
         return ExitFailure;
@@ -199,9 +245,9 @@ int runConvert(const ConvertRequest& request) {
     return 0;
 }
 
-const Registrar convert("convert", "Reads BMP, JPEG or PNG pictures and writes a BMP, a PNG or a MAT, or a MAT cel as a BMP or a PNG", [](CLI::App& command) {
+const Registrar convert("convert", "Reads BMP, JPEG, PNG or GIF pictures and writes a BMP, a PNG or a MAT, or a MAT cel (or all as a strip) as a BMP or a PNG", [](CLI::App& command) {
     auto request = std::make_shared<ConvertRequest>();
-    command.add_option("IN", request->inputs, "BMP, JPEG or PNG files to read (several: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
+    command.add_option("IN", request->inputs, "BMP, JPEG, PNG or GIF files to read (several, or a GIF's frames: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
     command.add_option("--depth", request->depth,
                        "bits per pixel of the BMP written: 24 (the default), 16 or 15, 8-bit pictures staying "
@@ -210,7 +256,18 @@ const Registrar convert("convert", "Reads BMP, JPEG or PNG pictures and writes a
                        "(default: the built-in one)")
         ->check(CLI::IsMember({24, 16, 15, 8}));
     addMatOptions(command, request->mat);
-    command.add_option("--cel", request->cel, "cel of a MAT input to write (from 0)")->default_val(0);
+    auto* cel = command.add_option("--cel", request->cel, "cel of a MAT input to write (from 0)")->default_val(0);
+    command.add_option("--size", request->size, "sides of the swatch that shows a colour MAT's cel (default 64x64)")
+        ->check(SizeText());
+    command.add_option_function<std::string>(
+               "--cels", [request](const std::string&) { request->strip = true; },
+               "strip: every cel of a MAT (or frame of a GIF) side by side in one BMP or PNG, in order")
+        ->check(CLI::IsMember({"strip"}))
+        ->excludes(cel);
+    command.add_option("--strip", request->mat.strip,
+                       "cut each picture into N cels of equal width, left to right; auto: a strip of square "
+                       "frames into width / height cels")
+        ->check(CLI::IsMember({"auto"}) | (IntegerText() & CLI::PositiveNumber));
     addColourMapOptions(command, request->colourMap);
     addIndexedOptions(command, request->indexed);
     return std::function<int()>([request] { return runConvert(*request); });

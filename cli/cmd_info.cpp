@@ -24,9 +24,9 @@ int runInfo(const std::vector<std::string>& files) {
     return status;
 }
 
-const Registrar info("info", "Kind, width, height and bits per pixel of each BMP, JPEG, PNG or MAT file", [](CLI::App& command) {
+const Registrar info("info", "Kind, width, height and bits per pixel of each BMP, JPEG, PNG, GIF or MAT file", [](CLI::App& command) {
     auto files = std::make_shared<std::vector<std::string>>();
-    command.add_option("FILE", *files, "BMP, JPEG, PNG or MAT files")->required();
+    command.add_option("FILE", *files, "BMP, JPEG, PNG, GIF or MAT files")->required();
     return std::function<int()>([files] { return runInfo(*files); });
 });
 

@@ -82,9 +82,9 @@ int writeIndexedMatOutput(const std::vector<std::string>& inputs, const std::str
     const std::optional<ColourMap> map = loadTargetColourMapOrReport(indexed);
     if (!map) return ExitFailure;
     if (!colourMapUsableOrReport(*map, indexedSettings(*resolved, indexed).quantise, indexed)) return ExitFailure;
-    const std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
-    if (!cels) return ExitFailure;
-    const std::vector<Picture>& pictures = *cels;
+    const LoadedCels loaded = loadCels(inputs, *resolved);
+    if (loaded.status) return loaded.status;
+    const std::vector<Picture>& pictures = loaded.cels;
     try {
         writeIndexedMat(output, pictures, indexedTarget(*map),
                         indexedSettings(*resolved, indexed));

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/picture_io.h"
 #include "core/format/bmp.h"
+#include "core/format/cel_strip.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 
@@ -63,6 +64,7 @@ std::optional<MatOutput> matOutput(const MatOutputFlags& flags) {
     if (!flags.noResize) output.fit = *filter;
     output.debug = flags.debug;
     output.key = flags.key;
+    output.strip = flags.strip;
     return output;
 }
 
@@ -88,32 +90,52 @@ MatWriteSettings settingsFor(const std::vector<Picture>& pictures, const MatOutp
 
 }  // namespace
 
-std::optional<std::vector<Picture>> loadCels(const std::vector<std::string>& inputs, std::optional<Filter> fit) {
-    std::vector<Picture> pictures;
+namespace {
+
+// A picture's cels as the strip flag asks: itself, or its equal parts.
+std::vector<Picture> cutAsAsked(Picture picture, const std::string& strip) {
+    std::vector<Picture> cels;
+    if (strip.empty()) {
+        cels.push_back(std::move(picture));
+        return cels;
+    }
+    const int count = strip == "auto" ? squareFrameCount(picture) : static_cast<int>(parseInteger(strip));
+    return cutStrip(picture, count);
+}
+
+}  // namespace
+
+LoadedCels loadCels(const std::vector<std::string>& inputs, const MatOutput& output) {
+    LoadedCels loaded;
     for (const std::string& input : inputs) {
         try {
-            Picture picture = loadInputPicture(input);
-            pictures.push_back(fit ? fitToPowerOfTwo(std::move(picture), *fit) : std::move(picture));
+            for (Picture& frame : loadInputFrames(input))
+                for (Picture& cel : cutAsAsked(std::move(frame), output.strip))
+                    loaded.cels.push_back(output.fit ? fitToPowerOfTwo(std::move(cel), *output.fit) : std::move(cel));
+        } catch (const StripCutError& e) {
+            reportFailure(input, e.what());
+            return {{}, ExitUsage};
         } catch (const Error& e) {
             reportFailure(input, e.what());
-            return std::nullopt;
+            return {{}, ExitFailure};
         }
-        if (pictures.back().width() != pictures[0].width() || pictures.back().height() != pictures[0].height()) {
+        const Picture& last = loaded.cels.back();
+        if (last.width() != loaded.cels[0].width() || last.height() != loaded.cels[0].height()) {
             reportFailure(input, msg::CelSizeRefusal);
-            return std::nullopt;
+            return {{}, ExitFailure};
         }
     }
-    return pictures;
+    return loaded;
 }
 
 int writeMatOutput(const std::vector<std::string>& inputs, const std::string& output, const MatOutputFlags& flags) {
     const std::optional<MatOutput> resolved = matOutput(flags);
     if (!resolved) return ExitUsage;
-    std::optional<std::vector<Picture>> cels = loadCels(inputs, resolved->fit);
-    if (!cels) return ExitFailure;
+    LoadedCels loaded = loadCels(inputs, *resolved);
+    if (loaded.status) return loaded.status;
     try {
-        const MatWriteSettings settings = settingsFor(*cels, *resolved);
-        writeMat(output, std::move(*cels), settings, debugLevels(*resolved, true));
+        const MatWriteSettings settings = settingsFor(loaded.cels, *resolved);
+        writeMat(output, std::move(loaded.cels), settings, debugLevels(*resolved, true));
     } catch (const Error& e) {
         reportFailure(output, e.what());
         return ExitFailure;

@@ -31,8 +31,10 @@ struct MatOutputFlags {
     std::string filter = "mitchell";
     ColourKeyFlags key;
     bool debug = false;
+    std::string strip;  // --strip N or auto: each input picture cut into cels; empty: not cut
 };
-// --trans, --mips N, --no-mips, --no-resize, --filter NAME, --tolerance, --key, --alpha, --debug.
+// --trans, --mips N, --no-mips, --no-resize, --filter NAME, --tolerance, --key, --alpha, --debug
+// (the strip is convert's own flag).
 void addMatOptions(CLI::App& command, MatOutputFlags& flags);
 
 // What the flags stand for: the writer's settings (the key not yet read), the fit's filter
@@ -42,6 +44,7 @@ struct MatOutput {
     std::optional<Filter> fit;
     bool debug = false;
     ColourKeyFlags key;
+    std::string strip;
 };
 // An unknown filter name is reported on standard error and gives nothing.
 std::optional<MatOutput> matOutput(const MatOutputFlags& flags);
@@ -50,9 +53,15 @@ std::optional<MatOutput> matOutput(const MatOutputFlags& flags);
 // their count printed when `report`.
 MipLevelsMade debugLevels(const MatOutput& output, bool report);
 
-// Every input as one cel, fitted to powers of two when a filter is given; each failure, or a cel
-// whose size differs from the first's, is reported naming its file and gives nothing.
-std::optional<std::vector<Picture>> loadCels(const std::vector<std::string>& inputs, std::optional<Filter> fit);
+// The cels of every input in order: a picture one cel, an animated GIF one per frame, each cut
+// into cels first when a strip is asked for, then fitted to powers of two when a filter is
+// given. Each failure, or a cel whose size differs from the first's, is reported naming its
+// file and gives status ExitFailure, a strip that does not cut evenly ExitUsage.
+struct LoadedCels {
+    std::vector<Picture> cels;
+    int status = 0;
+};
+LoadedCels loadCels(const std::vector<std::string>& inputs, const MatOutput& output);
 
 // Loads every input, fits each to powers of two while resizing is on, and writes one texture
 // (one input) or one cel per input. Inputs that then differ in size are refused.

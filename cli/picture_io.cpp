@@ -2,6 +2,7 @@
 
 #include "core/format/bmp.h"
 #include "core/format/file_bytes.h"
+#include "core/format/gif.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/jpeg.h"
@@ -24,6 +25,7 @@ InputKind inputKind(const std::string& path) {
     if (ext == ".BMP") return InputKind::Bmp;
     if (ext == ".JPG" || ext == ".JPEG") return InputKind::Jpeg;
     if (ext == ".PNG") return InputKind::Png;
+    if (ext == ".GIF") return InputKind::Gif;
     return InputKind::Unsupported;
 }
 
@@ -31,6 +33,13 @@ Picture loadInputPicture(const std::string& path) {
     // The windows read ".jpeg" names as nothing; scripts may name their files so.
     if (upperExtension(path) == ".JPEG") return loadjpeg(path);
     return loadPictureFile(path);
+}
+
+std::vector<Picture> loadInputFrames(const std::string& path) {
+    if (inputKind(path) == InputKind::Gif) return loadGifFrames(path);
+    std::vector<Picture> frames;
+    frames.push_back(loadInputPicture(path));
+    return frames;
 }
 
 std::string describePictureFile(const std::string& path) {
@@ -47,6 +56,11 @@ std::string describePictureFile(const std::string& path) {
         const PngHeader header = readpngheader(bytes);
         decodepng(bytes);
         return "PNG " + sizeAndDepth(header.width, header.height, header.bitsPerPixel());
+    }
+    if (kind == InputKind::Gif) {
+        const GifInfo info = readGifInfo(bytes);
+        return "GIF " + std::to_string(info.width) + "x" + std::to_string(info.height) + ", frames " +
+               std::to_string(info.frames);
     }
     const JpegHeader header = readjpegheader(bytes);
     return "JPEG " + sizeAndDepth(header.width, header.height, header.components * 8);

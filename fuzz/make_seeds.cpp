@@ -15,6 +15,7 @@
 #include "core/format/bytes.h"
 #include "core/format/png.h"
 #include "core/system/fileio.h"
+#include "gif_builder.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
@@ -124,6 +125,26 @@ void pngSeeds() {
     save("png", "written-rgba.png", encodepng(picture));
 }
 
+// --- GIF -------------------------------------------------------------------------------------
+
+void gifSeeds() {
+    const auto indices = [](std::size_t count, int colours) {
+        Bytes out(count);
+        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(pixelByte(i) % colours);
+        return out;
+    };
+    save("gif", "still.gif", test::GifBuilder(5, 3, test::distinctColours(4)).frame(test::gifFrame(0, 0, 5, 3, indices(15, 4))).bytes());
+    test::GifBuilder animated(6, 5, test::distinctColours(8));
+    animated.frame(test::gifFrame(0, 0, 6, 5, indices(30, 8), 1));
+    animated.frame(test::gifFrame(2, 1, 3, 3, indices(9, 8), 2, 1));
+    animated.frame(test::gifFrame(1, 3, 4, 2, indices(8, 8), 3, 0));
+    save("gif", "disposals.gif", animated.bytes());
+    test::GifFrameSpec interlaced = test::gifFrame(1, 1, 4, 9, indices(36, 16));
+    interlaced.interlaced = true;
+    interlaced.localColours = test::distinctColours(16);
+    save("gif", "interlaced-local.gif", test::GifBuilder(5, 10, {}).frame(interlaced).bytes());
+}
+
 // --- MAT -------------------------------------------------------------------------------------
 
 using test::MatBuilder;
@@ -178,6 +199,13 @@ void crashers() {
     auto frame = test::buildJpeg({.components = 1});
     test::setJpegSides(frame, 16384, 16384);
     saveIn("crashers", "jpeg", "frame-16384-square-over-8x8-data.jpg", frame);
+    // A frame wholly below the screen that restores what was under it: an empty rectangle was
+    // copied from a null buffer.
+    saveIn("crashers", "gif", "off-screen-frame-restoring-previous.gif",
+           test::GifBuilder(6, 5, test::distinctColours(4))
+               .frame(test::gifFrame(0, 0, 6, 5, Bytes(30, 1)))
+               .frame(test::gifFrame(1, 57, 4, 2, Bytes(8, 2), 3))
+               .bytes());
 }
 
 }  // namespace
@@ -186,6 +214,7 @@ int main() {
     bmpSeeds();
     jpegSeeds();
     pngSeeds();
+    gifSeeds();
     matSeeds();
     cmpAndGobSeeds();
     crashers();

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "core/system/errors.h"
@@ -61,6 +62,13 @@ void QtHost::showMessage(const std::string& text) {
 bool QtHost::ask(const std::string& question) {
     return QMessageBox::question(window(Window::Main), QApplication::applicationDisplayName(),
                                  QString::fromStdString(question)) == QMessageBox::Yes;
+}
+
+std::optional<int> QtHost::askNumber(const std::string& prompt, int proposed, int minimum, int maximum) {
+    bool ok = false;
+    const int value = QInputDialog::getInt(window(Window::Main), QApplication::applicationDisplayName(),
+                                           QString::fromStdString(prompt), proposed, minimum, maximum, 1, &ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // The cursor is busy or not: repeated calls in one state do not stack.

@@ -3,6 +3,7 @@
 // command line's batch.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/format/mat_write.h"
 #include "core/format/mat_write8.h"
@@ -18,13 +19,16 @@ std::string batchOutputPath(const std::string& path);
 // The BMP, JPEG or PNG at path as a batch writes it: 24-bit, or kept with its alpha, and fitted
 // to powers of two with `fit` unless none is given. Raises the reader's Error.
 Picture batchPicture(const std::string& path, std::optional<Filter> fit, int threadLimit = 0);
+// The same for every frame of an animated GIF (one picture for any other file): the cels a batch
+// writes.
+std::vector<Picture> batchCels(const std::string& path, std::optional<Filter> fit, int threadLimit = 0);
 
-// batchPicture written as a single-texture MAT at batchOutputPath. Gives the path written;
+// batchCels written as a MAT (one texture, or one per GIF frame) at batchOutputPath. Gives the path written;
 // raises the reader's or the writer's Error.
 std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, const MatWriteSettings& settings,
                             const MipLevelsMade& levelsMade = {});
 
-// batchPicture written as a single-texture 8-bit MAT against the target colour map at
+// batchCels written as an 8-bit MAT against the target colour map at
 // batchOutputPath. Gives
 // the path written; raises the reader's or the writer's Error. The window's batch and the
 // command line's both write through it, so their files are the same.

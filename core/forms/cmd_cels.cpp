@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/format/bmp.h"
+#include "core/format/gif.h"
 #include "core/system/errors.h"
 #include "core/format/jpeg.h"
 #include "core/format/png.h"
@@ -113,6 +114,9 @@ void MainForm::addChosenCel(const std::string& path) {
         appended = appendCel(ws, host, options, readingFile(path, [&] { return loadjpeg(path); }));
     else if (kind == ".PNG")
         appended = appendCel(ws, host, options, readingFile(path, [&] { return loadpng(path); }));
+    else if (kind == ".GIF")
+        for (Picture& frame : readingFile(path, [&] { return loadGifFrames(path); }))
+            if (!(appended = appendCel(ws, host, options, std::move(frame)))) break;
     if (appended) showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }

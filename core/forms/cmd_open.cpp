@@ -1,8 +1,9 @@
-// Open Image: a MAT, BMP, JPEG or PNG file replaces the workspace's picture.
+// Open Image: a MAT, BMP, JPEG, PNG or GIF file replaces the workspace's picture.
 #include <optional>
 #include <utility>
 
 #include "core/format/bmp.h"
+#include "core/format/gif.h"
 #include "core/format/jpeg.h"
 #include "core/format/png.h"
 #include "core/forms/main_form.h"
@@ -70,7 +71,33 @@ void openJpeg(Workspace& ws, Host& host, const Options& options, const std::stri
     showOpenedPicture(ws, options, loadedText("jpg", start, end), std::move(picture));
 }
 
+// A GIF: a still one as any picture; an animated one's frames become the cels, each fitted as
+// Add Cell fits a cel when auto-resize is on, the slider over them.
+void openGif(Workspace& ws, Host& host, const Options& options, const std::string& path) {
+    ws.AddCellEnabled = true;
+    ws.notify(Change::Flags);
+    const std::uint64_t start = host.tickCount();
+    std::vector<Picture> frames = readingFile(path, [&] { return loadGifFrames(path); });
+    const std::uint64_t end = host.tickCount();
+    if (frames.size() == 1) return showOpenedPicture(ws, options, loadedText("gif", start, end), std::move(frames[0]));
+    showOpenedCels(ws, options, loadedText("gif", start, end), std::move(frames));
+}
+
 }  // namespace
+
+void showOpenedCels(Workspace& ws, const Options& options, const std::string& status, std::vector<Picture> cels) {
+    if (options.CheckBox2)
+        for (Picture& cel : cels) cel = fitpow2(std::move(cel), options);
+    ws.startcellist(status, cels[0]);
+    for (std::size_t k = 1; k < cels.size(); ++k) ws.ImageList1.insert(ws.ImageList1.count(), cels[k]);
+    ws.Label3 = std::to_string(ws.ImageList1.count());
+    ws.updatecelslider();
+    ws.ImageList1.copyTo(0, ws.Image1);
+    ws.PasteEnabled = false;
+    ws.Label6 = std::to_string(ws.Image1.width());
+    ws.Label5 = std::to_string(ws.Image1.height());
+    ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status | Change::Flags);
+}
 
 std::optional<std::string> MainForm::choosePicture() {
     OpenPictureDialog1.kind = FileDialog::Kind::OpenPicture;
@@ -116,6 +143,8 @@ void MainForm::openChosenPicture(const std::string& path) {
         openPictureFile(ws, host, OptionsForm1.options(), path, "png", loadpng);
     else if (kind == ".JPG")
         openJpeg(ws, host, OptionsForm1.options(), path);
+    else if (kind == ".GIF")
+        openGif(ws, host, OptionsForm1.options(), path);
     else
         opened = false;
     if (opened) rememberOpened(path);

@@ -42,6 +42,11 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // A question with Yes and No; true for Yes. Nobody to ask answers No.
     virtual bool ask(const std::string&) { return false; }
+    // A whole number from minimum to maximum, the proposed one filled in; empty when cancelled.
+    // Nobody to ask gives nothing.
+    virtual std::optional<int> askNumber(const std::string&, int /*proposed*/, int /*minimum*/, int /*maximum*/) {
+        return std::nullopt;
+    }
     virtual void setBusyCursor(bool busy) = 0;
     // Lets the event loop process pending events once.
     virtual void processEvents() = 0;

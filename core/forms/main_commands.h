@@ -23,6 +23,8 @@ inline constexpr MainCommand MainCommands[] = {
     {"FileSaveAs", &MainForm::FileSaveAs, {"FileSaveItem", "SpeedButton2"}, {"Ctrl+S"}},
     {"LoadCMP1Click", &MainForm::LoadCMP1Click, {"LoadColorMapCMP1", "LoadCMP1"}, {}},
     {"SaveCMPas1Click", &MainForm::SaveCMPas1Click, {"SaveCMPas1"}, {}},
+    {"ExportCelsasStrip1Click", &MainForm::ExportCelsasStrip1Click, {"ExportCelsasStrip1"}, {}},
+    {"ImportStripasCels1Click", &MainForm::ImportStripasCels1Click, {"ImportStripasCels1"}, {}},
     {"BatchConvertBMPs1Click", &MainForm::BatchConvertBMPs1Click, {"BatchConvertBMPs1", "SpeedButton4"}, {}},
     {"CloseImage1Click", &MainForm::CloseImage1Click, {"CloseImage1"}, {}},
     {"FileExit", &MainForm::FileExit, {"FileExitItem"}, {"Ctrl+Q"}},

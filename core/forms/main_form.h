@@ -37,6 +37,7 @@ public:
     FileDialog OpenDialogcmp;       // Open Color Map (CMP)
     FileDialog SaveCMP;             // Save CMP As
     FileDialog SaveAlpha;           // Save Alpha Channel
+    FileDialog SaveStrip;           // Export Cels as Strip
     Rgb ColorDialog1{0, 0, 0};      // the colour chooser opens on the colour chosen last
 
     // Open Image (cmd_open)
@@ -50,6 +51,11 @@ public:
     // Save Image As (cmd_save)
     void FileSaveAs();
     void SaveDialogTypeChange();
+    // Cel strips (cmd_strip): every cel side by side in one PNG or BMP; a picture cut into N
+    // equal cels, left to right, which replace the workspace's picture as an animated GIF's
+    // frames do.
+    void ExportCelsasStrip1Click();
+    void ImportStripasCels1Click();
     // Add Cell (cmd_cels)
     void N5Click();
     // Adds the file as a cel as Add Cell does with it chosen.
@@ -117,6 +123,10 @@ private:
     void openChosenPicture(const std::string& path);
     void addChosenCel(const std::string& path);
 };
+
+// Several pictures of one size become the workspace's cels (each fitted to powers of two when
+// auto-resize is on), the slider over them and the first shown; status panel 1 says `status`.
+void showOpenedCels(Workspace& ws, const Options& options, const std::string& status, std::vector<Picture> cels);
 
 // Gives a dialog its kind, filter, default extension and proposed name at its first use; later
 // uses keep what the user chose last.

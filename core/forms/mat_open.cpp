@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "core/format/colour_mat.h"
 #include "core/format/mat_file.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/host.h"
@@ -44,6 +45,7 @@ struct MatReading {
     }
 
     void read();
+    void readColourMat(const MatFile& mat);
     void refuseMultiTexture();
     void readMultiTexture(const MatFile& mat);
     void readSingleTexture(const MatFile& mat);
@@ -52,6 +54,8 @@ struct MatReading {
 };
 
 void MatReading::read() {
+    const MatHeader start = parseMatHeader(bytes);
+    if (start.hasMagic() && start.isColourMat() && !ws.AddCellMode) return readColourMat(MatFile(std::move(bytes)));
     const MatHeader header = checkTextureMatHeader(bytes);
     // Refused before the textures are looked for, so even a damaged file gets this answer.
     if (header.RecordCount > 1 && ws.AddCellMode) return refuseMultiTexture();
@@ -61,6 +65,26 @@ void MatReading::read() {
         readMultiTexture(mat);
     else if (header.RecordCount == 1)
         readSingleTexture(mat);
+}
+
+// A colour MAT: each cel a 64 x 64 swatch of its entry of the colour map in force, which a new
+// colour map redraws.
+void MatReading::readColourMat(const MatFile& mat) {
+    const std::vector<std::int32_t>& indices = mat.colourIndices();
+    if (indices.empty()) throw Error(MatFlatColour);
+    std::vector<Picture> swatches;
+    for (std::int32_t index : indices) swatches.push_back(colourSwatch(ActivePalette(), index, 64, 64));
+    ws.AddCellEnabled = false;
+    ws.PasteEnabled = false;
+    ws.ImageList1.setCelSize(64, 64);
+    for (const Picture& swatch : swatches) ws.ImageList1.insert(ws.ImageList1.count(), swatch);
+    if (indices.size() > 1) showSlider(static_cast<int>(indices.size()) - 1);
+    showSizeLabels(MatTextureHeader{64, 64, 0, 0, 0, 1}, "8");
+    ws.Label3 = std::to_string(indices.size());
+    ws.ColourIndices = indices;
+    ws.ImageList1.copyTo(ws.TrackBar1.position(), ws.Image1);
+    ws.showColourCel(ws.TrackBar1.position());
+    ws.IndexedTexture = path;
 }
 
 void MatReading::refuseMultiTexture() {
@@ -157,6 +181,10 @@ std::string loadMatBytes(Workspace& ws, Host& host, const std::string& path, Rea
     ws.TrackBar1.setPosition(0);
     ws.TrackBar1.setVisible(false);
     ws.IndexedTexture.clear();
+    if (!ws.ColourIndices.empty()) {
+        ws.ColourIndices.clear();
+        ws.Label18.clear();
+    }
     ws.notify(Change::Picture);
     std::string failure;
     try {

@@ -8,10 +8,11 @@ namespace celforge {
 class Host;
 class Workspace;
 
-// Loads a MAT file into the workspace: one picture, or the cels of a multi-texture file. A
-// reading failure abandons the file and keeps what changed before it; its reason is given back
-// (the file error, MatNotValid for a wrong magic, MatFlatColour for a flat-colour material),
-// empty when the file was read. Add Cell's two refusals show their own messages.
+// Loads a MAT file into the workspace: one picture, the cels of a multi-texture file, or the
+// swatches of a colour MAT's cels (64 x 64, in the colour map in force, Label18 naming the cel's
+// entry and colour). A reading failure abandons the file and keeps what changed before it; its
+// reason is given back (the file error, MatNotValid for a wrong magic, MatFlatColour for a colour
+// MAT met by Add Cell or holding no record), empty when the file was read. Add Cell's two refusals show their own messages.
 std::string loadmat(Workspace& workspace, Host& host, const std::string& FileName);
 // loadmat, then a failure's reason in a message box.
 void matopen(Workspace& workspace, Host& host, const std::string& FileName);

@@ -71,7 +71,7 @@ void PicturePreview::selectionChanged(const std::string& path) {
     const std::string ext = upperExtension(path);
     if (ext == ".MAT")
         matPreview(path);
-    else if (ext == ".BMP" || ext == ".JPG" || ext == ".PNG")
+    else if (ext == ".BMP" || ext == ".JPG" || ext == ".PNG" || ext == ".GIF")
         picturePreview(path);
 }
 

@@ -65,6 +65,10 @@ void Workspace::formresetinfo() {
     ImageList1.clear();
     TrackBar1.setVisible(false);
     Label17.assign(1, '0');  // plain "= \"0\"" trips a false -Wrestrict in GCC 12
+    if (!ColourIndices.empty()) {
+        ColourIndices.clear();
+        Label18.clear();
+    }
     notify(Change::Cels | Change::Labels);
 }
 
@@ -88,7 +92,18 @@ void Workspace::TrackBar1Change() {
     PasteEnabled = false;
     Change what = Change::Flags;
     if (ImageList1.copyTo(TrackBar1.position(), Image1)) what = what | Change::Picture;
+    if (!ColourIndices.empty()) {
+        showColourCel(TrackBar1.position());
+        what = what | Change::Labels;
+    }
     notify(what);
+}
+
+void Workspace::showColourCel(int cel) {
+    if (cel < 0 || static_cast<std::size_t>(cel) >= ColourIndices.size() || Image1.empty()) return;
+    const Rgb c = Image1.pixel(0, 0);
+    Label18 = "Colour MAT, index " + std::to_string(ColourIndices[static_cast<std::size_t>(cel)]) + ", RGB " +
+              std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
 int Workspace::subscribe(Observer observer) {

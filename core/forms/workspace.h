@@ -119,6 +119,9 @@ public:
     // in force; empty once the picture shown came from anywhere else. A new colour map decodes
     // this file again.
     std::string IndexedTexture;
+    // The colour-map entry of each cel of the colour MAT on display (its cels are swatches of
+    // them); empty for any other picture.
+    std::vector<std::int32_t> ColourIndices;
     // The files opened last, the latest first (at most eight), for the File menu (told as
     // Change::Flags).
     std::vector<std::string> RecentFiles;
@@ -157,19 +160,23 @@ public:
     // transparent colour (told as Change::Viewing).
     bool PickingKey = false;
 
-    // Clears the CelList, hides the slider, sets the mipmap count to "0".
+    // Clears the CelList, hides the slider, sets the mipmap count to "0"; a colour MAT's facts go.
     void formresetinfo();
     // Status panel 1 := text, formresetinfo, then the picture as the one cel of its size.
     void startcellist(const std::string& text, const Picture& picture);
     // max 0 then count - 1 (so the position returns to 0), slider visible and enabled.
     void updatecelslider();
-    // The slider's change rule: Paste off, the cel at the position shown.
+    // The slider's change rule: Paste off, the cel at the position shown (for a colour MAT its
+    // entry and colour in Label18).
     void TrackBar1Change();
 
     using Observer = std::function<void(Change)>;
     int subscribe(Observer observer);
     void unsubscribe(int id);
     void notify(Change what);
+
+    // Label18 for cel `cel` of the colour MAT on display: "Colour MAT, index 32, RGB 255,200,40".
+    void showColourCel(int cel);
 
 private:
     std::vector<std::pair<int, Observer>> observers_;

@@ -20,7 +20,7 @@ TEST(CliMat, InfoShowsWhatTheMainWindowWould) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(test::linesOf(r.out), (std::vector<std::string>{
                                         single + ": MAT 64x32 16-bit 565, textures 1, mipmaps 4",
-                                        colour + ": MAT colour (no pixels), textures 2, mipmaps 0"}));
+                                        colour + ": MAT colour, cels 2, indices 5 5"}));
 }
 
 TEST(CliMat, ConvertWritesTheChosenCelInItsOwnFormat) {
@@ -40,10 +40,9 @@ TEST(CliMat, ConvertWritesTheChosenCelInItsOwnFormat) {
 
 TEST(CliMat, FilesWithoutAPictureFailNamingTheFile) {
     test::TempDir dir;
-    const std::string colour = dir.file("flat.mat"), junk = dir.file("junk.mat");
-    test::MatBuilder::colourMat(1, 5).save(colour);
+    const std::string junk = dir.file("junk.mat");
     test::writeBytes(junk, {'N', 'O', 'P', 'E'});
-    for (const auto& file : {colour, junk}) {
+    for (const auto& file : {junk}) {
         auto r = runCli({"convert", file, "-o", dir.file("x.bmp")});
         EXPECT_EQ(r.status, 1) << file;
         EXPECT_EQ(r.err.rfind(file + ": ", 0), 0u) << r.err;
@@ -134,7 +133,6 @@ TEST(CliMat, ConvertNamesWhyNoPictureCameOut) {
     std::vector<std::uint8_t> cut = test::MatBuilder::rgb565().texture(8, 8).bytes();
     cut.resize(cut.size() - 1);
     test::writeBytes(dir.file("cut.mat"), cut);
-    test::MatBuilder::colourMat(1, 5).save(dir.file("flat.mat"));
     test::MatBuilder none = test::MatBuilder::rgb565();
     none.recordCount = 0;
     none.trailer.resize(24);
@@ -143,7 +141,6 @@ TEST(CliMat, ConvertNamesWhyNoPictureCameOut) {
     const Case cases[] = {
         {dir.file("none.mat"), "File not found"},
         {dir.file("cut.mat"), "Read beyond end of file"},
-        {dir.file("flat.mat"), "flat color texture NOT supported!"},
         {dir.file("empty.mat"), "no picture could be read from this MAT file: it holds no texture"},
     };
     for (const auto& c : cases) {

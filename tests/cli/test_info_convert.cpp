@@ -60,7 +60,7 @@ TEST_F(Cli, InfoReportsEachFailedFileOnOneLineAndGoesOn) {
     EXPECT_EQ(linesOf(r.err), (std::vector<std::string>{
                                   bad + ": Not a valid BMP file",
                                   missing + ": File not found",
-                                  text + ": unsupported input type (expected .bmp, .jpg, .jpeg or .png)",
+                                  text + ": unsupported input type (expected .bmp, .jpg, .jpeg, .png or .gif)",
                               }));
 }
 
@@ -136,7 +136,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
         {"convert", good},
         {"convert", good, "-o", out, "--depth", "12"},
         {"convert", good, "-o", dir.file("out.tga")},
-        {"convert", dir.file("in.gif"), "-o", out},
+        {"convert", dir.file("in.tga"), "-o", out},
         {"frobnicate"},
     };
     for (const auto& arguments : cases) {

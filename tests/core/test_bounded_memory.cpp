@@ -27,6 +27,8 @@
 #include "core/format/mat_file.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
+#include "core/format/gif.h"
+#include "gif_builder.h"
 #include "gob_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
@@ -450,5 +452,37 @@ TEST(BoundedMemory, ContainerTexturesAnnouncingHugeSides) {
         mat.textures[0].header.Width = mat.textures[0].header.Height = c.side;
         const std::string path = test::GobBuilder().add("mat\\huge.mat", mat.bytes()).write(dir, "huge.gob");
         expectCleanRefusal([&] { readgobmat(path, "mat\\huge.mat", DefaultPalette()); }, c.message);
+    }
+}
+
+// GIF: the frames are walked without decoding before any canvas is allocated, so a file that
+// announces more than it holds costs nothing.
+TEST(BoundedMemory, GifFilesAnnouncingMoreThanTheyHold) {
+    const std::vector<Rgb> colours = test::distinctColours(4);
+    const auto flat = [](int width, int height) {
+        return test::gifFrame(0, 0, width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 1));
+    };
+    // A frame of 8192 x 2048 in one colour (a 64 MiB canvas), cut in its data.
+    std::vector<std::uint8_t> cut = test::GifBuilder(8192, 2048, colours).frame(flat(8192, 2048)).bytes();
+    cut.resize(cut.size() / 2);
+    // 8192 x 512 pixels of data behind a descriptor announcing 8192 x 8192.
+    test::GifFrameSpec bomb = flat(8192, 512);
+    bomb.announcedHeight = 8192;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut inside a large frame", cut, msg::ReadBeyondEnd},
+        {"65535 x 65535 screen, one pixel of data", test::GifBuilder(65535, 65535, colours).frame(flat(1, 1)).bytes(),
+         msg::PictureTooLarge},
+        {"16384 x 16384 screen, one pixel of data", test::GifBuilder(16384, 16384, colours).frame(flat(1, 1)).bytes(),
+         GifTooLargeForData},
+        {"LZW data far short of its frame", test::GifBuilder(8192, 8192, colours).frame(bomb).bytes(), GifTooLargeForData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCleanRefusal([&] { decodeGif(c.bytes); }, c.message);
     }
 }

@@ -10,6 +10,8 @@
 #include "core/forms/active_palette.h"
 #include "core/forms/mat_open.h"
 #include "core/format/resample.h"
+#include "core/format/gif.h"
+#include "gif_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
 
@@ -240,4 +242,28 @@ TEST_F(AddCell, APngOfTheRightSizeIsAppendedWithItsAlpha) {
     ASSERT_EQ(ws.ImageList1.count(), 2);
     EXPECT_EQ(ws.ImageList1.cels()[1], cut);
     EXPECT_EQ(ws.Image1, cut);
+}
+
+TEST_F(AddCell, AGifAddsEachFrameAsACelAndOpeningOneGivesItsFrames) {
+    const std::vector<Rgb> colours = distinctColours(4);
+    GifBuilder builder(8, 8, colours);
+    for (std::uint8_t k = 1; k < 4; ++k) builder.frame(gifFrame(0, 0, 8, 8, std::vector<std::uint8_t>(64, k)));
+    const std::string gif = dir.file("anim.gif");
+    writeBytes(gif, builder.bytes());
+    const std::vector<Picture> frames = decodeGif(builder.bytes());
+
+    open(bitmap("a.bmp", 8, 8, 1));
+    addCell(gif);
+    expectCels({patternPicture(8, 8, 1), frames[0], frames[1], frames[2]});
+    EXPECT_EQ(ws.Label3, "4");
+    EXPECT_EQ(ws.Image1, frames[2]);
+    EXPECT_TRUE(host.messages.empty());
+
+    open(gif);
+    expectCels(frames);
+    EXPECT_EQ(ws.Label3, "3");
+    EXPECT_EQ(ws.TrackBar1.max(), 2);
+    EXPECT_EQ(ws.Image1, frames[0]);
+    ws.TrackBar1.setPosition(1);
+    EXPECT_EQ(ws.Image1, frames[1]);
 }

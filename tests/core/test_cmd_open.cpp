@@ -50,8 +50,8 @@ TEST_F(OpenImage, TheDialogIsThePictureDialogAndKeepsItsMemory) {
     const FileDialog& atFirstUse = host.dialogs[0];
     EXPECT_EQ(atFirstUse.kind, FileDialog::Kind::OpenPicture);
     EXPECT_EQ(atFirstUse.filter,
-              "All supported Files|*.bmp;*.mat;*.jpg;*.png|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps "
-              "(*.bmp)|*.bmp|Jpeg Image (*.jpg|*.jpg|PNG Image (*.png)|*.png");
+              "All supported Files|*.bmp;*.mat;*.jpg;*.png;*.gif|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps "
+              "(*.bmp)|*.bmp|Jpeg Image (*.jpg|*.jpg|PNG Image (*.png)|*.png|GIF Image (*.gif)|*.gif");
     EXPECT_EQ(atFirstUse.filterIndex, 1);
     EXPECT_EQ(host.dialogs[1].fileName, first);
     EXPECT_EQ(host.dialogs[1].filterIndex, 3);

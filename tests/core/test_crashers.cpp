@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/format/bmp.h"
+#include "core/format/gif.h"
 #include "core/system/errors.h"
 #include "core/format/jpeg.h"
 #include "testsupport.h"
@@ -23,6 +24,7 @@ const std::map<std::string, Reader>& readers() {
     static const std::map<std::string, Reader> all = {
         {"bmp", [](std::span<const std::uint8_t> b) { readbmp(b); }},
         {"jpeg", [](std::span<const std::uint8_t> b) { decodejpeg(b); }},
+        {"gif", [](std::span<const std::uint8_t> b) { decodeGif(b); }},
     };
     return all;
 }
@@ -39,6 +41,8 @@ const Crasher Crashers[] = {
     {"jpeg", "second-frame-hides-16384-square-first.jpg", msg::JpegTwoFrames},
     {"jpeg", "stray-ff00-hides-16384-square-frame.jpg", msg::JpegTwoFrames},
     {"jpeg", "arithmetic-16384-square-in-203-bytes.jpg", msg::JpegPrematureEnd},
+    // A whole file: its frames decode, the one below the screen drawing nothing.
+    {"gif", "off-screen-frame-restoring-previous.gif", "no error"},
 };
 
 }  // namespace

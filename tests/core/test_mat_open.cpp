@@ -1,6 +1,8 @@
 // The main reader: what a MAT file does to the workspace.
 #include <gtest/gtest.h>
 
+#include "core/format/colour_mat.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -278,7 +280,8 @@ TEST_F(MatOpen, AddModeWithNoCelsTakesTheTextureAsCelZeroThenRefuses) {
 TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
     MatBuilder badMagic = MatBuilder::rgb565().texture(4, 4);
     badMagic.header.Magic = {'M', 'A', 'T', 'X'};
-    MatBuilder colour = MatBuilder::colourMat(3, 17);
+    MatBuilder noColour = MatBuilder::colourMat(0, 17);
+    MatBuilder farColour = MatBuilder::colourMat(2, 300);
     MatBuilder wideHeader = MatBuilder::rgb565().texture(4, 4);
     wideHeader.textures[0].header.Width = 16000;
     wideHeader.textures[0].header.Height = 16000;
@@ -300,7 +303,8 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
     };
     const std::vector<Case> files = {
         {"bad magic", badMagic.bytes(), MatNotValid},
-        {"colour MAT", colour.bytes(), MatFlatColour},
+        {"colour MAT without records", noColour.bytes(), MatFlatColour},
+        {"colour index beyond the map", farColour.bytes(), msg::colourIndexOutside(300)},
         {"width", wideHeader.bytes(), msg::ReadBeyondEnd},
         {"record count", manyRecords.bytes(), msg::ReadBeyondEnd},
         {"mip count", bigMips.bytes(), msg::PictureTooLarge},
@@ -403,4 +407,29 @@ TEST(RealAnimatedMats, EveryCelShowsInTheWindowAsTheGameLaysItOut) {
         }
         EXPECT_EQ(at, bytes.size()) << "every byte of the file is accounted for";
     }
+}
+
+// A colour MAT shows each cel as a swatch of its entry of the colour map in force; the slider
+// steps through them and Label18 names the cel's entry and colour.
+TEST_F(MatOpen, AColourMatShowsItsCelsAsSwatchesOfTheColourMap) {
+    test::MatBuilder colour = MatBuilder::colourMat(3, 17);
+    colour.recordBytes->at(24 + 4) = 200;  // cel 1: entry 200
+    ActivePalette()[3 * 17] = 1, ActivePalette()[3 * 17 + 1] = 2, ActivePalette()[3 * 17 + 2] = 3;
+    ActivePalette()[3 * 200] = 250, ActivePalette()[3 * 200 + 1] = 150, ActivePalette()[3 * 200 + 2] = 50;
+    open(colour);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ws.ImageList1.count(), 3);
+    EXPECT_EQ(ws.Label3, "3");
+    EXPECT_TRUE(ws.TrackBar1.visible());
+    EXPECT_EQ(ws.TrackBar1.max(), 2);
+    EXPECT_EQ(ws.Image1.width(), 64);
+    EXPECT_EQ(ws.Image1.pixel(63, 63), (Rgb{1, 2, 3}));
+    EXPECT_EQ(ws.Label18, "Colour MAT, index 17, RGB 1,2,3");
+    ws.TrackBar1.setPosition(1);
+    EXPECT_EQ(ws.Image1.pixel(0, 0), (Rgb{250, 150, 50}));
+    EXPECT_EQ(ws.Label18, "Colour MAT, index 200, RGB 250,150,50");
+
+    open(MatBuilder::rgb565().texture(4, 4));
+    EXPECT_TRUE(ws.ColourIndices.empty());
+    EXPECT_EQ(ws.Label18, "565");
 }

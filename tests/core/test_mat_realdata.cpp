@@ -2,6 +2,8 @@
 // largest single allocation, so it can tell that a reader never allocates more than a file holds.
 #include <gtest/gtest.h>
 
+#include "core/format/colormap.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -100,14 +102,20 @@ TEST(RealMats, EveryFileLoadsAsItsHeaderSays) {
         ScriptedHost host;
         const int openFiles = openFileCount();
         matopen(ws, host, path.string());
-        EXPECT_EQ(host.messages, e.kind == Expected::Colour ? std::vector<std::string>{MatFlatColour}
-                                                            : std::vector<std::string>{});
+        EXPECT_EQ(host.messages, std::vector<std::string>{});
         EXPECT_EQ(openFileCount(), openFiles);
         ++seen[e.kind];
         switch (e.kind) {
         case Expected::Colour:
-            EXPECT_TRUE(ws.Image1.empty());
-            EXPECT_EQ(ws.Label3, "0");
+            // One swatch of the built-in map's entry per record.
+            EXPECT_EQ(ws.Label3, std::to_string(e.records));
+            EXPECT_EQ(ws.ImageList1.count(), e.records);
+            ASSERT_EQ(ws.Image1.width(), 64);
+            {
+                const std::size_t entry = 3 * static_cast<std::size_t>(wordAt(bytes, 80));
+                const Palette768& builtIn = DefaultPalette();
+                EXPECT_EQ(ws.Image1.pixel(5, 5), (Rgb{builtIn[entry], builtIn[entry + 1], builtIn[entry + 2]}));
+            }
             break;
         case Expected::Single16: {
             checkSingle(ws, e, bytes, 2);

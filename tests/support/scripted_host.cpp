@@ -29,6 +29,22 @@ ScriptedHost& ScriptedHost::chooseColourAnswer(std::optional<Rgb> colour) {
     return *this;
 }
 
+ScriptedHost& ScriptedHost::numberAnswer(std::optional<int> number) {
+    numberAnswers_.push_back(number);
+    return *this;
+}
+
+std::optional<int> ScriptedHost::askNumber(const std::string& prompt, int proposed, int minimum, int maximum) {
+    numberRequests.push_back({prompt, proposed, minimum, maximum});
+    if (numberAnswers_.empty()) {
+        ADD_FAILURE() << "no answer scripted for \"" << prompt << "\"";
+        return std::nullopt;
+    }
+    const std::optional<int> number = numberAnswers_.front();
+    numberAnswers_.pop_front();
+    return number;
+}
+
 ScriptedHost& ScriptedHost::modalAnswer(bool ok) {
     modalAnswers_.push_back(ok);
     return *this;

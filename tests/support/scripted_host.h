@@ -37,13 +37,16 @@ public:
     ScriptedHost& answer(DialogAnswer answer);
     ScriptedHost& chooseColourAnswer(std::optional<Rgb> colour);
     ScriptedHost& modalAnswer(bool ok);
+    ScriptedHost& numberAnswer(std::optional<int> number);
     // Tick values handed out first, in order; after them each call adds the step.
     ScriptedHost& ticks(std::vector<std::uint64_t> values);
     ScriptedHost& tickStep(std::uint64_t step);
     // Runs inside every processEvents call, for commands that let other handlers in.
     ScriptedHost& duringProcessEvents(std::function<void()> action);
 
-    bool allAnswersUsed() const { return dialogAnswers_.empty() && colourAnswers_.empty() && modalAnswers_.empty(); }
+    bool allAnswersUsed() const {
+        return dialogAnswers_.empty() && colourAnswers_.empty() && modalAnswers_.empty() && numberAnswers_.empty();
+    }
 
     // --- records ---
     std::vector<FileDialog> dialogs;          // each dialog as it was handed over, before answering
@@ -60,10 +63,16 @@ public:
     int batchProgressPosition = 0;
     std::vector<int> batchProgressPositions;  // every position set
     std::vector<WindowEvent> windowEvents;
+    struct NumberRequest {
+        std::string prompt;
+        int proposed, minimum, maximum;
+    };
+    std::vector<NumberRequest> numberRequests;  // every number asked for
     bool isShown(Window window) const;
 
     // --- Host ---
     bool runDialog(FileDialog& dialog) override;
+    std::optional<int> askNumber(const std::string& prompt, int proposed, int minimum, int maximum) override;
     std::optional<Rgb> chooseColour(Rgb initial) override;
     void showMessage(const std::string& text) override;
     void setBusyCursor(bool busy) override;
@@ -84,6 +93,7 @@ private:
     std::deque<DialogAnswer> dialogAnswers_;
     std::deque<std::optional<Rgb>> colourAnswers_;
     std::deque<bool> modalAnswers_;
+    std::deque<std::optional<int>> numberAnswers_;
     std::deque<std::uint64_t> tickValues_;
     std::uint64_t now_ = 0;
     std::uint64_t step_ = 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QScrollArea>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "gif_builder.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 #include "settings_sandbox.h"
@@ -191,6 +193,35 @@ private slots:
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(1)->text(), QString("mat\\b.mat"));
         QVERIFY(program.workspace.Image1.empty());
+    }
+
+    // An animated GIF dropped on the window gives its frames as cels under the slider; a colour
+    // MAT dropped shows its swatch with the cel's entry and colour in the Image Info.
+    void droppedGifGivesItsFramesAsCelsAndAColourMatItsSwatch() {
+        QTemporaryDir dir;
+        const QString gif = dir.filePath("fire.gif");
+        const std::vector<Rgb> colours = test::distinctColours(4);
+        test::GifBuilder frames(8, 8, colours);
+        for (std::uint8_t k = 0; k < 3; ++k) frames.frame(test::gifFrame(0, 0, 8, 8, std::vector<std::uint8_t>(64, k)));
+        test::writeBytes(gif.toStdString(), frames.bytes());
+        Program program;
+        drop(program.mainWindow, {gif});
+        QCOMPARE(program.workspace.ImageList1.count(), 3);
+        auto* slider = program.mainWindow->findChild<QSlider*>("TrackBar1");
+        QVERIFY(slider->isVisible());
+        QCOMPARE(slider->maximum(), 2);
+        slider->setValue(2);
+        QCOMPARE(program.workspace.Image1.pixel(3, 3), colours[2]);
+        QCOMPARE(program.mainWindow->findChild<QLabel*>("Label3")->text(), QString("3"));
+
+        const QString colourMat = dir.filePath("sparks.mat");
+        test::MatBuilder::colourMat(2, 255).save(colourMat.toStdString());
+        drop(program.mainWindow, {colourMat});
+        QCOMPARE(program.workspace.Image1.width(), 64);
+        const Rgb white = program.workspace.Image1.pixel(10, 10);
+        QCOMPARE(program.mainWindow->findChild<QLabel*>("Label18")->text(),
+                 QString("Colour MAT, index 255, RGB %1,%2,%3").arg(white.r).arg(white.g).arg(white.b));
+        QCOMPARE(white, (Rgb{255, 255, 255}));
     }
 };
 
