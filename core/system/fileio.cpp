@@ -133,19 +133,24 @@ bool isSpecialFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-void writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(msg::cannotCreate(path));
+void writeAll(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            int err = errno;
-            ::close(fd);
-            throw Error(isNoRoom(err) || put == 0 ? msg::DiskFull : msg::AccessDenied);
-        }
+        if (put <= 0) throw Error(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
         done += static_cast<std::size_t>(put);
+    }
+}
+
+void writeInPlace(const std::string& path, const std::function<void(const ChunkWriter&)>& produce) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw Error(msg::cannotCreate(path));
+    try {
+        produce([fd](std::span<const std::uint8_t> bytes) { writeAll(fd, bytes); });
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
 }
@@ -260,16 +265,6 @@ private:
     std::optional<TrackedPath> tracked_;
 };
 
-void writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw Error(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
-        done += static_cast<std::size_t>(put);
-    }
-}
-
 // A file that replaces another is flushed before its rename, so the old one survives any crash.
 // A new file is flushed at once, or with the others of its run at the end of a DeferredFlush.
 void flush(int fd, bool replacing, const std::string& folder) {
@@ -294,12 +289,17 @@ void flush(int fd, bool replacing, const std::string& folder) {
 }  // namespace
 
 void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (isSpecialFile(path)) return writeInPlace(path, bytes);
+    writeFileAtomic(path, [bytes](const ChunkWriter& write) { write(bytes); });
+}
+
+void writeFileAtomic(const std::string& path, const std::function<void(const ChunkWriter&)>& produce) {
+    if (isSpecialFile(path)) return writeInPlace(path, produce);
     const Target target = inspectTarget(path);
     const std::string folder = folderOf(path);
     TempFile temp(folder);
     if (!temp.opened()) throw Error(msg::cannotCreate(path));
-    writeAll(temp.fd(), bytes);
+    const int fd = temp.fd();
+    produce([fd](std::span<const std::uint8_t> bytes) { writeAll(fd, bytes); });
     carryOver(temp.fd(), target);
     flush(temp.fd(), target.exists, folder);
     if (!temp.publish(path, target.exists)) throw Error(msg::cannotCreate(path));
