@@ -46,7 +46,12 @@ void checkName(const std::string& name) {
     if (!printable) throw Error(gobNameNotPrintable(name));
 }
 
-bool caseBlindBefore(const GobSource& a, const GobSource& b) { return upperAscii(a.name) < upperAscii(b.name); }
+// Names equal but for case are refused; ordering them by their bytes first keeps that refusal's
+// words the same whatever order the entries came in.
+bool caseBlindBefore(const GobSource& a, const GobSource& b) {
+    const std::string ua = upperAscii(a.name), ub = upperAscii(b.name);
+    return ua != ub ? ua < ub : a.name < b.name;
+}
 
 void putU32(std::vector<std::uint8_t>& out, std::uint64_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -92,7 +97,7 @@ void copyData(const GobSource& entry, std::vector<std::uint8_t>& buffer, const C
 
 std::vector<GobSource> orderedGobEntries(std::vector<GobSource> entries) {
     for (const GobSource& entry : entries) checkName(entry.name);
-    std::stable_sort(entries.begin(), entries.end(), caseBlindBefore);
+    std::sort(entries.begin(), entries.end(), caseBlindBefore);
     for (std::size_t i = 1; i < entries.size(); ++i)
         if (sameGobName(entries[i - 1].name, entries[i].name))
             throw Error(gobNamesDifferInCase(entries[i - 1].name, entries[i].name));
