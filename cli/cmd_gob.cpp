@@ -7,6 +7,7 @@
 
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
+#include "cli/gob_write.h"
 #include "cli/progress_bar.h"
 #include "core/format/container.h"
 #include "core/system/errors.h"
@@ -124,7 +125,7 @@ struct GobArgs {
 };
 
 const Registrar gobCommand{
-    "gob", "List, extract or export the entries of a GOB or GOO container", [](CLI::App& command) {
+    "gob", "List, extract, export, pack, add or remove the entries of a GOB or GOO container", [](CLI::App& command) {
         auto args = std::make_shared<GobArgs>();
         command.require_subcommand(1);
         CLI::App* list = command.add_subcommand("list", "One line per entry: data offset, data size, stored name");
@@ -139,7 +140,9 @@ const Registrar gobCommand{
         exportAll->add_option("-o,--output", args->folder,
                               "The folder to write into (default: beside the container, named after it)");
         exportAll->add_option("--format", args->format, "bmp (default) or png")->check(CLI::IsMember({"bmp", "png"}));
-        return std::function<int()>([args, list, exportAll] {
+        auto writing = addGobWriteCommands(command);
+        return std::function<int()>([args, list, exportAll, writing] {
+            if (const auto status = writing()) return *status;
             if (list->parsed()) return listEntries(args->container, args->extension);
             if (exportAll->parsed()) return exportMats(args->container, args->folder, args->format);
             return extractEntry(args->container, args->name, args->output);

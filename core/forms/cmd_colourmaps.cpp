@@ -57,8 +57,11 @@ void MainForm::ComboBox1Change() {
 void MainForm::LoadCMP1Click() {
     prepareDialog(OpenDialogcmp, FileDialog::Kind::Open, "Jedi Knight Color Map (*.cmp)|*.cmp", ".cmp");
     if (!runDialog(OpenDialogcmp)) return;
+    openColourMapFile(OpenDialogcmp.fileName);
+}
+
+void MainForm::openColourMapFile(const std::string& path) {
     host.setBusyCursor(true);
-    const std::string& path = OpenDialogcmp.fileName;
     if (upperExtension(path) == ".CMP") {
         takeColourMapFile(path);
         showColourMapFileChosen(ws.ComboBox1, path);

@@ -29,6 +29,7 @@ void MainForm::filesDropped(const std::vector<std::string>& paths) {
         showContainer(paths.front());
         return;
     }
+    if (kind == ".CMP") return openColourMapFile(paths.front());
     if (paths.size() > 1 && ws.AddCellEnabled &&
         host.ask("Add the " + std::to_string(paths.size()) + " files as cels of the picture shown?")) {
         for (const std::string& path : paths) addCel(path);

@@ -97,10 +97,13 @@ public:
     // What Open Mat from container does with the container chosen: lists its MATs in the
     // container view, empties the workspace as Close Image does, and shows the view.
     void showContainer(const std::string& path);
-    // Files dropped on the main window (cmd_container): a container opens the container view,
-    // a picture opens as Open Image; several pictures while Add Cell is enabled may, after a
+    // Files dropped on the main window or named on the command line (cmd_container): a container
+    // opens the container view, a CMP file becomes the colour map in force, a picture opens as
+    // Open Image; several pictures while Add Cell is enabled may, after a
     // question, be added as cels.
     void filesDropped(const std::vector<std::string>& paths);
+    // A CMP file taken as the colour map in force, as Load CMP takes it.
+    void openColourMapFile(const std::string& path);
 
 private:
     // Every file dialog of the window runs here: a dialog that has no folder of its own yet

@@ -138,6 +138,16 @@ bool isOtherThanFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
+void writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw Error(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -281,16 +291,6 @@ private:
     std::optional<TrackedPath> tracked_;
 };
 
-void writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw Error(isNoRoom(errno) || put == 0 ? msg::DiskFull : msg::AccessDenied);
-        done += static_cast<std::size_t>(put);
-    }
-}
-
 // A file that replaces another is flushed before its rename, so the old one survives any crash.
 // A new file is flushed at once, or with the others of its run at the end of a DeferredFlush.
 void flush(int fd, bool replacing, const std::string& folder) {
@@ -315,6 +315,15 @@ void flush(int fd, bool replacing, const std::string& folder) {
 }  // namespace
 
 void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+    writeFileAtomic(path, [bytes](const ChunkWriter& write) {
+        const std::size_t half = bytes.size() / 2;
+        write(bytes.first(half));
+        reachSaveMoment(moment::HalfWritten);
+        write(bytes.subspan(half));
+    });
+}
+
+void writeFileAtomic(const std::string& path, const std::function<void(const ChunkWriter&)>& produce) {
     if (isOtherThanFile(path)) throw Error(msg::notARegularFile(path));
     const Target target = inspectTarget(path);
     const std::string folder = folderOf(path);
@@ -322,10 +331,8 @@ void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     TempFile temp(folder);
     if (!temp.opened()) throw Error(msg::cannotCreate(path));
     reachSaveMoment(moment::TemporaryOpen);
-    const std::size_t half = bytes.size() / 2;
-    writeAll(temp.fd(), bytes.first(half));
-    reachSaveMoment(moment::HalfWritten);
-    writeAll(temp.fd(), bytes.subspan(half));
+    const int fd = temp.fd();
+    produce([fd](std::span<const std::uint8_t> bytes) { writeAll(fd, bytes); });
     carryOver(temp.fd(), target);
     flush(temp.fd(), target.exists, folder);
     reachSaveMoment(moment::AboutToRename);

@@ -3,6 +3,7 @@
 // reading, and the one writer through which every output goes (temporary file in the target
 // folder, renamed over the target, so a failed save never leaves half a file or loses the old one).
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
 inline void writeFileAtomic(const std::string& path, const std::string& text) {
     writeFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
+
+// The same save for content too large to hold in memory at once: `produce` is called once and
+// hands the bytes over in pieces through the writer it is given. An error it raises abandons
+// the save as any other failure does (the old file stays as it was).
+using ChunkWriter = std::function<void(std::span<const std::uint8_t>)>;
+void writeFileAtomic(const std::string& path, const std::function<void(const ChunkWriter&)>& produce);
 
 // A run that writes many files (an export, a batch): while one lives, new files are not flushed
 // one by one; finish() flushes the file systems they went to at once (syncfs), before the run
