@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,9 +33,23 @@ QSlider* slider(const QString& name, int low, int high, QWidget* parent) {
     return result;
 }
 
+// Whole numbers from 0 to 255, and an empty box while typing; typing anything else is not taken.
+class ByteValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override {
+        if (text.isEmpty()) return Intermediate;
+        for (const QChar c : text)
+            if (!c.isDigit()) return Invalid;
+        return text.size() <= 3 && text.toInt() <= 255 ? Acceptable : Invalid;
+    }
+};
+
+// A key channel or the tolerance.
 QLineEdit* edit(const QString& name, QWidget* parent) {
     auto* result = new QLineEdit(parent);
     result->setObjectName(name);
+    result->setValidator(new ByteValidator(result));
     result->setMaximumWidth(result->fontMetrics().horizontalAdvance("00000") + 14);
     return result;
 }

@@ -99,8 +99,9 @@ TEST_F(CliPng, ATransparentBorderBecomesClearBit15InTheTextureAndEveryLevel) {
 TEST_F(CliPng, AlphaKeyForcesTheColourKeyOverAlpha) {
     const std::string png = dir.file("border.png"), mat = dir.file("keyed.mat");
     savepng(borderedPicture(), png);
-    // Every channel at or below 255: the key alone makes every pixel transparent.
-    auto r = runCli({"convert", png, "-o", mat, "--trans", "--no-mips", "--alpha", "key", "--key", "255,255,255"});
+    // Every channel within 255 of white: the key alone makes every pixel transparent.
+    auto r = runCli({"convert", png, "-o", mat, "--trans", "--no-mips", "--alpha", "key", "--key", "255,255,255",
+                     "--tolerance", "255"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto levels = levelsOf(mat);
     for (std::uint16_t word : levels[0]) ASSERT_EQ(word & 0x8000, 0);

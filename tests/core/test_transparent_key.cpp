@@ -111,15 +111,17 @@ TEST_F(KeyedSaves, AMagentaKeyMakesExactlyTheMagentaPixelsTransparent) {
     }
 }
 
-// The mask takes the same boxes: pixels strictly below the key on every channel are black.
+// The mask takes the same boxes: pixels within the tolerance of the key on every channel are black.
 TEST_F(KeyedSaves, TheAlphaMaskExportUsesTheKeyInTheBoxes) {
-    Picture picture(3, 1, PixelFormat::Bgr24);
+    Picture picture(4, 1, PixelFormat::Bgr24);  // sides the power-of-two fit leaves alone
     picture.setPixel(0, 0, {30, 30, 30});
-    picture.setPixel(1, 0, {50, 50, 50});
-    picture.setPixel(2, 0, {39, 20, 10});
+    picture.setPixel(1, 0, {51, 40, 40});
+    picture.setPixel(2, 0, {45, 35, 50});
+    picture.setPixel(3, 0, {200, 200, 200});
     savebmp(picture, dir.file("dark.bmp"));
     open(dir.file("dark.bmp"));
     optionsForm.setKeyColour({40, 40, 40});
+    options().Edit4 = "10";
     host.accept(dir.file("alpha.bmp"));
     run(&MainForm::SaveAlphaChannel1Click);
     const Picture mask = loadbmp(dir.file("alpha.bmp"));

@@ -116,6 +116,20 @@ private slots:
         QVERIFY(f.store.values.count("KEY_TOLERANCE") == 0 && f.store.values.size() == 3);
     }
 
+    // Typing cannot make a key channel or the tolerance leave 0 to 255.
+    void keyBoxesTakeNoValueOutsideTheByte() {
+        Fixture f;
+        for (QLineEdit* box : {f.form.Edit1, f.form.Edit4}) {
+            box->clear();
+            QTest::keyClicks(box, "300");
+            QCOMPARE(box->text(), QString("30"));
+            box->clear();
+            QTest::keyClicks(box, "-5");
+            QCOMPARE(box->text(), QString("5"));
+        }
+        QCOMPARE(f.logic.options().Edit4, std::string("5"));
+    }
+
     // "Pick from picture" ends the window without OK, so nothing of OK's is stored.
     void pickButtonClosesTheWindowWithThePickResult() {
         Fixture f;
@@ -144,7 +158,7 @@ private slots:
         QCOMPARE(model.TrackBar2, 3);
         QCOMPARE(model.RadioGroup3, 2);
         QCOMPARE(model.Edit4, std::string("20"));
-        QCOMPARE(model.colourKey().red, 20);
+        QCOMPARE(int(model.colourKey().tolerance), 20);
         QCOMPARE(form.Label2->text(), QString("4"));
         QVERIFY(form.TrackBar1->isEnabled());
     }

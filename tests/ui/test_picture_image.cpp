@@ -75,6 +75,18 @@ private slots:
         QCOMPARE(image.pixel(2, 1), qRgb(0, 255, 0));
     }
 
+    // Within the tolerance on every channel: magenta and near-magenta go, black stays.
+    void keyedImageWithAToleranceLeavesOutWhatLiesWithinIt() {
+        Picture picture(3, 1, PixelFormat::Bgr24);
+        picture.setPixel(0, 0, Rgb{255, 0, 255});
+        picture.setPixel(1, 0, Rgb{250, 5, 250});
+        picture.setPixel(2, 0, Rgb{0, 0, 0});
+        const QImage image = toQImageKeyed(picture, colourKeyOf({255, 0, 255}, 10));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(1, 0)), 0);
+        QCOMPARE(image.pixel(2, 0), qRgb(0, 0, 0));
+    }
+
     void keyComparesShownColoursSoBit15DoesNotMatter() {
         Picture picture(2, 1, PixelFormat::Rgb555);
         const std::uint16_t words[2] = {0x8000 | 0x001F, 0x001F};  // the same blue, bit 15 differs

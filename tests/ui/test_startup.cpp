@@ -198,7 +198,7 @@ private slots:
     void recentFilesMenuListsTheStoredFilesAndOpensThem() {
         QTemporaryDir dir;
         const QString wall = dir.filePath("wall.bmp");
-        QImage(3, 2, QImage::Format_RGB888).save(wall, "BMP");
+        QImage(4, 2, QImage::Format_RGB888).save(wall, "BMP");
         QSettings("Brindlecast", "Celforge").setValue("RECENT_1", wall);
         Program program;
         QMenu* recent = program.mainWindow->findChild<QMenu*>("RecentFiles1");
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(first->toolTip(), wall);
         QVERIFY(!recent->findChild<QAction*>("RecentFile2")->isVisible());
         first->trigger();
-        QCOMPARE(program.mainWindow->displayedPicture().width(), 3);
+        QCOMPARE(program.mainWindow->displayedPicture().width(), 4);
         QCOMPARE(program.mainWindow->windowTitle(), "Celforge - " + wall);
     }
 
