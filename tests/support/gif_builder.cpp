@@ -55,6 +55,10 @@ void putFrame(GifFileType* gif, const GifFrameSpec& f, std::vector<std::uint8_t>
         for (int x = 0; x < f.width; ++x) row[static_cast<std::size_t>(x)] = f.indices.at(static_cast<std::size_t>(y * f.width + x));
         check(EGifPutLine(gif, row.data(), f.width), "line");
     }
+    // giflib keeps its copy of a local table until the next frame brings one; a frame without
+    // one would leave it unfreed.
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
 }
 
 }  // namespace
