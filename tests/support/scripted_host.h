@@ -37,6 +37,8 @@ public:
     ScriptedHost& answer(DialogAnswer answer);
     ScriptedHost& chooseColourAnswer(std::optional<Rgb> colour);
     ScriptedHost& modalAnswer(bool ok);
+    // The answer to the next question (Yes for true); a question with none queued is answered No.
+    ScriptedHost& questionAnswer(bool yes);
     // Tick values handed out first, in order; after them each call adds the step.
     ScriptedHost& ticks(std::vector<std::uint64_t> values);
     ScriptedHost& tickStep(std::uint64_t step);
@@ -48,6 +50,7 @@ public:
     // --- records ---
     std::vector<FileDialog> dialogs;          // each dialog as it was handed over, before answering
     std::vector<std::string> messages;        // every message box text
+    std::vector<std::string> questions;       // every question asked
     std::vector<bool> cursorChanges;          // every setBusyCursor argument
     bool busy = false;                        // the cursor now
     int processEventsCalls = 0;
@@ -66,6 +69,7 @@ public:
     bool runDialog(FileDialog& dialog) override;
     std::optional<Rgb> chooseColour(Rgb initial) override;
     void showMessage(const std::string& text) override;
+    bool ask(const std::string& question) override;
     void setBusyCursor(bool busy) override;
     void processEvents() override;
     std::uint64_t tickCount() override;
@@ -84,6 +88,7 @@ private:
     std::deque<DialogAnswer> dialogAnswers_;
     std::deque<std::optional<Rgb>> colourAnswers_;
     std::deque<bool> modalAnswers_;
+    std::deque<bool> questionAnswers_;
     std::deque<std::uint64_t> tickValues_;
     std::uint64_t now_ = 0;
     std::uint64_t step_ = 0;
