@@ -117,9 +117,20 @@ QLayout* ContainerView::buildList() {
     Button2 = new QPushButton(QStringLiteral("Convert All to Bitmap"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.Button2Click(); }); });
+    // The edits write the container at once, after the question the logic asks.
+    AddFiles = new QPushButton(QStringLiteral("Add Files\u2026"), this);
+    AddFiles->setObjectName(QStringLiteral("AddFiles"));
+    connect(AddFiles, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.AddFilesClick(); }); });
+    RemoveEntry = new QPushButton(QStringLiteral("Remove"), this);
+    RemoveEntry->setObjectName(QStringLiteral("RemoveEntry"));
+    connect(RemoveEntry, &QPushButton::clicked, this, [this] { reportErrors([this] { logic_.RemoveClick(); }); });
+    auto* edits = new QHBoxLayout;
+    edits->addWidget(AddFiles);
+    edits->addWidget(RemoveEntry);
     auto* column = new QVBoxLayout;
     column->addWidget(ListBox1, 1);
     column->addWidget(Button1);
+    column->addLayout(edits);
     column->addSpacing(8);
     column->addWidget(buildFormatChoice());
     column->addWidget(Button2);

@@ -1,8 +1,8 @@
 #pragma once
 // The "Container View" window: the MAT entries of a GOB or GOO container, the facts and preview
-// of the one selected, "Load" and "Convert All to Bitmap". The logic is GobView's; this window
-// shows its fields and forwards its events. It opens at its designed size and grows; long names
-// give way in the middle and show whole as tool tips.
+// of the one selected, "Load", "Add Files...", "Remove" and "Convert All to Bitmap". The logic
+// is GobView's; this window shows its fields and forwards its events. It opens at its designed
+// size and grows; long names give way in the middle and show whole as tool tips.
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -70,6 +70,8 @@ private:
     ContainerPreview* Image1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* AddFiles = nullptr;
+    QPushButton* RemoveEntry = nullptr;
     // "as BMP" or "as PNG": what Convert All writes, kept in the settings between runs.
     QComboBox* ConvertAllFormat = nullptr;
     std::vector<std::pair<QLabel*, std::string GobView::*>> bound_;

@@ -50,6 +50,7 @@ void MainWindow::buildMenus() {
     QMenu* file = addMenu(bar, "File1", "&File",
             {{"FileOpenItem", "&Open Image"},
              {"OpenGOBGOO1", "Open Mat from container"},
+             {"NewContainer1", "New Container\u2026"},
              {"FileSaveItem", "&Save Image As"},
              Separator,
              {"LoadColorMapCMP1", "Open Color Map (CMP)"},

@@ -1,7 +1,9 @@
-// Open Mat from container: opens the container view on the chosen GOB or GOO file and empties
-// the workspace once it is open.
+// Open Mat from container and New Container: open the container view on the chosen GOB or GOO
+// file (a new one made empty) and empty the workspace once it is open.
+#include "core/format/container_write.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -19,6 +21,17 @@ void MainForm::OpenGOBGOO1Click() {
         return;
     }
     if (kind != ".GOB" && kind != ".GOO") return;
+    showContainer(path);
+}
+
+void MainForm::NewContainer1Click() {
+    prepareDialog(SaveDialogContainer, FileDialog::Kind::Save, "gob|*.gob|goo|*.goo", ".gob");
+    if (!runDialog(SaveDialogContainer)) return;
+    const std::string path = SaveDialogContainer.fileName;
+    const std::string kind = upperExtension(path);
+    if (kind != ".GOB" && kind != ".GOO") return host.showMessage(path + " is not named .gob or .goo");
+    if (fileExists(path)) return host.showMessage(path + " exists already, choose another name.");
+    writegob(path, {});
     showContainer(path);
 }
 

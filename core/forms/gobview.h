@@ -68,6 +68,13 @@ public:
     void ListBox1Click();
     void Button1Click();
     void Button2Click();
+    // Add Files...: the files chosen go into the container shown (a MAT as mat\NAME, a CMP as
+    // misc\cmp\NAME, any other file by its name), each replacing the entry whose name equals its
+    // own but for case. A question lists what changes; on Yes the container is written at once.
+    void AddFilesClick();
+    // Remove: the entry selected is taken out of the container, written at once after a question.
+    void RemoveClick();
+    FileDialog OpenDialogAdd;
 
     // True while the displayed picture is still the texture the last Load put there.
     bool showsLoadedTexture() const { return loadedShown_; }
@@ -76,6 +83,9 @@ public:
 
 private:
     void showSelection(const std::string& container, const std::string& storedName);
+    // Lists the container again after it was written, keeping its path on show.
+    void reopen(const std::string& container);
+    void prepareAddDialog();
     // The game's colour maps that stand in for those `container` lacks, kept from one selection
     // to the next while they come from the same resource container.
     GameColourMaps& gameColourMaps(const std::string& container);

@@ -20,6 +20,7 @@ struct MainCommand {
 inline constexpr MainCommand MainCommands[] = {
     {"FileOpen", &MainForm::FileOpen, {"FileOpenItem", "SpeedButton1"}, {"Ctrl+O"}},
     {"OpenGOBGOO1Click", &MainForm::OpenGOBGOO1Click, {"OpenGOBGOO1"}, {}},
+    {"NewContainer1Click", &MainForm::NewContainer1Click, {"NewContainer1"}, {}},
     {"FileSaveAs", &MainForm::FileSaveAs, {"FileSaveItem", "SpeedButton2"}, {"Ctrl+S"}},
     {"LoadCMP1Click", &MainForm::LoadCMP1Click, {"LoadColorMapCMP1", "LoadCMP1"}, {}},
     {"SaveCMPas1Click", &MainForm::SaveCMPas1Click, {"SaveCMPas1"}, {}},

@@ -34,6 +34,7 @@ public:
     FileDialog SaveDialog;          // Save Image As
     FileDialog OpenDialogBatch;     // Batch Convert BMP->MAT
     FileDialog OpenDialog1;         // Open Mat from container
+    FileDialog SaveDialogContainer;  // New Container
     FileDialog OpenDialogcmp;       // Open Color Map (CMP)
     FileDialog SaveCMP;             // Save CMP As
     FileDialog SaveAlpha;           // Save Alpha Channel
@@ -94,6 +95,9 @@ public:
     void Options1Click();
     // Open Mat from container (cmd_container)
     void OpenGOBGOO1Click();
+    // New Container... (cmd_container): an empty GOB or GOO under a new name, shown in the
+    // container view; an existing file is never replaced.
+    void NewContainer1Click();
     // What Open Mat from container does with the container chosen: lists its MATs in the
     // container view, empties the workspace as Close Image does, and shows the view.
     void showContainer(const std::string& path);

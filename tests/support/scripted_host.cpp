@@ -79,6 +79,19 @@ std::string withDefaultExtension(const std::string& path, const std::string& def
 
 }  // namespace
 
+ScriptedHost& ScriptedHost::questionAnswer(bool yes) {
+    questionAnswers_.push_back(yes);
+    return *this;
+}
+
+bool ScriptedHost::ask(const std::string& question) {
+    questions.push_back(question);
+    if (questionAnswers_.empty()) return false;
+    const bool yes = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return yes;
+}
+
 bool ScriptedHost::runDialog(FileDialog& dialog) {
     dialogs.push_back(dialog);
     if (dialogAnswers_.empty()) {

@@ -38,6 +38,8 @@ public:
     ScriptedHost& chooseColourAnswer(std::optional<Rgb> colour);
     ScriptedHost& modalAnswer(bool ok);
     ScriptedHost& numberAnswer(std::optional<int> number);
+    // The answer to the next question (Yes for true); a question with none queued is answered No.
+    ScriptedHost& questionAnswer(bool yes);
     // Tick values handed out first, in order; after them each call adds the step.
     ScriptedHost& ticks(std::vector<std::uint64_t> values);
     ScriptedHost& tickStep(std::uint64_t step);
@@ -51,6 +53,7 @@ public:
     // --- records ---
     std::vector<FileDialog> dialogs;          // each dialog as it was handed over, before answering
     std::vector<std::string> messages;        // every message box text
+    std::vector<std::string> questions;       // every question asked
     std::vector<bool> cursorChanges;          // every setBusyCursor argument
     bool busy = false;                        // the cursor now
     int processEventsCalls = 0;
@@ -75,6 +78,7 @@ public:
     std::optional<int> askNumber(const std::string& prompt, int proposed, int minimum, int maximum) override;
     std::optional<Rgb> chooseColour(Rgb initial) override;
     void showMessage(const std::string& text) override;
+    bool ask(const std::string& question) override;
     void setBusyCursor(bool busy) override;
     void processEvents() override;
     std::uint64_t tickCount() override;
@@ -94,6 +98,7 @@ private:
     std::deque<std::optional<Rgb>> colourAnswers_;
     std::deque<bool> modalAnswers_;
     std::deque<std::optional<int>> numberAnswers_;
+    std::deque<bool> questionAnswers_;
     std::deque<std::uint64_t> tickValues_;
     std::uint64_t now_ = 0;
     std::uint64_t step_ = 0;

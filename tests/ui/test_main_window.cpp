@@ -56,6 +56,7 @@ const QList<QPair<QString, QList<Entry>>> Menus = {
     {"&File",
      {{"&Open Image", "FileOpenItem", "FileOpen"},
       {"Open Mat from container", "OpenGOBGOO1", "OpenGOBGOO1Click"},
+      {"New Container…", "NewContainer1", "NewContainer1Click"},
       {"&Recent Files", "RecentFiles1", ""},  // a submenu: its items run openRecent
       {"&Save Image As", "FileSaveItem", "FileSaveAs"},
       Sep,
