@@ -18,6 +18,14 @@
 #include "png_builder.h"
 #include "testsupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CELFORGE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CELFORGE_ASAN 1
+#endif
+#endif
+
 using namespace celforge;
 using celforge::test::TempDir;
 namespace fs = std::filesystem;
@@ -25,7 +33,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t Sparse = std::uint64_t{100} << 30;  // 100 GiB, a few KiB on disk
+#ifdef CELFORGE_ASAN
+constexpr long PeakLimitKiB = 256 * 1024;  // the sanitizer's own tables and quarantine come on top
+#else
 constexpr long PeakLimitKiB = 64 * 1024;
+#endif
 
 struct MeasuredRun {
     int status = -1;
@@ -156,6 +168,9 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
 
 // A picture memory cannot hold is the file's error, never an abort.
 TEST(CliAttacks, APictureMemoryCannotHoldIsTheFilesError) {
+#ifdef CELFORGE_ASAN
+    GTEST_SKIP() << "a sanitized program reserves terabytes of shadow memory, so no address-space cap can apply";
+#endif
     TempDir dir;
     test::writeBytes(dir.file("one.png"), onePixelPng());
     const std::string out = dir.file("long.bmp");
@@ -187,6 +202,8 @@ TEST(CliAttacks, ResamplingALongSideTakesMemoryForThePicturesAlone) {
         SCOPED_TRACE(c.size);
         const MeasuredRun run = runMeasured(dir, {"resample", c.input, "-o", dir.file("out.bmp"), "--size", c.size});
         EXPECT_EQ(run.status, 0) << run.err;
+#ifndef CELFORGE_ASAN  // the sanitizer keeps freed memory in quarantine, so its peak says nothing here
         EXPECT_LT(run.peakKiB, c.times * c.pictureKiB + PeakLimitKiB);
+#endif
     }
 }
