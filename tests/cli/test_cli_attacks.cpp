@@ -16,15 +16,8 @@
 #include "core/format/bmp.h"
 #include "mat_builder.h"
 #include "png_builder.h"
+#include "sanitizer.h"
 #include "testsupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CELFORGE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CELFORGE_ASAN 1
-#endif
-#endif
 
 using namespace celforge;
 using celforge::test::TempDir;

@@ -34,16 +34,9 @@
 #include "mat_builder.h"
 #include "core/format/png.h"
 #include "png_builder.h"
+#include "sanitizer.h"
 #include "scripted_host.h"
 #include "testsupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CELFORGE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CELFORGE_ASAN 1
-#endif
-#endif
 
 #ifdef CELFORGE_ASAN
 extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024"; }
