@@ -14,13 +14,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QSlider>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/forms/zoom_pan.h"
+#include "ui/picture_area.h"
 #include "ui/picture_image.h"
 #include "ui/picture_view.h"
+#include "ui/view_controls.h"
 #include "ui/window_util.h"
 
 namespace celforge::ui {
@@ -59,6 +62,9 @@ private:
 
 namespace {
 
+// "400%", "34%": the zoom as the status bar shows it.
+QString zoomText(double scale) { return QString::number(qRound(scale * 100)) + "%"; }
+
 QLabel* readoutLabel(const QString& name, QColor colour, QWidget* parent) {
     QLabel* label = namedLabel(name, "000", parent);
     QPalette palette = label->palette();
@@ -80,7 +86,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* central = new QWidget(this);
     auto* left = new QVBoxLayout;
     left->addWidget(buildPictureArea(), 1);
-    left->addWidget(TrackBar1);
+    auto* cels = new QHBoxLayout;
+    cels->addWidget(TrackBar1, 1);
+    cels->addWidget(CelBar);
+    left->addLayout(cels);
     left->addWidget(buildReadout());
     auto* right = new QVBoxLayout;
     right->addWidget(buildImageInfo());
@@ -112,15 +121,6 @@ QWidget* MainWindow::buildPictureArea() {
     Panel1->setAutoFillBackground(true);
     Panel1->setMinimumSize(257, 257);
     Panel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ScrollBox1 = new QScrollArea(Panel1);
-    ScrollBox1->setObjectName("ScrollBox1");
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    auto* fill = new QVBoxLayout(Panel1);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(ScrollBox1);
-    ScrollBox1->installEventFilter(this);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBox1->viewport()->setAutoFillBackground(false);
     Image1 = new PictureView;
     Image1->setObjectName("Image1");
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -130,12 +130,34 @@ QWidget* MainWindow::buildPictureArea() {
     Image1->onClick = [this](int x, int y) {
         if (events_.pictureClicked) run([&] { events_.pictureClicked(x, y); });
     };
-    // Ctrl + wheel over the picture runs the zoom items, as their keys do.
-    Image1->onZoomWheel = [this](int step) {
+    ScrollBox1 = new PictureArea(Image1, Panel1);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    // The compare view's output beside the picture, hidden until asked for.
+    OutputImage = new PictureView;
+    OutputImage->setObjectName("OutputImage");
+    OutputArea = new PictureArea(OutputImage, Panel1);
+    OutputArea->setObjectName("OutputArea");
+    OutputArea->setFrameShape(QFrame::NoFrame);
+    OutputArea->viewport()->setAutoFillBackground(false);
+    OutputArea->hide();
+    auto* halves = new QHBoxLayout;
+    halves->setSpacing(4);
+    halves->addWidget(ScrollBox1, 1);
+    halves->addWidget(OutputArea, 1);
+    auto* fill = new QVBoxLayout(Panel1);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(buildCompareBar(Panel1));
+    fill->addLayout(halves, 1);
+    ScrollBox1->installEventFilter(this);
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    // Ctrl + wheel over the picture runs the zoom items, as their keys do, around the pointer.
+    auto zoomWheel = [this](int step) {
         if (QAction* item = findChild<QAction*>(step > 0 ? "ZoomIn1" : "ZoomOut1")) item->trigger();
     };
-    ScrollBox1->setWidget(Image1);
-    ScrollBox1->widget()->setAutoFillBackground(false);
+    ScrollBox1->onZoomWheel = zoomWheel;
+    OutputArea->onZoomWheel = zoomWheel;
     setBackgroundColour(background_);
 
     TrackBar1 = new QSlider(Qt::Horizontal, this);
@@ -152,8 +174,59 @@ QWidget* MainWindow::buildPictureArea() {
     TrackBar1->setSizePolicy(keep);
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int position) {
         if (events_.sliderMoved) run([&] { events_.sliderMoved(position); });
+        CelBar->refresh();
     });
+    // The counter and Play/Pause beside the slider; Space on the picture plays and pauses, comma
+    // and period step.
+    CelBar = new CelControls(TrackBar1, this);
+    QSizePolicy keepBar = CelBar->sizePolicy();
+    keepBar.setRetainSizeWhenHidden(true);
+    CelBar->setSizePolicy(keepBar);
+    ScrollBox1->onSpaceTap = [this] { CelBar->togglePlay(); };
+    ScrollBox1->onStep = [this](int direction) { CelBar->step(direction); };
     return Panel1;
+}
+
+QWidget* MainWindow::buildCompareBar(QWidget* parent) {
+    CompareBar = new QWidget(parent);
+    CompareBar->setObjectName("CompareBar");
+    CompareBar->setAutoFillBackground(true);
+    auto* picture = new QLabel("Picture", CompareBar);
+    picture->setObjectName("PictureCaption");
+    OutputCaption = new QLabel(CompareBar);
+    OutputCaption->setObjectName("OutputCaption");
+    OutputCaption->setMinimumWidth(40);
+    OutputDepthBox = new QComboBox(CompareBar);
+    OutputDepthBox->setObjectName("OutputDepthBox");
+    OutputDepthBox->addItems({"16-bit MAT", "8-bit MAT"});
+    OutputDepthBox->setToolTip("The MAT compared: 16-bit (RGB565, or ARGB1555 with transparency) or 8-bit through the colour map");
+    connect(OutputDepthBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (events_.outputDepthChosen) run([&] { events_.outputDepthChosen(index == 1); });
+    });
+    auto* row = new QHBoxLayout(CompareBar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(picture, 1);
+    row->addWidget(OutputDepthBox);
+    row->addWidget(OutputCaption, 1);
+    CompareBar->hide();
+    return CompareBar;
+}
+
+void MainWindow::showOutput(const Picture* output, const QString& caption, bool indexed) {
+    const bool shown = output != nullptr;
+    if (shown) {
+        OutputImage->setImage(output->hasAlpha() ? toQImageKeyed(*output, ColourKey{}) : toQImage(*output));
+        OutputImage->setCheckerboard(output->hasAlpha(), QColor(204, 204, 204), QColor(255, 255, 255));
+        OutputCaption->setText(caption);
+        OutputCaption->setToolTip(caption);
+        const QSignalBlocker quiet(OutputDepthBox);
+        OutputDepthBox->setCurrentIndex(indexed ? 1 : 0);
+    }
+    if (shown != OutputArea->isVisible()) {
+        OutputArea->setVisible(shown);
+        CompareBar->setVisible(shown);
+        ScrollBox1->linkWith(shown ? OutputArea : nullptr);
+    }
 }
 
 QWidget* MainWindow::buildImageInfo() {
@@ -218,6 +291,8 @@ QWidget* MainWindow::buildReadout() {
     layout->addWidget(Shape1);
     for (QLabel* label : {Label12, Label13, Label14}) layout->addWidget(label);
     layout->addStretch(1);
+    LightBar = new LightControls(row);
+    layout->addWidget(LightBar, 2);
     return row;
 }
 
@@ -232,10 +307,21 @@ void MainWindow::buildStatusBar() {
         panel->setObjectName(QString("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const int needed = panel->fontMetrics().horizontalAdvance(widest[i]) + 8;
-        panel->setFixedWidth(std::max(widths[i], needed));
+        // The file operation's panel takes the width the window gains, so a long report shows whole.
+        if (i == 1)
+            panel->setMinimumWidth(std::max(widths[i], needed));
+        else
+            panel->setFixedWidth(std::max(widths[i], needed));
         statusPanels[i] = panel;
-        bar->addWidget(panel);
+        bar->addWidget(panel, i == 1 ? 1 : 0);
     }
+    ZoomPanel = new QLabel(zoomText(1), bar);
+    ZoomPanel->setObjectName("ZoomPanel");
+    ZoomPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ZoomPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ZoomPanel->setToolTip("Zoom (Ctrl+wheel, Ctrl+plus and minus; Ctrl+0 for 1:1, Ctrl+9 to fit)");
+    ZoomPanel->setFixedWidth(ZoomPanel->fontMetrics().horizontalAdvance("1600%") + 10);
+    bar->addPermanentWidget(ZoomPanel);
 }
 
 void MainWindow::setDisplayedPicture(const Picture* picture) {
@@ -276,13 +362,17 @@ void MainWindow::setPicking(bool picking) {
         Image1->unsetCursor();
 }
 
-void MainWindow::setZoom(double scale) { Image1->setScale(scale); }
+void MainWindow::setZoom(double scale, bool fitted) {
+    // The half of the compare view under the pointer keeps its pixel there.
+    PictureArea* area = OutputArea->isVisible() && OutputArea->pointerInside() ? OutputArea : ScrollBox1;
+    area->showScale(scale, fitted);
+    ZoomPanel->setText(zoomText(scale));
+}
 
 double MainWindow::fitScale() const {
     const Picture& picture = displayedPicture();
-    if (picture.empty()) return 1.0;
     const QSize area = ScrollBox1->maximumViewportSize();
-    return std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+    return wholeFactorFit(picture.width(), picture.height(), area.width(), area.height());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

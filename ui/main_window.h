@@ -14,13 +14,15 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QSlider;
 class QToolButton;
 
 namespace celforge::ui {
 
 class PaletteGrid;
+class PictureArea;
+class CelControls;
+class LightControls;
 class PictureView;
 class Swatch;
 
@@ -41,6 +43,7 @@ public:
         std::function<void(int)> recentChosen;        // openRecent, by its place in the list
         std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
         std::function<void(const std::vector<std::string>&)> filesDropped;  // local files, in drop order
+        std::function<void(bool indexed)> outputDepthChosen;  // the compare view's 16-bit or 8-bit MAT
     };
     void setEvents(Events events) { events_ = std::move(events); }
     // Shows every uncaught error of a handler; the message box by default.
@@ -51,11 +54,16 @@ public:
     void setTransparentDisplay(bool on);
     void refreshPicture();
     void setBackgroundColour(QColor colour);
-    // The picture area's scale, and the scale at which the whole picture would fill the area.
-    void setZoom(double scale);
+    // The picture area's scale (shown in the status bar as "400%"); a fitted picture is centred,
+    // any other change of scale keeps the pixel under the pointer where it is. fitScale is the
+    // largest whole factor at which the whole picture fits the area (less than 1 when it is larger).
+    void setZoom(double scale, bool fitted = false);
     double fitScale() const;
     // Told whenever the picture area changes size.
     std::function<void()> onAreaResized;
+    // The compare view: the output beside the picture, one zoom and one scroll for both, with a
+    // caption saying what it is (or why there is none); null hides it.
+    void showOutput(const Picture* output, const QString& caption, bool indexed);
     void setStatusText(int panel, const QString& text);
     // The File menu's "Recent Files", the latest first; disabled while there are none.
     void setRecentFiles(const std::vector<std::string>& paths);
@@ -81,8 +89,10 @@ public:
     // Controls, named as their objectName.
     PictureView* Image1 = nullptr;
     QWidget* Panel1 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
+    PictureArea* ScrollBox1 = nullptr;
     QSlider* TrackBar1 = nullptr;
+    CelControls* CelBar = nullptr;      // "Cel 3 / 10", Play/Pause, frames per second
+    LightControls* LightBar = nullptr;  // "Light": the row of the light tables shown
     QLabel *Label3 = nullptr, *Label5 = nullptr, *Label6 = nullptr, *Label8 = nullptr, *Label17 = nullptr,
            *Label18 = nullptr;
     QLabel *Label12 = nullptr, *Label13 = nullptr, *Label14 = nullptr;
@@ -90,8 +100,17 @@ public:
     QComboBox* ComboBox1 = nullptr;
     PaletteGrid* gridPalette = nullptr;
     QLabel* statusPanels[3] = {};
+    QLabel* ZoomPanel = nullptr;  // the zoom in force, "400%"
     QAction *AddCell1 = nullptr, *N5 = nullptr, *Paste1 = nullptr, *Paste2 = nullptr;
     QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr, *PreviewinColourMap1 = nullptr;
+    QAction* CompareWithOutput1 = nullptr;
+    // The compare view's right half: the output as Save As would write it, with its caption and
+    // the choice of the 16-bit or the 8-bit MAT.
+    PictureView* OutputImage = nullptr;
+    PictureArea* OutputArea = nullptr;
+    QWidget* CompareBar = nullptr;
+    QLabel* OutputCaption = nullptr;
+    QComboBox* OutputDepthBox = nullptr;
     QMenu *PopupMenu = nullptr, *gridMenu = nullptr, *RecentFiles1 = nullptr;
 
 protected:
@@ -101,6 +120,7 @@ protected:
 
 private:
     QWidget* buildPictureArea();
+    QWidget* buildCompareBar(QWidget* parent);
     QWidget* buildImageInfo();
     QWidget* buildColourMapViewer();
     QWidget* buildReadout();

@@ -80,7 +80,8 @@ void MainWindow::buildMenus() {
              {"ActualSize1", "&Actual Size"},
              {"FitToWindow1", "&Fit to Window"},
              Separator,
-             {"PreviewinColourMap1", "&Preview in Colour Map"}});
+             {"PreviewinColourMap1", "&Preview in Colour Map"},
+             {"CompareWithOutput1", "&Compare with Output"}});
     addItem(bar, {"Options1", "&Options"});
     QMenu* tools = addMenu(bar, "Tools1", "&Tools",
                            {{"AddCell1", "Add Cell"},
@@ -94,6 +95,8 @@ void MainWindow::buildMenus() {
     ViewasTransparent1->setCheckable(true);
     PreviewinColourMap1 = bar->findChild<QAction*>("PreviewinColourMap1");
     PreviewinColourMap1->setCheckable(true);
+    CompareWithOutput1 = bar->findChild<QAction*>("CompareWithOutput1");
+    CompareWithOutput1->setCheckable(true);
     Paste1 = bar->findChild<QAction*>("Paste1");
 }
 

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
+#include <QPaintEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -52,17 +52,26 @@ bool PictureView::pictureAt(QPoint at, QPoint& pixel) const {
     return true;
 }
 
-void PictureView::paintEvent(QPaintEvent*) {
+void PictureView::paintEvent(QPaintEvent* event) {
     if (image_.isNull()) return;
     QPainter painter(this);
+    const QRect exposed = event->rect().intersected(rect());
     if (checkerboard_) {
         constexpr int Square = 8;
-        for (int y = 0; y < height(); y += Square)
-            for (int x = 0; x < width(); x += Square)
-                painter.fillRect(QRect(x, y, Square, Square).intersected(rect()), ((x + y) / Square) % 2 ? light_ : dark_);
+        const int left = exposed.left() / Square * Square, top = exposed.top() / Square * Square;
+        for (int y = top; y <= exposed.bottom(); y += Square)
+            for (int x = left; x <= exposed.right(); x += Square)
+                painter.fillRect(QRect(x, y, Square, Square).intersected(exposed), ((x + y) / Square) % 2 ? light_ : dark_);
     }
+    // The texture pixels the exposed part touches, drawn at their place.
+    const int x0 = std::max(0, static_cast<int>(std::floor(exposed.left() / scale_)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(exposed.top() / scale_)));
+    const int x1 = std::min(image_.width(), static_cast<int>(std::ceil((exposed.right() + 1) / scale_)));
+    const int y1 = std::min(image_.height(), static_cast<int>(std::ceil((exposed.bottom() + 1) / scale_)));
+    if (x1 <= x0 || y1 <= y0) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRectF(0, 0, image_.width() * scale_, image_.height() * scale_), image_);
+    painter.drawImage(QRectF(x0 * scale_, y0 * scale_, (x1 - x0) * scale_, (y1 - y0) * scale_), image_,
+                      QRectF(x0, y0, x1 - x0, y1 - y0));
 }
 
 void PictureView::mouseMoveEvent(QMouseEvent* event) {
@@ -76,13 +85,6 @@ void PictureView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onClick && pictureAt(event->position().toPoint(), pixel))
         onClick(pixel.x(), pixel.y());
     QWidget::mousePressEvent(event);
-}
-
-void PictureView::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
-    if (!(event->modifiers() & Qt::ControlModifier) || delta == 0 || !onZoomWheel) return QWidget::wheelEvent(event);
-    onZoomWheel(delta > 0 ? 1 : -1);
-    event->accept();
 }
 
 Swatch::Swatch(QWidget* parent) : QWidget(parent) { setFixedSize(17, 17); }

@@ -9,7 +9,8 @@
 namespace celforge::ui {
 
 // Draws its image at the zoom scale from the top-left, nearest-neighbour, and takes the scaled
-// image's size. It never fills its own background, so the panel's colour shows around it; with
+// image's size; only the part being repainted is drawn, so a large picture at 16x costs what
+// the screen shows. It never fills its own background, so the panel's colour shows around it; with
 // the checkerboard on, a board lies behind the picture, so left-out pixels stand out.
 class PictureView : public QWidget {
     Q_OBJECT
@@ -29,14 +30,11 @@ public:
     std::function<void(int, int)> onMouseMove;
     // A left-button press on the picture, in picture pixels.
     std::function<void(int, int)> onClick;
-    // Ctrl + wheel: +1 for a step in, -1 for a step out.
-    std::function<void(int)> onZoomWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void fitToImage();

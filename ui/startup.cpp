@@ -129,6 +129,10 @@ MainWindow::Events Program::mainEvents() {
         return taken;
     };
     events.filesDropped = [this](const std::vector<std::string>& paths) { commands->filesDropped(paths); };
+    events.outputDepthChosen = [this](bool indexed) {
+        workspace.CompareOutputIndexed = indexed;
+        workspace.notify(Change::Flags);
+    };
     return events;
 }
 

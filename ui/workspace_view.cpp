@@ -7,9 +7,12 @@
 #include <QSlider>
 
 #include "core/forms/colour_map_preview.h"
+#include "core/forms/document_colour_map.h"
+#include "core/forms/output_preview.h"
 #include "core/system/errors.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
+#include "ui/view_controls.h"
 
 namespace celforge::ui {
 namespace {
@@ -23,27 +26,35 @@ WorkspaceView::WorkspaceView(Workspace& workspace, MainWindow& form, const Optio
     : workspace_(workspace), form_(form), options_(options) {
     form_.setDisplayedPicture(&workspace_.Image1);
     form_.onAreaResized = [this] { showZoom(); };
+    form_.LightBar->onChanged = [this](int) { showPicture(); };
     subscription_ = workspace_.subscribe([this](Change what) { refresh(what); });
     refresh(Change::All);
 }
 
 WorkspaceView::~WorkspaceView() {
     form_.onAreaResized = nullptr;
+    form_.LightBar->onChanged = nullptr;
     workspace_.unsubscribe(subscription_);
 }
 
 void WorkspaceView::refresh(Change what) {
+    if (touches(what, Change::Cels)) lit_.forgetFile();
     if (touches(what, Change::Picture)) showPicture();
     if (touches(what, Change::Slider)) showSlider();
     if (touches(what, Change::Labels)) showLabels();
-    if (touches(what, Change::Flags)) showFlags();
+    if (touches(what, Change::Flags)) {
+        showFlags();
+        const bool compareChanged = workspace_.CompareWithOutput1Checked != shownCompare_.first ||
+                                    workspace_.CompareOutputIndexed != shownCompare_.second;
+        if (compareChanged && !touches(what, Change::Picture)) showPicture();
+    }
     if (touches(what, Change::Status)) showStatus();
     if (touches(what, Change::Title)) form_.setWindowTitle(text(workspace_.Caption));
     if (touches(what, Change::ColourMaps)) showColourMaps();
     if (touches(what, Change::Viewing)) showViewing();
     if (touches(what, Change::Palette)) {
         form_.gridPalette->update();
-        if (workspace_.PreviewinColourMap1Checked && !touches(what, Change::Picture)) showPicture();
+        if (!touches(what, Change::Picture)) showPicture();
     }
 }
 
@@ -59,15 +70,59 @@ void WorkspaceView::showPicture() {
             preview_ = Picture();
         }
     }
+    // An 8-bit picture (or preview, or output) is drawn at the light level chosen.
+    const ColourMap& map = documentColourMap(workspace_);
+    const bool outputLit = showOutput();
+    form_.LightBar->setUnavailable(
+        outputLit ? QString() : QString::fromStdString(lightUnavailableReason(workspace_, *shown, map)));
+    if (const Picture* lit = lit_.lit(workspace_, *shown, map, form_.LightBar->level())) shown = lit;
     if (&form_.displayedPicture() != shown) form_.setDisplayedPicture(shown);
     form_.setTransparentDisplay(workspace_.Image1Transparent);
     showZoom();
 }
 
+namespace {
+
+QString outputCaption(const OutputPreview& output, const Options& options, const ColourMapChooser& chooser) {
+    if (output.picture.format() == PixelFormat::Pal8) {
+        QString caption = "8-bit through " + QString::fromStdString(chooser.text);
+        if (options.DitherBox) caption += ", dithered";
+        if (output.keyedOnEntry) caption += ", transparent";
+        return caption;
+    }
+    return output.transparentBit15 ? "ARGB1555, transparent pixels as checkerboard" : "RGB565";
+}
+
+}  // namespace
+
+// Made again from the picture whenever it, the colour map or a setting changes; a setting that
+// cannot be used (a key box without a number) says so in place of the output.
+bool WorkspaceView::showOutput() {
+    shownCompare_ = {workspace_.CompareWithOutput1Checked, workspace_.CompareOutputIndexed};
+    if (!workspace_.CompareWithOutput1Checked || workspace_.Image1.empty()) {
+        form_.showOutput(nullptr, {}, workspace_.CompareOutputIndexed);
+        return false;
+    }
+    const ColourMap& map = documentColourMap(workspace_);
+    const OutputDepth depth = workspace_.CompareOutputIndexed ? OutputDepth::EightBit : OutputDepth::SixteenBit;
+    try {
+        const OutputPreview output = previewOutput(workspace_.Image1, options_.options(), map, depth);
+        const Picture* coloured = outputLit_.lit(workspace_, output.picture, map, form_.LightBar->level());
+        output_ = shownWithTransparency(output, coloured ? *coloured : output.picture);
+        form_.showOutput(&output_, outputCaption(output, options_.options(), workspace_.ComboBox1),
+                         workspace_.CompareOutputIndexed);
+        return output.picture.format() == PixelFormat::Pal8 && map.light;
+    } catch (const Error& error) {
+        output_ = Picture();
+        form_.showOutput(&output_, QString::fromUtf8(error.what()), workspace_.CompareOutputIndexed);
+        return false;
+    }
+}
+
 // The fitted scale follows the picture and the area; the zoom in force is then shown.
 void WorkspaceView::showZoom() {
     workspace_.Image1Zoom.setFitScale(form_.fitScale());
-    form_.setZoom(workspace_.Image1Zoom.scale());
+    form_.setZoom(workspace_.Image1Zoom.scale(), workspace_.Image1Zoom.fitted());
 }
 
 // The workspace has already applied the slider's rules; its own signals would only echo them.
@@ -78,6 +133,7 @@ void WorkspaceView::showSlider() {
     form_.TrackBar1->setValue(slider.position());
     form_.TrackBar1->setVisible(slider.visible());
     form_.TrackBar1->setEnabled(slider.enabled());
+    form_.CelBar->refresh();
 }
 
 void WorkspaceView::showLabels() {
@@ -95,6 +151,7 @@ void WorkspaceView::showFlags() {
     form_.SaveAlphaChannel1->setEnabled(workspace_.SaveAlphaChannel1Enabled);
     form_.ViewasTransparent1->setChecked(workspace_.ViewasTransparent1Checked);
     form_.PreviewinColourMap1->setChecked(workspace_.PreviewinColourMap1Checked);
+    form_.CompareWithOutput1->setChecked(workspace_.CompareWithOutput1Checked);
     form_.ComboBox1->setEnabled(workspace_.ComboBox1.enabled);
     form_.setRecentFiles(workspace_.RecentFiles);
 }

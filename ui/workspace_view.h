@@ -1,7 +1,10 @@
 #pragma once
 // Binds the main window to the Workspace: every workspace field is shown by the control of its
 // name, refreshed when the workspace reports a change that touches it.
+#include <utility>
+
 #include "core/format/picture.h"
+#include "core/forms/light_view.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
 
@@ -28,11 +31,17 @@ private:
     void showColourMaps();
     void showViewing();
     void showZoom();
+    // The compare view's right half, and whether light levels apply to it.
+    bool showOutput();
 
     Workspace& workspace_;
     MainWindow& form_;
     const OptionsForm& options_;
     Picture preview_;  // what the picture area shows while the preview is on
+    LitDisplay lit_;   // the picture at the light level of the "Light" slider
+    LitDisplay outputLit_;
+    Picture output_;   // the compare view's output as drawn
+    std::pair<bool, bool> shownCompare_{false, false};  // compare on, 8-bit: as last shown
     int subscription_ = 0;
 };
 

@@ -22,12 +22,22 @@ std::string loadedText(const char* kind, std::uint64_t start, std::uint64_t end)
     return std::string(kind) + " loaded in " + std::to_string(end - start) + "mS";
 }
 
+// ", fitted 300x200 to 256x256" when the fit to powers of two changed the picture's size, so the
+// user knows why the texture is not the size of the file.
+std::string fittedText(int width, int height, const Picture& fitted) {
+    if (fitted.width() == width && fitted.height() == height) return {};
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    return ", fitted " + size(width, height) + " to " + size(fitted.width(), fitted.height());
+}
+
 // The picture just read becomes the one cel at its own size; the display shows it, or its
 // power-of-two fit when auto-resize is on.
 void showOpenedPicture(Workspace& ws, const Options& options, const std::string& status, Picture picture) {
     ws.startcellist(status, picture);
     ws.Label3 = std::to_string(ws.ImageList1.count());
+    const int width = picture.width(), height = picture.height();
     ws.Image1 = options.CheckBox2 ? fitpow2(std::move(picture), options) : std::move(picture);
+    ws.StatusBar1[1] += fittedText(width, height, ws.Image1);
     ws.Label6 = std::to_string(ws.Image1.width());
     ws.Label5 = std::to_string(ws.Image1.height());
     // 24 bits per pixel, or 32 for a picture with alpha, which the MAT writer and the
@@ -86,9 +96,10 @@ void openGif(Workspace& ws, Host& host, const Options& options, const std::strin
 }  // namespace
 
 void showOpenedCels(Workspace& ws, const Options& options, const std::string& status, std::vector<Picture> cels) {
+    const int width = cels[0].width(), height = cels[0].height();
     if (options.CheckBox2)
         for (Picture& cel : cels) cel = fitpow2(std::move(cel), options);
-    ws.startcellist(status, cels[0]);
+    ws.startcellist(status + fittedText(width, height, cels[0]), cels[0]);
     for (std::size_t k = 1; k < cels.size(); ++k) ws.ImageList1.insert(ws.ImageList1.count(), cels[k]);
     ws.Label3 = std::to_string(ws.ImageList1.count());
     ws.updatecelslider();
@@ -147,7 +158,12 @@ void MainForm::openChosenPicture(const std::string& path) {
         openGif(ws, host, OptionsForm1.options(), path);
     else
         opened = false;
-    if (opened) rememberOpened(path);
+    if (opened) {
+        rememberOpened(path);
+        // A new picture starts fitted: the zoom of the one before does not carry over.
+        ws.Image1Zoom.fitToArea();
+        ws.notify(Change::Viewing);
+    }
     showFileInTitle(ws, path);
     host.setBusyCursor(false);
 }

@@ -26,6 +26,11 @@ void MainForm::PreviewinColourMap1Click() {
     ws.notify(Change::Flags | Change::Picture);
 }
 
+void MainForm::CompareWithOutput1Click() {
+    ws.CompareWithOutput1Checked = !ws.CompareWithOutput1Checked;
+    ws.notify(Change::Flags);
+}
+
 void MainForm::BackGroundColor1Click() {
     const std::optional<Rgb> chosen = host.chooseColour(ColorDialog1);
     if (!chosen) return;

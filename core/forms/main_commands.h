@@ -38,12 +38,13 @@ inline constexpr MainCommand MainCommands[] = {
     {"SaveAlphaChannel1Click", &MainForm::SaveAlphaChannel1Click, {"SaveAlphaChannel1"}, {}},
     {"ViewasTransparent1Click", &MainForm::ViewasTransparent1Click, {"ViewasTransparent1"}, {}},
     {"PreviewinColourMap1Click", &MainForm::PreviewinColourMap1Click, {"PreviewinColourMap1"}, {}},
+    {"CompareWithOutput1Click", &MainForm::CompareWithOutput1Click, {"CompareWithOutput1"}, {}},
     {"HelpAbout", &MainForm::HelpAbout, {"HelpAboutItem", "SpeedButton3"}, {"F1"}},
     {"BackGroundColor1Click", &MainForm::BackGroundColor1Click, {"BackGroundColor1"}, {}},
     {"ZoomIn1Click", &MainForm::ZoomIn1Click, {"ZoomIn1"}, {"Ctrl++", "Ctrl+="}},
     {"ZoomOut1Click", &MainForm::ZoomOut1Click, {"ZoomOut1"}, {"Ctrl+-"}},
     {"ActualSize1Click", &MainForm::ActualSize1Click, {"ActualSize1"}, {"Ctrl+0"}},
-    {"FitToWindow1Click", &MainForm::FitToWindow1Click, {"FitToWindow1"}, {}},
+    {"FitToWindow1Click", &MainForm::FitToWindow1Click, {"FitToWindow1"}, {"Ctrl+9"}},
 };
 
 }  // namespace celforge

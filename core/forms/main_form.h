@@ -71,6 +71,7 @@ public:
     void ViewTiled1Click();
     void ViewasTransparent1Click();
     void PreviewinColourMap1Click();
+    void CompareWithOutput1Click();
     void BackGroundColor1Click();
     void SaveAlphaChannel1Click();
     void Image1MouseMove(int x, int y);
@@ -139,6 +140,11 @@ void showOpenedCels(Workspace& ws, const Options& options, const std::string& st
 // uses keep what the user chose last.
 void prepareDialog(FileDialog& dialog, FileDialog::Kind kind, const std::string& filter, const std::string& defaultExt,
                    const std::string& fileName = "");
+
+// The colour-map chooser's entries beside the games' "(Jedi)" and "(MotS)" ones: the built-in
+// map, listed from start-up on; the maps of the container open in the Container View,
+// "(demo_2.gob)dflt.cmp", while it is open; and the maps opened from files, "(File)level.cmp".
+inline constexpr const char* BuiltInColourMapEntry = "(Built-in) default";
 
 inline constexpr const char* PickKeyPrompt = "Click the picture to pick the key";
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/format/picture.h"
@@ -93,9 +94,11 @@ private:
 };
 
 struct ColourMapChooser {
-    std::vector<std::string> items;  // "(Jedi)dflt.cmp", "(MotS)...", "(File)level.cmp"
+    std::vector<std::string> items;  // "(Jedi)dflt.cmp", "(MotS)...", "(File)level.cmp", "(res.gob)x.cmp"
     // The colour maps opened from files, listed as "(File)" and their file name: entry -> path.
     std::map<std::string, std::string> files;
+    // The colour maps of the container open in the Container View: entry -> (container, stored name).
+    std::map<std::string, std::pair<std::string, std::string>> containerMaps;
     std::string text = "None";
     int itemIndex = -1;  // the entry selected, -1 for none
     bool enabled = true;
@@ -147,6 +150,11 @@ public:
     // View > "Preview in Colour Map": the picture area shows the picture as an 8-bit MAT save
     // would write it (previewInColourMap), the picture itself staying as it is.
     bool PreviewinColourMap1Checked = false;
+    // View > "Compare with Output": beside the picture, with one zoom and one scroll, the MAT
+    // Save As would write with the settings of the moment, decoded from the writer's bytes; the
+    // output compared is the 8-bit MAT against the colour map, or the 16-bit one (told as Flags).
+    bool CompareWithOutput1Checked = false;
+    bool CompareOutputIndexed = false;
 
     // Viewing tools beside the workspace: the background behind the picture and the readout
     // of the pixel under the mouse.

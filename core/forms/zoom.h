@@ -1,6 +1,8 @@
 #pragma once
-// The scale of the main window's picture area: fitted to the area, or one of the whole steps
-// from 1:1 to 16x, drawn with nearest-neighbour pixels so every texture pixel stays a square.
+// The scale of the main window's picture area: fitted to the area (the largest whole factor at
+// which the picture fits, or smaller than 1:1 for a picture larger than the area), or one of the
+// whole steps from 1:1 to 16x, drawn with nearest-neighbour pixels so every texture pixel stays a
+// square of one size.
 #include <array>
 
 namespace celforge {
@@ -12,8 +14,8 @@ public:
     bool fitted() const { return fit_; }
     // The scale in force: the fitted scale while fitted, else the step.
     double scale() const { return fit_ ? fitScale_ : factor_; }
-    // The scale at which the whole picture fills the area (at most 16x); the view keeps it
-    // up to date, so zooming from the fitted view goes on from what the user sees.
+    // The scale of the fitted view (wholeFactorFit of the picture in the area); the view keeps
+    // it up to date, so zooming from the fitted view goes on from what the user sees.
     void setFitScale(double scale);
 
     // The next step above the scale in force (16x at most).

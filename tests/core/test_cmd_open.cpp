@@ -91,6 +91,7 @@ TEST_F(OpenImage, ABitmapBecomesTheOneCelAndTheDisplayedPicture) {
 
 TEST_F(OpenImage, AutoResizeShowsAFittedCopyWhileCelZeroKeepsTheFileSize) {
     const std::string path = bitmap("odd.bmp", 100, 60, 3);
+    host.ticks({10, 14});
     open(path);
     ASSERT_EQ(ws.ImageList1.count(), 1);
     EXPECT_EQ(ws.ImageList1.cels()[0], patternPicture(100, 60, 3));
@@ -98,10 +99,15 @@ TEST_F(OpenImage, AutoResizeShowsAFittedCopyWhileCelZeroKeepsTheFileSize) {
     EXPECT_EQ(ws.Image1.width(), 128);
     EXPECT_EQ(ws.Label6, "128");
     EXPECT_EQ(ws.Label5, "64");
+    EXPECT_EQ(ws.StatusBar1[1], "bmp loaded in 4mS, fitted 100x60 to 128x64") << "the status says why the size changed";
+    EXPECT_TRUE(ws.Image1Zoom.fitted()) << "a new picture starts fitted to the area";
 
     store.values["BMP_RESIZE"] = "0";  // Open Image re-reads the stored flag
+    ws.Image1Zoom.zoomIn();
     open(path);
     EXPECT_EQ(ws.Image1, patternPicture(100, 60, 3));
+    EXPECT_EQ(ws.StatusBar1[1].find("fitted"), std::string::npos);
+    EXPECT_TRUE(ws.Image1Zoom.fitted()) << "the zoom of the picture before does not carry over";
     EXPECT_EQ(ws.Label6, "100");
     EXPECT_EQ(ws.Label5, "60");
     EXPECT_TRUE(host.messages.empty());

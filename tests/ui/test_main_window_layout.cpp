@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "mat_builder.h"
 #include "settings_sandbox.h"
 #include "ui/main_window.h"
+#include "ui/picture_area.h"
 #include "ui/picture_view.h"
 #include "ui/startup.h"
 #include "window_geometry.h"
@@ -150,9 +150,10 @@ private slots:
         QTest::keyClick(&main, Qt::Key_Minus, Qt::ControlModifier);  // 1:1 is the smallest whole step
         QCOMPARE(main.Image1->size(), QSize(16, 16));
         trigger(main, "FitToWindow1");
-        // The whole picture in the area, at most 16x.
+        // The whole picture in the area at the largest whole factor, at most 16x, so every
+        // texture pixel is a square of one size.
         const QSize area = main.ScrollBox1->maximumViewportSize();
-        const int fitted = std::min({area.width(), area.height(), 16 * 16});
+        const int fitted = 16 * std::min({area.width() / 16, area.height() / 16, 16});
         QCOMPARE(main.Image1->size(), QSize(fitted, fitted));
         // From the fitted view, a step in goes past it.
         trigger(main, "ZoomIn1");
