@@ -2,7 +2,9 @@
 #include "ui/container_view.h"
 
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSettings>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/zoom_pan.h"
 #include "core/system/errors.h"
 #include "ui/elided_label.h"
 #include "ui/picture_image.h"
@@ -26,15 +29,16 @@ void ContainerPreview::setImage(QImage image) {
     update();
 }
 
+// Centred, at the largest whole factor that fits the panel, or shrunk keeping its aspect when it
+// is larger than the panel, so a tall or wide texture is never cut at any window size.
 QRect ContainerPreview::pictureRect() const {
-    if (image_.isNull()) return {};
-    QSize shown = image_.size();
-    if (shown.width() > width() || shown.height() > height()) shown = image_.size().scaled(size(), Qt::KeepAspectRatio);
-    return QRect(QPoint(0, 0), shown.expandedTo(QSize(1, 1)));
+    if (image_.isNull() || width() <= 0 || height() <= 0) return {};
+    const double scale = wholeFactorFit(image_.width(), image_.height(), width(), height());
+    const QSize shown(std::max(1, static_cast<int>(image_.width() * scale)), std::max(1, static_cast<int>(image_.height() * scale)));
+    return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
 }
 
-// At its own size from the top-left corner; a picture larger than the panel is shrunk to fit,
-// nearest-neighbour, so its pixels stay sharp. The labels give its real size.
+// Nearest-neighbour, so its pixels stay sharp. The labels give its real size.
 void ContainerPreview::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
@@ -65,6 +69,8 @@ const InfoRow InfoRows[] = {
 constexpr QSize Designed(373, 348);
 constexpr int ListWidth = 177;
 constexpr QSize PanelSize(186, 183);
+
+QSettings userSettings() { return QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")); }
 
 ElidedLabel* boundLabel(const char* name, QWidget* parent) {
     auto* label = new ElidedLabel(parent);
@@ -102,6 +108,12 @@ ContainerView::ContainerView(GobView& logic, QWidget* parent)
 }
 
 QLayout* ContainerView::buildList() {
+    FilterBox = new QLineEdit(this);
+    FilterBox->setObjectName(QStringLiteral("FilterBox"));
+    FilterBox->setPlaceholderText(QStringLiteral("Filter by name"));
+    FilterBox->setClearButtonEnabled(true);
+    connect(FilterBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { reportErrors([&] { logic_.FilterBoxChange(text.toStdString()); }); });
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setMinimumWidth(ListWidth);
@@ -127,9 +139,20 @@ QLayout* ContainerView::buildList() {
     auto* edits = new QHBoxLayout;
     edits->addWidget(AddFiles);
     edits->addWidget(RemoveEntry);
+    CloseAfterLoad = new QCheckBox(QStringLiteral("Close after Load"), this);
+    CloseAfterLoad->setObjectName(QStringLiteral("CloseAfterLoad"));
+    const bool closes = userSettings().value(QStringLiteral("CLOSE_AFTER_LOAD"), QStringLiteral("0")).toString() == "1";
+    CloseAfterLoad->setChecked(closes);
+    logic_.CloseAfterLoad = closes;
+    connect(CloseAfterLoad, &QCheckBox::toggled, this, [this](bool on) {
+        logic_.CloseAfterLoad = on;
+        userSettings().setValue(QStringLiteral("CLOSE_AFTER_LOAD"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     auto* column = new QVBoxLayout;
+    column->addWidget(FilterBox);
     column->addWidget(ListBox1, 1);
     column->addWidget(Button1);
+    column->addWidget(CloseAfterLoad);
     column->addLayout(edits);
     column->addSpacing(8);
     column->addWidget(buildFormatChoice());
@@ -142,14 +165,14 @@ QWidget* ContainerView::buildFormatChoice() {
     ConvertAllFormat = new QComboBox(this);
     ConvertAllFormat->setObjectName(QStringLiteral("ConvertAllFormat"));
     ConvertAllFormat->addItems({QStringLiteral("as BMP"), QStringLiteral("as PNG")});
-    const bool png = QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).value(QStringLiteral("CONVERT_ALL"), QStringLiteral("BMP")).toString() == "PNG";
+    const bool png = userSettings().value(QStringLiteral("CONVERT_ALL"), QStringLiteral("BMP")).toString() == "PNG";
     ConvertAllFormat->setCurrentIndex(png ? 1 : 0);
     logic_.ConvertAllAsPng = png;
     Button2->setText(png ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
     connect(ConvertAllFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
         logic_.ConvertAllAsPng = index == 1;
         Button2->setText(index == 1 ? QStringLiteral("Convert All to PNG") : QStringLiteral("Convert All to Bitmap"));
-        QSettings(QStringLiteral("Brindlecast"), QStringLiteral("Celforge")).setValue(QStringLiteral("CONVERT_ALL"), index == 1 ? QStringLiteral("PNG") : QStringLiteral("BMP"));
+        userSettings().setValue(QStringLiteral("CONVERT_ALL"), index == 1 ? QStringLiteral("PNG") : QStringLiteral("BMP"));
     });
     return ConvertAllFormat;
 }
@@ -205,6 +228,9 @@ void ContainerView::refresh() {
         for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setToolTip(items[i]);
     }
     ListBox1->setCurrentRow(logic_.ListBox1.itemIndex);
+    if (FilterBox->text().toStdString() != logic_.FilterBox) FilterBox->setText(QString::fromStdString(logic_.FilterBox));
+    // Convert All's dialog may have changed the format.
+    if (ConvertAllFormat->currentIndex() != (logic_.ConvertAllAsPng ? 1 : 0)) ConvertAllFormat->setCurrentIndex(logic_.ConvertAllAsPng ? 1 : 0);
     Image1->setImage(toQImage(logic_.Image1));
     refreshing_ = false;
 }

@@ -16,6 +16,8 @@ class QLayout;
 class QListWidget;
 class QPushButton;
 class QComboBox;
+class QCheckBox;
+class QLineEdit;
 class QGroupBox;
 class QFrame;
 
@@ -23,8 +25,8 @@ namespace celforge::ui {
 
 class ElidedLabel;
 
-// The preview: the picture at its own size from the top-left corner, or shrunk to fit the
-// panel (nearest-neighbour, keeping its aspect) when it is larger.
+// The preview: the picture centred at the largest whole factor that fits the panel, or shrunk
+// to fit (nearest-neighbour, keeping its aspect) when it is larger.
 class ContainerPreview : public QWidget {
     Q_OBJECT
 public:
@@ -64,7 +66,9 @@ private:
 
     GobView& logic_;
     ElidedLabel* Label1 = nullptr;
+    QLineEdit* FilterBox = nullptr;  // narrows the list by name as the user types
     QListWidget* ListBox1 = nullptr;
+    QCheckBox* CloseAfterLoad = nullptr;  // kept in the settings
     QGroupBox* GroupBox1 = nullptr;
     QFrame* Panel1 = nullptr;
     ContainerPreview* Image1 = nullptr;

@@ -1,6 +1,10 @@
 #include "ui/file_dialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <algorithm>
 
 #include "core/system/paths.h"
 
@@ -12,6 +16,7 @@ QString toQt(const std::string& text) { return QString::fromStdString(text); }
 QFileDialog::FileMode fileMode(FileDialog::Kind kind) {
     switch (kind) {
     case FileDialog::Kind::OpenMultiple: return QFileDialog::ExistingFiles;
+    case FileDialog::Kind::Folder: return QFileDialog::Directory;
     // A typed name need not exist: the command that reads it reports a missing file itself.
     default: return QFileDialog::AnyFile;
     }
@@ -58,10 +63,26 @@ std::string withDefaultExtension(const std::string& path, const std::string& def
     return path + (defaultExt.front() == '.' ? defaultExt : "." + defaultExt);
 }
 
+// A folder dialog lists no file types; its types are a choice of format in a row of its own.
+QComboBox* addFormatChoice(QFileDialog& qt, const FileDialog& dialog, const QStringList& filters) {
+    auto* grid = qobject_cast<QGridLayout*>(qt.layout());
+    if (!grid || filters.isEmpty()) return nullptr;
+    auto* formats = new QComboBox(&qt);
+    formats->setObjectName("FormatChoice");
+    formats->addItems(filters);
+    formats->setCurrentIndex(std::clamp(dialog.filterIndex, 1, static_cast<int>(filters.size())) - 1);
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QObject::tr("Format:"), &qt), row, 0);
+    grid->addWidget(formats, row, 1, 1, grid->columnCount() - 1);
+    return formats;
+}
+
 bool runFileDialog(QWidget* parent, FileDialog& dialog) {
     QFileDialog qt(parent, toQt(dialog.title));
     const QStringList filters = qtNameFilters(dialog.filter);
-    prepare(qt, dialog, filters);
+    const bool folder = dialog.kind == FileDialog::Kind::Folder;
+    prepare(qt, dialog, folder ? QStringList() : filters);
+    QComboBox* formats = folder ? addFormatChoice(qt, dialog, filters) : nullptr;
     QObject::connect(&qt, &QFileDialog::filterSelected, &qt, [&](const QString& chosen) {
         dialog.filterIndex = static_cast<int>(filters.indexOf(chosen)) + 1;
         if (dialog.onTypeChange) dialog.onTypeChange(dialog);
@@ -73,8 +94,8 @@ bool runFileDialog(QWidget* parent, FileDialog& dialog) {
         dialog.fileNames.push_back(withDefaultExtension(chosen.toStdString(), dialog.defaultExt));
     if (dialog.fileNames.empty()) return false;
     dialog.fileName = dialog.fileNames.front();
-    dialog.initialDir = folderPart(dialog.fileName);
-    const qsizetype type = filters.indexOf(qt.selectedNameFilter());
+    dialog.initialDir = dialog.kind == FileDialog::Kind::Folder ? dialog.fileName : folderPart(dialog.fileName);
+    const qsizetype type = formats ? formats->currentIndex() : filters.indexOf(qt.selectedNameFilter());
     if (type >= 0) dialog.filterIndex = static_cast<int>(type) + 1;
     return true;
 }

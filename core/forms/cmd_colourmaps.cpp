@@ -38,6 +38,12 @@ void MainForm::ComboBox1Change() {
     // Only a listed entry names a colour map; text typed into the box is never read.
     const std::string entry =
         index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : "";
+    if (entry == BuiltInColourMapEntry) return takeColourMap(ColourMap{DefaultPalette()});
+    if (const auto inContainer = ws.ComboBox1.containerMaps.find(entry); inContainer != ws.ComboBox1.containerMaps.end()) {
+        std::optional<ColourMap> chosen = readgobcmp(inContainer->second.first, inContainer->second.second);
+        if (!chosen) return ws.notify(Change::Palette);
+        return takeColourMap(*chosen);
+    }
     const std::string prefix = entry.substr(0, PrefixLength);
     if (prefix == FilePrefix) {
         const auto file = ws.ComboBox1.files.find(entry);

@@ -50,6 +50,9 @@ void MainForm::FormCreate(const MachineRegistry& registry, SettingsStore& settin
     settings_ = &settings;
     ws.RecentFiles = readRecentFiles(settings);
     lastFolder_ = readLastFolder(settings);
+    // The built-in colour map is always at hand, game or no game.
+    ws.ComboBox1.items.push_back(BuiltInColourMapEntry);
+    ws.notify(Change::ColourMaps);
     const std::string jk = findInstallPath(registry, settings, JkRegistryKey, JkInstallPathSetting);
     if (!jk.empty()) {
         ws.JkInstallPath = jk;

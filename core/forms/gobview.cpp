@@ -1,10 +1,13 @@
 #include "core/forms/gobview.h"
 
+#include <algorithm>
+
 #include "core/format/colormap.h"
 #include "core/format/container.h"
 #include "core/format/gob_export.h"
 #include "core/format/level_colour_map.h"
 #include "core/forms/active_palette.h"
+#include "core/forms/name_filter.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -34,6 +37,7 @@ class HostExportSink : public GobExportSink {
 public:
     HostExportSink(Host& host, Workspace& ws) : host_(host), ws_(ws) {}
     void starting(int count) override {
+        count_ = count;
         host_.setBusyCursor(true);
         host_.showWindow(Window::BatchOutput);
         host_.batchSetProgressMax(count);
@@ -42,9 +46,14 @@ public:
     void colourMapChosen(const LevelColourMap& colours) override { takeContainerColourMap(ws_, colours); }
     void logLine(const std::string& line) override { host_.batchAppendLine(line); }
     void itemDone() override { host_.processEvents(); }
-    void finished() override { host_.setBusyCursor(false); }
+    // The bar stands at its end when the work does.
+    void finished() override {
+        host_.batchSetProgressPosition(count_);
+        host_.setBusyCursor(false);
+    }
 
 private:
+    int count_ = 0;
     Host& host_;
     Workspace& ws_;
 };
@@ -64,15 +73,34 @@ void GobView::changed() {
     if (changed_) changed_();
 }
 
+// The chooser lists the colour maps of the container shown, in place of those of the one before.
+static void listContainerColourMaps(Workspace& ws, const std::string& container, const std::vector<std::string>& maps) {
+    ColourMapChooser& chooser = ws.ComboBox1;
+    for (const auto& [entry, where] : chooser.containerMaps)
+        chooser.items.erase(std::remove(chooser.items.begin(), chooser.items.end(), entry), chooser.items.end());
+    chooser.containerMaps.clear();
+    for (const std::string& stored : maps) {
+        const std::string entry = "(" + fileNamePart(container) + ")" + fileNamePart(stored);
+        if (chooser.containerMaps.count(entry)) continue;
+        chooser.containerMaps[entry] = {container, fileNamePart(stored)};
+        chooser.items.push_back(entry);
+    }
+    ws.notify(Change::ColourMaps);
+}
+
 void GobView::opengob(const std::string& path) {
     std::vector<std::string> mats;
+    std::vector<std::string> maps;
     const GobHeader header = readgobdir(path, gobMagicErrorFor(path), [&](const GobEntry& entry) {
         if (matchesExtension(entry, ".MAT")) mats.push_back(entry.name);
+        if (matchesExtension(entry, ".CMP")) maps.push_back(entry.name);
         return Visit::Continue;
     });
+    listContainerColourMaps(ws_, path, maps);
     Label3 = std::to_string(header.entryCount);
     ListBox1.clear();
-    ListBox1.items = std::move(mats);
+    allMats_ = std::move(mats);
+    ListBox1.items = namesMatching(allMats_, FilterBox);
     changed();
 }
 
@@ -96,7 +124,19 @@ void GobView::FormShow() {
 
 void GobView::FormClose() {
     ListBox1.clear();
+    allMats_.clear();
     visible_ = false;
+    changed();
+}
+
+void GobView::FilterBoxChange(const std::string& text) {
+    FilterBox = text;
+    const int index = ListBox1.itemIndex;
+    const std::string selected =
+        index >= 0 && static_cast<std::size_t>(index) < ListBox1.items.size() ? ListBox1.items[static_cast<std::size_t>(index)] : "";
+    ListBox1.items = namesMatching(allMats_, FilterBox);
+    const auto still = std::find(ListBox1.items.begin(), ListBox1.items.end(), selected);
+    ListBox1.itemIndex = selected.empty() || still == ListBox1.items.end() ? -1 : static_cast<int>(still - ListBox1.items.begin());
     changed();
 }
 
@@ -148,19 +188,34 @@ void GobView::Button1Click() {
     ws_.Label5 = Label17;
     ws_.Label8 = Label15;
     ws_.Label3.assign(1, '1');  // plain "= \"1\"" trips a false -Wrestrict in GCC 12
-    ws_.notify(Change::Picture | Change::Labels);
+    // A texture taken in starts fitted to the picture area, as an opened file does.
+    ws_.Image1Zoom.fitToArea();
+    ws_.notify(Change::Picture | Change::Labels | Change::Viewing);
     loading_ = false;
     loadedShown_ = true;
+    // The window stays for the next texture unless the user asked for it to close.
+    if (!CloseAfterLoad) return changed();
     Image1.clear();
     host_.hideWindow(Window::ContainerView);
     FormClose();
 }
 
+// Asks where and in which format, starting at the folder beside the container that carries its
+// name; cancelling converts nothing.
 void GobView::Button2Click() {
     const std::string container = Label1;
+    OpenDialogConvert.kind = FileDialog::Kind::Folder;
+    OpenDialogConvert.title = "Convert All to";
+    OpenDialogConvert.filter = "Windows Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png";
+    OpenDialogConvert.defaultExt.clear();
+    OpenDialogConvert.filterIndex = ConvertAllAsPng ? 2 : 1;
+    OpenDialogConvert.initialDir = folderPart(container);
+    OpenDialogConvert.fileName = exportFolder(container);
+    if (!host_.runDialog(OpenDialogConvert)) return;
+    ConvertAllAsPng = OpenDialogConvert.filterIndex == 2;
     GobExportRequest request;
     request.container = container;
-    request.folder = exportFolder(container);
+    request.folder = OpenDialogConvert.fileName;
     request.png = ConvertAllAsPng;
     request.count = static_cast<int>(ListBox1.items.size());
     request.itemAt = [this](int i) -> std::optional<std::string> {
@@ -170,6 +225,7 @@ void GobView::Button2Click() {
     request.gameColourMaps = gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath);
     HostExportSink sink(host_, ws_);
     exportgobmats(sink, request);
+    changed();
 }
 
 }  // namespace celforge

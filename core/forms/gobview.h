@@ -49,8 +49,13 @@ public:
     std::string Label16;  // of its first texture
     std::string Label13 = "Height:";
     std::string Label17;
-    ListBox ListBox1;  // stored names of the MAT entries, in directory order
+    ListBox ListBox1;  // stored names of the MAT entries holding the filter's text, in directory order
+    // The filter box above the list: only entries whose names hold this text are listed.
+    std::string FilterBox;
+    // "Close after Load": Load also closes the window (kept in the settings by the window).
+    bool CloseAfterLoad = false;
     bool ConvertAllAsPng = false;  // Convert All writes PNG files instead of BMP
+    FileDialog OpenDialogConvert;  // Convert All's destination folder and format
     Picture Image1;    // the preview
 
     bool visible() const { return visible_; }
@@ -66,6 +71,9 @@ public:
     // The user closed the window: the list is emptied and the window hidden.
     void FormClose();
     void ListBox1Click();
+    // The filter's text changed: the list holds the matching entries, the selection kept when it
+    // still is listed.
+    void FilterBoxChange(const std::string& text);
     void Button1Click();
     void Button2Click();
     // Add Files...: the files chosen go into the container shown (a MAT as mat\NAME, a CMP as
@@ -98,6 +106,7 @@ private:
     int subscription_ = 0;
     std::function<void()> changed_;
     GameColourMaps gameColourMaps_;
+    std::vector<std::string> allMats_;  // every MAT entry of the container, before the filter
 };
 
 }  // namespace celforge

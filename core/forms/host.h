@@ -15,7 +15,8 @@ namespace celforge {
 // A file dialog's settings and memory. Each dialog of the program is one long-lived instance,
 // so its last file name, file type and folder carry over between uses.
 struct FileDialog {
-    enum class Kind { Open, OpenMultiple, Save, OpenPicture };
+    // Folder: fileName is the folder chosen (proposed before); the filter's types are a choice of format.
+    enum class Kind { Open, OpenMultiple, Save, OpenPicture, Folder };
     Kind kind = Kind::Open;
     std::string title;
     std::string filter;       // "Description|*.a;*.b|Other|*.c"

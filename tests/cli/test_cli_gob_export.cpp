@@ -89,6 +89,7 @@ TEST(CliGobExport, GivesTheSameFilesAsTheWindowWhateverColourMapTheWindowHeld) {
         ASSERT_EQ(ActivePalette(), seededPalette(11));
         rig.host.accept(container);
         rig.run(&MainForm::OpenGOBGOO1Click);
+        rig.host.accept(dir.file("demo_2"));
         rig.runView(&GobView::Button2Click);
         ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages.front();
 

@@ -51,7 +51,7 @@ TEST(FormCreate, ListsBothGamesColourMapsFirstGameFirst) {
     CommandRig rig;
     rig.ws.ComboBox1.items = {"(Jedi)kept.cmp"};  // appended after, never sorted
     formCreate(rig, wine.registry());
-    EXPECT_EQ(rig.ws.ComboBox1.items, (std::vector<std::string>{"(Jedi)kept.cmp", "(Jedi)dflt.cmp", "(Jedi)01narsh.CmP",
+    EXPECT_EQ(rig.ws.ComboBox1.items, (std::vector<std::string>{"(Jedi)kept.cmp", BuiltInColourMapEntry, "(Jedi)dflt.cmp", "(Jedi)01narsh.CmP",
                                                                 "(Jedi)slash.cmp", "(MotS)m4escape.cmp"}));
     EXPECT_EQ(rig.ws.JkInstallPath, wine.folder("Games/Jedi"));
     EXPECT_EQ(rig.ws.MotsInstallPath, wine.folder("Games/Mots"));
@@ -67,15 +67,15 @@ TEST(FormCreate, SkipsGamesThatAreNotFound) {
         std::vector<std::string> items;
     };
     const Case cases[] = {
-        {"neither game", [](WinePrefix&) {}, {}},
+        {"neither game: the built-in map only", [](WinePrefix&) {}, {BuiltInColourMapEntry}},
         {"only the second game", [](WinePrefix& w) { w.game(MotsRegistryKey, "Mots", "RESOURCE/JKMRES.GOO", motsContainer()); },
-         {"(MotS)m4escape.cmp"}},
+         {BuiltInColourMapEntry, "(MotS)m4escape.cmp"}},
         {"a key without its value, an install path that is no folder",
          [](WinePrefix& w) {
              w.rawKey(JkRegistryKey, "\"Version\"=\"1\"\n");
              w.rawKey(MotsRegistryKey, "\"Install Path\"=\"C:\\\\Nowhere\"\n");
          },
-         {}},
+         {BuiltInColourMapEntry}},
     };
     for (const Case& c : cases) {
         WinePrefix wine;
@@ -84,7 +84,7 @@ TEST(FormCreate, SkipsGamesThatAreNotFound) {
         formCreate(rig, wine.registry());
         EXPECT_EQ(rig.ws.ComboBox1.items, c.items) << c.what;
         EXPECT_EQ(rig.ws.JkInstallPath, "") << c.what;
-        EXPECT_EQ(rig.ws.MotsInstallPath.empty(), c.items.empty()) << c.what;
+        EXPECT_EQ(rig.ws.MotsInstallPath.empty(), c.items.size() == 1) << c.what;
         EXPECT_EQ(rig.form.OpenDialog1.initialDir, "") << c.what;
         expectStartState(rig);
     }
@@ -98,9 +98,10 @@ TEST(FormCreate, AContainerThatFailsEndsStartUpWithItsMessage) {
         std::vector<std::string> items;  // those listed before the failure stay
     };
     const Case cases[] = {
-        {"wrong magic", GobBuilder().magic("GOB!").add("a.cmp", {}).build(), "not a GOB 2.0 file", {}},
-        {"directory cut short", GobBuilder().add("a.cmp", {}).announce(3).build(), "Read beyond end of file", {"(Jedi)a.cmp"}},
-        {"no container", {}, "File not found", {}},
+        {"wrong magic", GobBuilder().magic("GOB!").add("a.cmp", {}).build(), "not a GOB 2.0 file", {BuiltInColourMapEntry}},
+        {"directory cut short", GobBuilder().add("a.cmp", {}).announce(3).build(), "Read beyond end of file",
+         {BuiltInColourMapEntry, "(Jedi)a.cmp"}},
+        {"no container", {}, "File not found", {BuiltInColourMapEntry}},
     };
     for (const Case& c : cases) {
         WinePrefix wine;
@@ -130,7 +131,7 @@ TEST(FormCreate, TheUsersSettingsOverrideTheRegistry) {
     rig.settings.values[JkInstallPathSetting] = own.path().string();
     rig.settings.values[MotsInstallPathSetting] = own.file("not-there");  // a wrong setting is not replaced
     formCreate(rig, wine.registry());
-    EXPECT_EQ(rig.ws.ComboBox1.items, std::vector<std::string>{"(Jedi)own.cmp"});
+    EXPECT_EQ(rig.ws.ComboBox1.items, (std::vector<std::string>{BuiltInColourMapEntry, "(Jedi)own.cmp"}));
     EXPECT_EQ(rig.ws.JkInstallPath, own.path().string());
     EXPECT_EQ(rig.ws.MotsInstallPath, "");
     EXPECT_TRUE(rig.host.messages.empty());
@@ -198,6 +199,41 @@ TEST(Options1Click, RunsTheOptionsWindowAndStoresTheFlagsOnlyAfterOk) {
     pressOk = true;
     form.Options1Click();
     EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"AUTO_MIPS", "1"}, {"BMP_RESIZE", "1"}, {"TRANS", "0"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// With no game registered the chooser still offers the built-in map; a container shown in the
+// Container View lends its maps until another container takes its place.
+TEST(ColourMapChooser, ListsTheBuiltInMapAndTheMapsOfTheContainerShown) {
+    WinePrefix wine;
+    CommandRig rig;
+    formCreate(rig, wine.registry());
+    ASSERT_EQ(rig.ws.ComboBox1.items, std::vector<std::string>{BuiltInColourMapEntry});
+
+    TempDir dir;
+    const std::string first = GobBuilder()
+                                  .add("misc\\cmp\\dflt.cmp", cmpBytes(seededPalette(3)))
+                                  .add("misc\\cmp\\01narsh.cmp", cmpBytes(seededPalette(4)))
+                                  .write(dir, "level.gob");
+    rig.host.accept(first);
+    rig.run(&MainForm::OpenGOBGOO1Click);
+    EXPECT_EQ(rig.ws.ComboBox1.items,
+              (std::vector<std::string>{BuiltInColourMapEntry, "(level.gob)dflt.cmp", "(level.gob)01narsh.cmp"}));
+    rig.ws.ComboBox1.itemIndex = 2;
+    rig.run(&MainForm::ComboBox1Change);
+    EXPECT_EQ(ActivePalette(), seededPalette(4));
+    rig.ws.ComboBox1.itemIndex = 0;
+    rig.run(&MainForm::ComboBox1Change);
+    EXPECT_EQ(ActivePalette(), DefaultPalette());
+
+    const std::string second = GobBuilder().add("misc\\cmp\\other.cmp", cmpBytes(seededPalette(5))).write(dir, "other.goo");
+    rig.host.accept(second);
+    rig.run(&MainForm::OpenGOBGOO1Click);
+    EXPECT_EQ(rig.ws.ComboBox1.items, (std::vector<std::string>{BuiltInColourMapEntry, "(other.goo)other.cmp"}));
+    EXPECT_TRUE(rig.host.messages.empty());
 }
 
 }  // namespace

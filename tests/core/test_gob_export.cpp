@@ -36,7 +36,11 @@ struct Shown {
         rig.host.accept(path);
         rig.run(&MainForm::OpenGOBGOO1Click);
     }
-    void exportAll() { rig.runView(&GobView::Button2Click); }
+    // Convert All with the folder and format its dialog proposes.
+    void exportAll() {
+        rig.host.accept(folder);
+        rig.runView(&GobView::Button2Click);
+    }
     std::string out(const std::string& name) const { return joinPath(folder, name); }
 };
 
@@ -155,7 +159,7 @@ TEST(Button2Click, WritesEachMatInItsOwnFormatAndLogsItInListOrder) {
     EXPECT_EQ(floor.width(), 2);
     EXPECT_EQ(loadbmp(shown.out("Floor~2.BMP")).width(), 5);  // the later one, kept beside it
     EXPECT_EQ(shown.rig.host.batchProgressMax, 4);
-    EXPECT_EQ(shown.rig.host.batchProgressPositions, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shown.rig.host.batchProgressPositions, (std::vector<int>{0, 1, 2, 3, 4})) << "the bar reaches its end with the work";
     EXPECT_EQ(shown.rig.host.processEventsCalls, 4);
     EXPECT_TRUE(shown.rig.host.isShown(Window::BatchOutput));
     EXPECT_EQ(shown.rig.host.cursorChanges.back(), false);

@@ -199,11 +199,12 @@ TEST(ListBox1Click, AnErrorKeepsTheLabelsSetBeforeItAndThePreview) {
     EXPECT_EQ(view.Image1.width(), 3);
 }
 
-TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindow) {
+TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindowOnlyWhenAsked) {
     Opened opened(levelContainer());
     opened.select(0);
     const Picture preview = opened.rig.gobview.Image1;
     opened.rig.ws.Label3 = "3";
+    opened.rig.ws.Image1Zoom.actualSize();
     opened.rig.runView(&GobView::Button1Click);
     Workspace& ws = opened.rig.ws;
     EXPECT_TRUE(ws.Image1 == preview);
@@ -212,7 +213,16 @@ TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindow) {
               (std::vector<std::string>{"4", "2", "8", "1"}));
     EXPECT_EQ(ws.ImageList1.count(), 0);
     EXPECT_FALSE(ws.TrackBar1.visible());
-    const GobView& view = opened.rig.gobview;
+    EXPECT_TRUE(ws.Image1Zoom.fitted()) << "a texture taken in starts fitted";
+    GobView& view = opened.rig.gobview;
+    // "Close after Load" is off: the window stays with its list and preview for the next one.
+    EXPECT_TRUE(view.visible());
+    EXPECT_FALSE(view.ListBox1.items.empty());
+    EXPECT_TRUE(view.Image1 == preview);
+    EXPECT_TRUE(view.showsLoadedTexture());
+
+    view.CloseAfterLoad = true;
+    opened.rig.runView(&GobView::Button1Click);
     EXPECT_TRUE(view.Image1.empty());
     EXPECT_TRUE(view.ListBox1.items.empty());
     EXPECT_FALSE(view.visible());
@@ -220,6 +230,27 @@ TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindow) {
     EXPECT_EQ(opened.rig.host.windowEvents.back(), (WindowEvent{WindowCall::Hide, Window::ContainerView}));
     opened.rig.run(&MainForm::CloseImage1Click);
     EXPECT_FALSE(view.showsLoadedTexture());
+}
+
+// The filter narrows the list to the names holding its text, whatever their case, and keeps the
+// selection while it is listed; Convert All converts what is listed.
+TEST(FilterBoxChange, NarrowsTheListByName) {
+    Opened opened(levelContainer());
+    GobView& view = opened.rig.gobview;
+    const std::vector<std::string> all = view.ListBox1.items;
+    ASSERT_GE(all.size(), 2u);
+    view.ListBox1.itemIndex = 1;
+    const std::string second = all[1];
+    view.FilterBoxChange(second.substr(second.size() / 2));
+    EXPECT_FALSE(view.ListBox1.items.empty());
+    for (const std::string& name : view.ListBox1.items) EXPECT_NE(name.find(second.substr(second.size() / 2)), std::string::npos);
+    ASSERT_GE(view.ListBox1.itemIndex, 0);
+    EXPECT_EQ(view.ListBox1.items[static_cast<std::size_t>(view.ListBox1.itemIndex)], second);
+    view.FilterBoxChange("no such name");
+    EXPECT_TRUE(view.ListBox1.items.empty());
+    EXPECT_EQ(view.ListBox1.itemIndex, -1);
+    view.FilterBoxChange("");
+    EXPECT_EQ(view.ListBox1.items, all);
 }
 
 // A window shown again, or showing another container, has an empty preview: the facts of the

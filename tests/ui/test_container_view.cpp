@@ -1,6 +1,7 @@
 // The container view window over its logic, on a real container.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -18,6 +19,7 @@
 #include "ui/container_view.h"
 #include "ui/elided_label.h"
 #include "window_geometry.h"
+#include "core/system/paths.h"
 
 using namespace celforge;
 
@@ -87,10 +89,53 @@ private slots:
         ui::ContainerView reopened(logic);
         QCOMPARE(reopened.findChild<QComboBox*>("ConvertAllFormat")->currentIndex(), 1);
         openContainer(logic, gob);
+        host.accept((dir.path() / "small").string());  // the folder proposed, the format kept
         reopened.findChild<QPushButton*>("Button2")->click();
+        QCOMPARE(host.dialogs.back().kind, FileDialog::Kind::Folder);
+        QCOMPARE(host.dialogs.back().initialDir, folderPart(gob));
+        QCOMPARE(host.dialogs.back().fileName, (dir.path() / "small").string());
+        QCOMPARE(host.dialogs.back().filterIndex, 2);
         const std::filesystem::path png = dir.path() / "small" / "wall.PNG";
         QVERIFY2(host.batchLog.at(0).starts_with("Saved " + png.string()), host.batchLog[0].c_str());
         QCOMPARE(loadpng(png.string()).width(), 4);
+    }
+
+    // Typing "gozwing" narrows the list to the wing textures (gozxwing.., gozywing.., gozawing..),
+    // keeping their order; emptying the box lists every MAT again.
+    void filterBoxNarrowsTheListAsTheUserTypes() {
+        if (!std::filesystem::exists(Demo)) QSKIP("no real files");
+        Workspace ws;
+        test::ScriptedHost host;
+        GobView logic(ws, host);
+        ui::ContainerView window(logic);
+        openContainer(logic, Demo);
+        auto* list = window.findChild<QListWidget*>("ListBox1");
+        const int all = list->count();
+        auto* filter = window.findChild<QLineEdit*>("FilterBox");
+        QVERIFY(filter);
+        QTest::keyClicks(filter, "gozwing");
+        QCOMPARE(list->count(), 26);
+        for (int row = 0; row < list->count(); ++row) QVERIFY(list->item(row)->text().contains("wing", Qt::CaseInsensitive));
+        list->setCurrentRow(3);
+        QCOMPARE(labelText(window, "Label4"), list->item(3)->text());
+        filter->clear();
+        QCOMPARE(list->count(), all);
+        QCOMPARE(list->currentItem()->text(), labelText(window, "Label4"));  // the selection stays
+    }
+
+    // The preview fits a tall texture whole into the panel at any window size.
+    void previewFitsAnyAspect() {
+        ui::ContainerPreview preview;
+        preview.resize(186, 183);
+        QImage tall(128, 256, QImage::Format_RGB32);
+        tall.fill(Qt::red);
+        preview.setImage(tall);
+        QVERIFY(preview.rect().contains(preview.pictureRect()));
+        QCOMPARE(preview.pictureRect().height(), 183);
+        QCOMPARE(preview.pictureRect().width(), 91);
+        preview.resize(700, 600);
+        QCOMPARE(preview.pictureRect().size(), QSize(256, 512));  // the largest whole factor that fits
+        QCOMPARE(preview.pictureRect().center().x(), preview.rect().center().x());
     }
 
     void selectingAndLoadingShowTheTexture() {
@@ -148,7 +193,9 @@ private slots:
         selectAndCheck(window, logic, 0, "8", 128, 128);
         selectAndCheck(window, logic, 1, "16", 224, 256);
 
-        window.findChild<QPushButton*>("Button2")->click();  // Convert All to Bitmap
+        // Convert All to Bitmap, into another folder than the one proposed.
+        host.accept((dir.path() / "mixed").string(), 1);
+        window.findChild<QPushButton*>("Button2")->click();
         QVERIFY(host.messages.empty());
         const std::filesystem::path folder = dir.path() / "mixed";
         QCOMPARE(host.batchLog.size(), std::size_t{3});
@@ -195,9 +242,10 @@ private slots:
         QVERIFY(name->shownText() == name->text());  // grown, the name fits whole
         QCOMPARE(preview->pictureRect().size(), QSize(256, 256));
         const QImage drawn = preview->grab().toImage();
+        const QPoint corner = preview->pictureRect().topLeft();  // centred in the panel
         for (const QPoint p : {QPoint(0, 0), QPoint(255, 255), QPoint(100, 37)}) {
             const Rgb c = logic.Image1.pixel(p.x(), p.y());
-            QCOMPARE(drawn.pixel(p), qRgb(c.r, c.g, c.b));
+            QCOMPARE(drawn.pixel(corner + p), qRgb(c.r, c.g, c.b));
         }
     }
 };
