@@ -13,6 +13,15 @@
 namespace celforge::ui {
 namespace {
 
+const char* const AboutHelpText =
+    "<p><b>Opens</b> MAT textures (8-bit through a colour map, 16-bit), BMP, JPEG, PNG and GIF "
+    "pictures, CMP colour maps, and GOB and GOO containers.</p>"
+    "<p><b>Saves</b> 16-bit MATs (RGB565, or ARGB1555 with transparency), 8-bit MATs through "
+    "the colour map, BMP and PNG pictures, and palettes.</p>"
+    "<p><b>Keys</b>: Ctrl+O open, Ctrl+S save, Ctrl+plus and minus or Ctrl+wheel zoom, Ctrl+0 "
+    "1:1, Ctrl+9 fit, middle drag or Space+drag pan, Space play or pause the cels, comma and "
+    "period step them, T transparency on or off, F1 this box, Escape closes it.</p>";
+
 class Logo : public QWidget {
 public:
     explicit Logo(QWidget* parent) : QWidget(parent) {
@@ -68,7 +77,11 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     product->setFont(big);
     panelLayout->addWidget(product, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
     panelLayout->addWidget(namedLabel("Version", "Version 0.9", panel), 1, 1, Qt::AlignLeft | Qt::AlignTop);
-    panelLayout->setRowStretch(2, 1);
+    auto* help = namedLabel("HelpText", AboutHelpText, panel);
+    help->setWordWrap(true);
+    help->setTextFormat(Qt::RichText);
+    panelLayout->addWidget(help, 2, 0, 1, 2);
+    panelLayout->setRowStretch(3, 1);
     panelLayout->setColumnStretch(1, 1);
 
     auto* ok = new QPushButton("OK", this);
@@ -79,7 +92,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel, 1);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    setFixedSize(233, 254);
+    // Wide enough for the help text; Escape closes it as OK does.
+    setFixedSize(QSize(233, 254).expandedTo(QSize(380, sizeHint().height())));
 }
 
 }  // namespace celforge::ui

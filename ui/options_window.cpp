@@ -14,9 +14,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "core/format/resample.h"
 #include "ui/window_util.h"
 
 namespace celforge::ui {
@@ -98,7 +100,17 @@ QGroupBox* OptionsWindow::buildBmpInput() {
     auto* grid = new QGridLayout(group);
     grid->addWidget(CheckBox2, 0, 0, 1, 2);
     grid->addWidget(new QLabel("Resize Quality:", group), 1, 0, 1, 2);
-    grid->addWidget(TrackBar2, 2, 0, 1, 2);
+    // The filter the position stands for, named beside the slider.
+    FilterName = new QLabel(group);
+    FilterName->setObjectName("FilterName");
+    int widest = 0;
+    for (const FilterEntry& filter : filtertable)
+        widest = std::max(widest, FilterName->fontMetrics().horizontalAdvance(QString::fromLatin1(filter.name)));
+    FilterName->setMinimumWidth(widest + 4);
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(TrackBar2, 1);
+    quality->addWidget(FilterName);
+    grid->addLayout(quality, 2, 0, 1, 2);
     grid->addWidget(new QLabel("Bad(fast)", group), 3, 0, Qt::AlignLeft);
     grid->addWidget(new QLabel("Best(slower)", group), 3, 1, Qt::AlignRight);
     return group;
@@ -205,7 +217,10 @@ void OptionsWindow::bindControls() {
     connect(SelfLitBox, &QCheckBox::toggled, this, [this](bool on) { forward([on](OptionsForm& l) { l.setSelfLitBox(on); }); });
     connect(BatchIndexedBox, &QCheckBox::toggled, this,
             [this](bool on) { forward([on](OptionsForm& l) { l.setBatchIndexedBox(on); }); });
-    connect(TrackBar2, &QSlider::valueChanged, this, [&model](int v) { model.TrackBar2 = v; });
+    connect(TrackBar2, &QSlider::valueChanged, this, [this, &model](int v) {
+        model.TrackBar2 = v;
+        FilterName->setText(QString::fromLatin1(filtertable[static_cast<std::size_t>(std::clamp(v, 0, 6))].name));
+    });
     connect(depthButtons_, &QButtonGroup::idToggled, this, [&model](int id, bool on) {
         if (on) model.RadioGroup3 = id;
     });
@@ -237,6 +252,7 @@ void OptionsWindow::refresh() {
     TrackBar1->setEnabled(logic_.trackBar1Enabled());
     Label2->setText(QString::fromStdString(logic_.label2()));
     TrackBar2->setValue(model.TrackBar2);
+    FilterName->setText(QString::fromLatin1(filtertable[static_cast<std::size_t>(std::clamp(model.TrackBar2, 0, 6))].name));
     if (QAbstractButton* item = depthButtons_->button(model.RadioGroup3)) item->setChecked(true);
     const std::string texts[] = {model.Edit1, model.Edit2, model.Edit3, model.Edit4};
     QLineEdit* fields[] = {Edit1, Edit2, Edit3, Edit4};

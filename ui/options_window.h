@@ -40,6 +40,7 @@ public:
     QCheckBox* BatchIndexedBox = nullptr;
     QSlider* TrackBar1 = nullptr;
     QSlider* TrackBar2 = nullptr;
+    QLabel* FilterName = nullptr;  // "Mitchell": the filter TrackBar2 stands at
     QLabel* Label2 = nullptr;
     QGroupBox* RadioGroup3 = nullptr;
     QLineEdit* Edit1 = nullptr;

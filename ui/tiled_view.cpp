@@ -1,5 +1,6 @@
 #include "ui/tiled_view.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/picture_image.h"
@@ -18,6 +19,14 @@ TiledView::TiledView(QWidget* parent) : QWidget(parent, Qt::Tool) {
 }
 
 void TiledView::paintEvent(QPaintEvent*) { FormPaint(); }
+
+void TiledView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TiledView::FormPaint() {
     QPainter painter(this);

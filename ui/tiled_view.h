@@ -1,7 +1,7 @@
 #pragma once
 // The tiled view: repeats the main window's displayed picture edge to edge, to judge how a
 // texture tiles. It reads the picture at every paint and is not told when it changes. It opens
-// at 640 x 480 and can be resized; the tiles always fill it.
+// at 640 x 480 and can be resized; the tiles always fill it. Escape closes it.
 #include <QWidget>
 
 #include "core/format/colour_key.h"
@@ -29,6 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape closes it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormPaint();

@@ -84,6 +84,8 @@ void MainForm::BatchConvertBMPs1Click() {
         }
     }
     flush.finish();
+    // The bar stands at its end when the work does.
+    host.batchSetProgressPosition(count);
     host.batchAppendLine(std::to_string(saved) + " saved, " + std::to_string(failed) + " failed");
     const std::uint64_t end = host.tickCount();
     host.batchAppendLine("-Done- " + std::to_string(end - start) + " mS");

@@ -41,7 +41,7 @@ TEST_F(Batch, EachBitmapBecomesAMatBesideIt) {
                                                        "3 saved, 0 failed", "-Done- 850 mS"}));
     for (const char* name : {"a.mat", "b.mat", "c.mat"}) EXPECT_TRUE(matHeaderOf(dir.file(name)).hasMagic()) << name;
     EXPECT_EQ(host.batchProgressMax, 3);
-    EXPECT_EQ(host.batchProgressPositions, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(host.batchProgressPositions, (std::vector<int>{0, 1, 2, 3})) << "the bar reaches its end with the work";
     EXPECT_EQ(host.processEventsCalls, 3);
     EXPECT_EQ(host.windowEvents, (std::vector<WindowEvent>{{WindowCall::Show, Window::BatchOutput}}));
     EXPECT_EQ(host.batchLogClears, 1);
@@ -66,7 +66,7 @@ TEST_F(Batch, OtherNamesCountButAreSkipped) {
     EXPECT_EQ(host.batchLog[0], "2 File(s) selected to convert");
     EXPECT_EQ(host.batchLog[1], "Saved " + dir.file("a.mat"));
     EXPECT_EQ(host.batchProgressMax, 2);
-    EXPECT_EQ(host.batchProgressPositions, std::vector<int>{0});
+    EXPECT_EQ(host.batchProgressPositions, (std::vector<int>{0, 2}));
     EXPECT_EQ(host.processEventsCalls, 1);
     EXPECT_FALSE(fileExists(dir.file("notes.mat")));
 }
@@ -127,7 +127,7 @@ TEST_F(Batch, ABadFileIsNamedAndTheRunGoesOn) {
                                  "-Done- 30 mS"}));
     for (const char* name : {"a.mat", "b.mat", "d.mat", "e.mat"}) EXPECT_TRUE(matHeaderOf(dir.file(name)).hasMagic());
     EXPECT_FALSE(fileExists(dir.file("c.mat")));
-    EXPECT_EQ(host.batchProgressPosition, 4);
+    EXPECT_EQ(host.batchProgressPosition, 5);
     EXPECT_EQ(host.cursorChanges, (std::vector<bool>{true, false}));
 }
 
