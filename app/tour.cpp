@@ -4,12 +4,17 @@
 // container view shows its MAT entries with a 256 x 256 one selected (at its designed size and
 // enlarged), and the main window that one loaded. The tiled view is also shown grown, the File
 // menu with its recent files, and the options window with a magenta key and the picture keyed on it.
+// With the shared real files: a photo compared with its 8-bit dithered output, a level's texture
+// at light 63 and 10, an animated MAT's cel counter, and the container view filtered by name.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSlider>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +26,7 @@
 #include "core/forms/host.h"
 #include "core/forms/option_settings.h"
 #include "core/forms/options.h"
+#include "core/format/jpeg.h"
 #include "core/format/picture.h"
 #include "core/forms/picture_dialog.h"
 #include "ui/batch_window.h"
@@ -30,6 +36,7 @@
 #include "ui/open_picture_dialog.h"
 #include "ui/options_window.h"
 #include "ui/startup.h"
+#include "ui/view_controls.h"
 
 using namespace celforge;
 using namespace celforge::ui;
@@ -144,6 +151,14 @@ void saveContainer(Program& program, const QString& container, const QDir& dir, 
     if (!QFile::copy(container, copy)) return;
     program.commands->showContainer(copy.toStdString());
     program.batchWindow->clearLog();
+    // Convert All asks for its folder and format: the dialog is pictured, then takes the folder
+    // it proposes.
+    QTimer::singleShot(400, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->grab().save(dir.filePath("ConvertAll_dialog.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
     program.containerView->findChild<QPushButton*>("Button2")->click();
     save(program.batchWindow, dir, "BatchForm_export");
     program.batchWindow->hide();
@@ -245,6 +260,87 @@ void saveMagentaKey(Program& program, const QDir& dir) {
     save(program.mainWindow, dir, "main_magenta_key");
 }
 
+const char* const LevelMap = "../shared/realdata/jk/LegendaryGuard__TDiR/misc/cmp/dflt.cmp";
+const char* const WingMat =
+    "../shared/realdata/jk/saberworks__massassi-static/source/cogfiles/both/advcams.zip__unzipped/demo_2.gob__ungob/3do/mat/"
+    "gozxwing09.mat";
+const char* const FireMat =
+    "../shared/realdata/jk/saberworks__massassi-static/source/tutorials/easy_sprites/easy_sprites.zip__unzipped/FIRE_ANI.MAT";
+const char* const Photo = "../shared/realdata/jpeg/pillow__hopper.jpg";
+
+// A photo-like picture: the real one when the shared files are there, else soft gradients.
+Picture photo() {
+    if (QFileInfo::exists(Photo)) return loadjpeg(Photo);
+    Picture picture(128, 128, PixelFormat::Bgr24);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            picture.setPixel(x, y, {static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y + x / 2),
+                                    static_cast<std::uint8_t>(255 - y * 2)});
+    return picture;
+}
+
+// View > "Compare with Output" of a photo as an 8-bit MAT with dithering, in the game's colour map.
+void saveCompare(Program& program, const QDir& dir) {
+    MainWindow& main = *program.mainWindow;
+    const QSize designed = main.size();
+    if (QFileInfo::exists(LevelMap)) program.commands->openColourMapFile(LevelMap);
+    program.optionsLogic.setDitherBox(true);
+    program.workspace.formresetinfo();
+    program.workspace.Image1 = photo();
+    program.workspace.Label6 = std::to_string(program.workspace.Image1.width());
+    program.workspace.Label5 = std::to_string(program.workspace.Image1.height());
+    program.workspace.Label8 = "24";
+    program.workspace.Label18.clear();
+    program.workspace.Label3 = "1";
+    program.workspace.Label17 = "0";
+    program.workspace.StatusBar1[1] = "jpg loaded in 3mS";
+    program.workspace.notify(Change::Status);
+    setTransparent(program, false);
+    program.workspace.CompareOutputIndexed = true;
+    main.resize(1100, 640);
+    settle();
+    program.workspace.Image1Zoom.fitToArea();
+    program.workspace.notify(Change::Labels | Change::Viewing);
+    program.commands->CompareWithOutput1Click();
+    save(&main, dir, "main_compare_8bit_dithered");
+    program.commands->CompareWithOutput1Click();
+    program.optionsLogic.setDitherBox(false);
+    main.resize(designed);
+}
+
+// A real 8-bit texture in its level's colour map at full light and at light 10.
+void saveLightLevels(Program& program, const QDir& dir) {
+    if (!QFileInfo::exists(WingMat) || !QFileInfo::exists(LevelMap)) return;
+    MainWindow& main = *program.mainWindow;
+    program.commands->openColourMapFile(LevelMap);
+    program.commands->openPicture(WingMat);
+    for (const int level : {63, 10}) {
+        main.LightBar->LightSlider->setValue(level);
+        save(&main, dir, QString("main_light%1").arg(level));
+    }
+    main.LightBar->LightSlider->setValue(63);
+}
+
+// An animated MAT with its cel counter, stopped at its third cel.
+void saveAnimated(Program& program, const QDir& dir) {
+    if (!QFileInfo::exists(FireMat)) return;
+    program.commands->openPicture(FireMat);
+    program.workspace.TrackBar1.setPosition(2);
+    save(program.mainWindow, dir, "main_animated");
+}
+
+// The container view's list narrowed by typing "gozwing".
+void saveFiltered(Program& program, const QString& container, const QDir& dir) {
+    program.commands->showContainer(container.toStdString());
+    auto* filter = program.containerView->findChild<QLineEdit*>("FilterBox");
+    filter->setText("gozwing");
+    auto* list = program.containerView->findChild<QListWidget*>("ListBox1");
+    if (list->count() > 2) list->setCurrentRow(2);
+    save(program.containerView, dir, "gobview_filtered");
+    filter->clear();
+    program.containerView->close();
+}
+
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
     MainWindow& main = *program.mainWindow;
     const Rgb background = program.workspace.Panel1Colour;
@@ -279,6 +375,10 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     if (!container.isEmpty()) saveContainer(program, container, dir, background);
     saveLargeTexture(program, picture, dir);
     saveMagentaKey(program, dir);
+    saveCompare(program, dir);
+    saveLightLevels(program, dir);
+    saveAnimated(program, dir);
+    if (!container.isEmpty()) saveFiltered(program, container, dir);
 }
 
 }  // namespace

@@ -329,6 +329,12 @@ void MainWindow::setDisplayedPicture(const Picture* picture) {
     refreshPicture();
 }
 
+void MainWindow::showPicture(const Picture* picture, bool transparent) {
+    picture_ = picture;
+    transparent_ = transparent;
+    refreshPicture();
+}
+
 void MainWindow::setTransparentDisplay(bool on) {
     transparent_ = on;
     refreshPicture();

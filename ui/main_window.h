@@ -52,6 +52,8 @@ public:
     // The displayed picture: the window keeps a pointer to it and draws it at refreshPicture().
     void setDisplayedPicture(const Picture* picture);
     void setTransparentDisplay(bool on);
+    // Both at once, drawn once.
+    void showPicture(const Picture* picture, bool transparent);
     void refreshPicture();
     void setBackgroundColour(QColor colour);
     // The picture area's scale (shown in the status bar as "400%"); a fitted picture is centred,

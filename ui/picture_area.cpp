@@ -113,8 +113,10 @@ void PictureArea::takeSizes() {
     const QSize area = viewport()->size();
     model_.setPicture(view_->image().width(), view_->image().height());
     model_.setArea(area.width(), area.height());
-    if (fitted_ && shown != shownSize_) model_.centreAt(model_.scale());
+    // A fitted picture stays centred when it or the area changes size.
+    if (fitted_ && (shown != shownSize_ || area != areaSize_)) model_.centreAt(model_.scale());
     shownSize_ = shown;
+    areaSize_ = area;
     place();
 }
 

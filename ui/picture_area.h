@@ -71,6 +71,7 @@ private:
     PictureView* view_;
     ZoomPan model_;
     QSize shownSize_;
+    QSize areaSize_;
     bool fitted_ = false;
     bool hasPointer_ = false;
     QPointF pointer_;

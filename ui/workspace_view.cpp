@@ -76,8 +76,7 @@ void WorkspaceView::showPicture() {
     form_.LightBar->setUnavailable(
         outputLit ? QString() : QString::fromStdString(lightUnavailableReason(workspace_, *shown, map)));
     if (const Picture* lit = lit_.lit(workspace_, *shown, map, form_.LightBar->level())) shown = lit;
-    if (&form_.displayedPicture() != shown) form_.setDisplayedPicture(shown);
-    form_.setTransparentDisplay(workspace_.Image1Transparent);
+    form_.showPicture(shown, workspace_.Image1Transparent);
     showZoom();
 }
 
@@ -85,7 +84,9 @@ namespace {
 
 QString outputCaption(const OutputPreview& output, const Options& options, const ColourMapChooser& chooser) {
     if (output.picture.format() == PixelFormat::Pal8) {
-        QString caption = "8-bit through " + QString::fromStdString(chooser.text);
+        // The chooser says "None" until a map is chosen: the built-in one is in force then.
+        const QString map = chooser.text == "None" ? QString("the built-in colour map") : QString::fromStdString(chooser.text);
+        QString caption = "8-bit through " + map;
         if (options.DitherBox) caption += ", dithered";
         if (output.keyedOnEntry) caption += ", transparent";
         return caption;

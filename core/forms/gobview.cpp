@@ -8,6 +8,7 @@
 #include "core/format/level_colour_map.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/name_filter.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -200,8 +201,9 @@ void GobView::Button1Click() {
     FormClose();
 }
 
-// Asks where and in which format, starting at the folder beside the container that carries its
-// name; cancelling converts nothing.
+// Asks where and in which format, starting in the container's folder with the folder beside it
+// that carries its name proposed when it exists (a folder dialog chooses only existing folders),
+// else the container's folder itself; cancelling converts nothing.
 void GobView::Button2Click() {
     const std::string container = Label1;
     OpenDialogConvert.kind = FileDialog::Kind::Folder;
@@ -210,7 +212,10 @@ void GobView::Button2Click() {
     OpenDialogConvert.defaultExt.clear();
     OpenDialogConvert.filterIndex = ConvertAllAsPng ? 2 : 1;
     OpenDialogConvert.initialDir = folderPart(container);
-    OpenDialogConvert.fileName = exportFolder(container);
+    const std::string beside = exportFolder(container);
+    std::string own = folderPart(container);
+    if (own.size() > 1) own.pop_back();  // the folder, without its closing separator
+    OpenDialogConvert.fileName = folderExists(beside) || own.empty() ? beside : own;
     if (!host_.runDialog(OpenDialogConvert)) return;
     ConvertAllAsPng = OpenDialogConvert.filterIndex == 2;
     GobExportRequest request;

@@ -89,11 +89,12 @@ private slots:
         ui::ContainerView reopened(logic);
         QCOMPARE(reopened.findChild<QComboBox*>("ConvertAllFormat")->currentIndex(), 1);
         openContainer(logic, gob);
-        host.accept((dir.path() / "small").string());  // the folder proposed, the format kept
+        host.accept((dir.path() / "small").string());  // a new folder beside it, the format kept
         reopened.findChild<QPushButton*>("Button2")->click();
         QCOMPARE(host.dialogs.back().kind, FileDialog::Kind::Folder);
         QCOMPARE(host.dialogs.back().initialDir, folderPart(gob));
-        QCOMPARE(host.dialogs.back().fileName, (dir.path() / "small").string());
+        // The folder beside it does not exist yet: the container's own folder is proposed.
+        QCOMPARE(host.dialogs.back().fileName, dir.path().string());
         QCOMPARE(host.dialogs.back().filterIndex, 2);
         const std::filesystem::path png = dir.path() / "small" / "wall.PNG";
         QVERIFY2(host.batchLog.at(0).starts_with("Saved " + png.string()), host.batchLog[0].c_str());

@@ -105,7 +105,9 @@ private slots:
             QVERIFY2(found, qPrintable(caption));
         }
         QCOMPARE(main.ComboBox1->currentText(), QString("None"));
-        QCOMPARE(main.ComboBox1->count(), 0);
+        // No game registered here: the built-in colour map is the one entry.
+        QCOMPARE(main.ComboBox1->count(), 1);
+        QCOMPARE(main.ComboBox1->itemText(0), QString(celforge::BuiltInColourMapEntry));
         QVERIFY(main.ComboBox1->isEditable());
         QVERIFY(!main.TrackBar1->isVisible() && !main.TrackBar1->isEnabled());
         QCOMPARE(main.TrackBar1->maximum(), 5);
@@ -130,7 +132,10 @@ private slots:
         QCOMPARE(program.tiledView->size(), QSize(640, 480));
         // It opens at its designed size and can be resized.
         QVERIFY(program.tiledView->minimumSize() != program.tiledView->maximumSize());
-        QCOMPARE(program.aboutBox->size(), QSize(233, 254));
+        // At least its designed size, wider for its help text.
+        const QSize about = program.aboutBox->size();
+        QVERIFY(about.width() >= 233 && about.height() >= 254);
+        QCOMPARE(program.aboutBox->minimumSize(), program.aboutBox->maximumSize());
         QCOMPARE(program.batchWindow->size(), QSize(493, 276));
         const QSize options = program.optionsWindow->size();
         QVERIFY(options.width() >= 438 && options.height() >= 359);
