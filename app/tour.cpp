@@ -4,6 +4,8 @@
 // container view shows its MAT entries with a 256 x 256 one selected (at its designed size and
 // enlarged), and the main window that one loaded. The tiled view is also shown grown, the File
 // menu with its recent files, and the options window with a magenta key and the picture keyed on it.
+// Last, two sequences: a MAT opened, the Container View opened and closed over it; a damaged MAT
+// opened after it (the message, then the main window).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -245,6 +247,45 @@ void saveMagentaKey(Program& program, const QDir& dir) {
     save(program.mainWindow, dir, "main_magenta_key");
 }
 
+// Grabs the next message box once it shows, then closes it.
+void saveNextMessage(const QDir& dir, const QString& name) {
+    QTimer::singleShot(200, [dir, name] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->grab().save(dir.filePath(name + ".png"));
+            box->close();
+        }
+    });
+}
+
+// Two things a user does with a MAT on display: opens the Container View over it, picks a
+// texture and closes the view again; opens a damaged MAT. The main window is shot after each.
+void saveSequences(Program& program, const QDir& dir) {
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    Picture picture = largeTexture(texture());
+    NullHost quiet;
+    const QString mat = folder.filePath("cemold.mat");
+    writemat(picture, mat.toStdString(), Options{}, quiet);
+    runEvent(program.host, [&] { program.commands->openPicture(mat.toStdString()); });
+    save(program.mainWindow, dir, "sequence_mat_open");
+    const QString container = writeContainer(largeTexture(texture()), folder);
+    program.commands->showContainer(container.toStdString());
+    program.containerView->findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
+    save(program.containerView, dir, "sequence_container_view");
+    program.containerView->close();
+    save(program.mainWindow, dir, "sequence_container_closed");
+
+    QFile good(mat);
+    if (!good.open(QIODevice::ReadOnly)) return;
+    QFile cut(folder.filePath("notes.mat"));
+    if (!cut.open(QIODevice::WriteOnly)) return;
+    cut.write(good.readAll().left(200));
+    cut.close();
+    saveNextMessage(dir, "sequence_failed_open_message");
+    runEvent(program.host, [&] { program.commands->openPicture(cut.fileName().toStdString()); });
+    save(program.mainWindow, dir, "sequence_failed_open");
+}
+
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
     MainWindow& main = *program.mainWindow;
     const Rgb background = program.workspace.Panel1Colour;
@@ -279,6 +320,7 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     if (!container.isEmpty()) saveContainer(program, container, dir, background);
     saveLargeTexture(program, picture, dir);
     saveMagentaKey(program, dir);
+    saveSequences(program, dir);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ public:
         std::function<void(int)> recentChosen;        // openRecent, by its place in the list
         std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
         std::function<void(const std::vector<std::string>&)> filesDropped;  // local files, in drop order
+        std::function<bool()> closing;  // FormCloseQuery: false keeps the window open
     };
     void setEvents(Events events) { events_ = std::move(events); }
     // Shows every uncaught error of a handler; the message box by default.
@@ -98,6 +99,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildPictureArea();

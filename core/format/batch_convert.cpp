@@ -31,22 +31,22 @@ std::vector<Picture> batchCels(const std::string& path, std::optional<Filter> fi
 }
 
 std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, const MatWriteSettings& settings,
-                            const MipLevelsMade& levelsMade) {
+                            const MipLevelsMade& levelsMade, DeferredFlush* run) {
     std::vector<Picture> cels = batchCels(path, fit, settings.threadLimit);
     const std::string output = batchOutputPath(path);
     if (cels.size() == 1) {
-        writeFileAtomic(output, encodeMat(cels[0], settings, levelsMade));
+        writeFileAtomic(output, encodeMat(cels[0], settings, levelsMade), run);
     } else {
         Picture work;
-        writeFileAtomic(output, encodeMatCels(work, cels, settings, levelsMade));
+        writeFileAtomic(output, encodeMatCels(work, cels, settings, levelsMade), run);
     }
     return output;
 }
 
 std::string convertbmptoindexedmat(const std::string& path, std::optional<Filter> fit, const IndexedTarget& target,
-                                   const IndexedMatSettings& settings, int threadLimit) {
+                                   const IndexedMatSettings& settings, int threadLimit, DeferredFlush* run) {
     const std::string output = batchOutputPath(path);
-    writeIndexedMat(output, batchCels(path, fit, threadLimit), target, settings);
+    writeIndexedMat(output, batchCels(path, fit, threadLimit), target, settings, run);
     return output;
 }
 

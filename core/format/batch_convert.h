@@ -9,6 +9,7 @@
 #include "core/format/mat_write8.h"
 #include "core/format/picture.h"
 #include "core/format/resample.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
 
@@ -26,13 +27,13 @@ std::vector<Picture> batchCels(const std::string& path, std::optional<Filter> fi
 // batchCels written as a MAT (one texture, or one per GIF frame) at batchOutputPath. Gives the path written;
 // raises the reader's or the writer's Error.
 std::string convertbmptomat(const std::string& path, std::optional<Filter> fit, const MatWriteSettings& settings,
-                            const MipLevelsMade& levelsMade = {});
+                            const MipLevelsMade& levelsMade = {}, DeferredFlush* run = nullptr);
 
 // batchCels written as an 8-bit MAT against the target colour map at
 // batchOutputPath. Gives
 // the path written; raises the reader's or the writer's Error. The window's batch and the
 // command line's both write through it, so their files are the same.
 std::string convertbmptoindexedmat(const std::string& path, std::optional<Filter> fit, const IndexedTarget& target,
-                                   const IndexedMatSettings& settings, int threadLimit = 0);
+                                   const IndexedMatSettings& settings, int threadLimit = 0, DeferredFlush* run = nullptr);
 
 }  // namespace celforge

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/format/picture.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
 
@@ -67,6 +68,6 @@ Picture loadbmp(const std::string& path);
 // padded to 4 bytes.
 std::vector<std::uint8_t> encodebmp(const Picture& picture);
 // encodebmp, written whole through writeFileAtomic.
-void savebmp(const Picture& picture, const std::string& path);
+void savebmp(const Picture& picture, const std::string& path, DeferredFlush* run = nullptr);
 
 }  // namespace celforge

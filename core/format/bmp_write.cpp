@@ -91,6 +91,8 @@ std::vector<std::uint8_t> encodebmp(const Picture& picture) {
     return std::move(w.bytes());
 }
 
-void savebmp(const Picture& picture, const std::string& path) { writeFileAtomic(path, encodebmp(picture)); }
+void savebmp(const Picture& picture, const std::string& path, DeferredFlush* run) {
+    writeFileAtomic(path, encodebmp(picture), run);
+}
 
 }  // namespace celforge

@@ -141,6 +141,7 @@ void readTextureSize(InputFile& file, std::uint64_t textureHeaderAt, GobMaterial
     const MatTextureHeader header = parseMatTextureHeader(file.read(MatTextureHeader::Size));
     material.width = header.Width;
     material.height = header.Height;
+    material.mipCount = header.MipCount;
     if (material.width <= 0 || material.height <= 0) throw Error(GobMatEntryError);
     const std::uint64_t pixels = static_cast<std::uint64_t>(material.width) * static_cast<std::uint64_t>(material.height);
     const std::uint64_t bytes = pixels * (material.bitsPerPixel == 16 ? 2 : 1);

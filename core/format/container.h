@@ -80,6 +80,7 @@ struct GobMaterial {
     std::int32_t matType = 0;       // 0: a flat-colour material
     std::int32_t bitsPerPixel = 0;
     std::int32_t width = 0, height = 0;  // of the first texture; 0 for a flat-colour material
+    std::int32_t mipCount = 0;           // the levels the first texture declares; 0 likewise
     Picture picture;
 };
 // The entry stored as storedName, read as readgobmat reads it; empty when no entry has that name.

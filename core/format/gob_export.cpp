@@ -107,8 +107,8 @@ private:
 // One export run: the directory and the colour maps chosen so far (each read once).
 class Exporter {
 public:
-    Exporter(GobExportSink& sink, const GobExportRequest& request)
-        : sink_(sink), request_(request), game_(request.gameColourMaps) {}
+    Exporter(GobExportSink& sink, const GobExportRequest& request, DeferredFlush& flush)
+        : sink_(sink), request_(request), flush_(flush), game_(request.gameColourMaps) {}
 
     // An entry that cannot be read or written is logged with its reason and the run goes on.
     void exportItem(const std::string& storedName) {
@@ -140,7 +140,7 @@ private:
         if (name != *fileName) sink_.logLine("Renamed " + storedName + " to " + name + ": " + *fileName + " is taken");
         const std::string path = joinPath(request_.folder, name);
         try {
-            savePictureFile(texture, path);
+            savePictureFile(texture, path, &flush_);
         } catch (const Error& e) {
             throw OutputError(e.what(), path, storedName);
         }
@@ -176,6 +176,7 @@ private:
 
     GobExportSink& sink_;
     const GobExportRequest& request_;
+    DeferredFlush& flush_;  // the run's: every BMP is flushed with the others at the end
     GameColourMaps game_;
     std::optional<DirectoryIndex> directory_;
     std::map<std::string, LevelColourMap> colourMaps_;
@@ -191,7 +192,7 @@ GobExportSummary exportgobmats(GobExportSink& sink, const GobExportRequest& requ
     // A folder that exists already, or cannot be made, shows at the first save.
     std::error_code ignored;
     std::filesystem::create_directory(request.folder, ignored);
-    Exporter exporter(sink, request);
+    Exporter exporter(sink, request, flush);
     for (int i = 0; i < request.count; ++i) {
         sink.exporting(i);
         const std::optional<std::string> storedName = request.itemAt(i);

@@ -132,8 +132,8 @@ std::vector<std::uint8_t> encodeIndexedMatLevels(const std::vector<std::vector<P
 }
 
 void writeIndexedMat(const std::string& path, const std::vector<Picture>& cels, const IndexedTarget& target,
-                     const IndexedMatSettings& settings) {
-    writeFileAtomic(path, encodeIndexedMat(cels, target, settings));
+                     const IndexedMatSettings& settings, DeferredFlush* run) {
+    writeFileAtomic(path, encodeIndexedMat(cels, target, settings), run);
 }
 
 }  // namespace celforge

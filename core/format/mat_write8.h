@@ -12,6 +12,7 @@
 #include "core/format/colormap.h"
 #include "core/format/picture.h"
 #include "core/format/quantise.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
 
@@ -49,6 +50,6 @@ std::vector<std::uint8_t> encodeIndexedMatLevels(const std::vector<std::vector<P
 
 // encodeIndexedMat saved through the atomic writer.
 void writeIndexedMat(const std::string& path, const std::vector<Picture>& cels, const IndexedTarget& target,
-                     const IndexedMatSettings& settings);
+                     const IndexedMatSettings& settings, DeferredFlush* run = nullptr);
 
 }  // namespace celforge

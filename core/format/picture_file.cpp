@@ -30,11 +30,11 @@ bool isPictureFile(const std::string& path) {
     return kind == ".BMP" || kind == ".JPG" || kind == ".PNG" || kind == ".GIF";
 }
 
-void savePictureFile(const Picture& picture, const std::string& path) {
+void savePictureFile(const Picture& picture, const std::string& path, DeferredFlush* run) {
     if (upperExtension(path) == ".PNG")
-        savepng(picture, path);
+        savepng(picture, path, run);
     else
-        savebmp(picture, path);
+        savebmp(picture, path, run);
 }
 
 }  // namespace celforge

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/format/picture.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
 
@@ -18,7 +19,7 @@ std::vector<Picture> loadPictureFrames(const std::string& path);
 bool isPictureFile(const std::string& path);
 
 // ".PNG" (any letter case) through savepng, which keeps alpha; any other name through savebmp.
-void savePictureFile(const Picture& picture, const std::string& path);
+void savePictureFile(const Picture& picture, const std::string& path, DeferredFlush* run = nullptr);
 
 namespace msg {
 inline std::string unsupportedPictureFile(const std::string& extension) {

@@ -280,6 +280,8 @@ std::vector<std::uint8_t> encodepng(const Picture& picture) {
     return takeBuffer(ctx.get());
 }
 
-void savepng(const Picture& picture, const std::string& path) { writeFileAtomic(path, encodepng(picture)); }
+void savepng(const Picture& picture, const std::string& path, DeferredFlush* run) {
+    writeFileAtomic(path, encodepng(picture), run);
+}
 
 }  // namespace celforge

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/format/picture.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
 
@@ -67,6 +68,6 @@ Picture loadpng(const std::string& path);
 // format as 8-bit colour.
 std::vector<std::uint8_t> encodepng(const Picture& picture);
 // encodepng, written whole through writeFileAtomic.
-void savepng(const Picture& picture, const std::string& path);
+void savepng(const Picture& picture, const std::string& path, DeferredFlush* run = nullptr);
 
 }  // namespace celforge

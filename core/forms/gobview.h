@@ -76,6 +76,9 @@ public:
     void RemoveClick();
     FileDialog OpenDialogAdd;
 
+    // Asked before Load replaces the document; false keeps the document (the user cancelled).
+    std::function<bool()> mayReplaceDocument;
+
     // True while the displayed picture is still the texture the last Load put there.
     bool showsLoadedTexture() const { return loadedShown_; }
     // Tells the window to show the fields again after they were set from outside.
@@ -98,6 +101,11 @@ private:
     int subscription_ = 0;
     std::function<void()> changed_;
     GameColourMaps gameColourMaps_;
+    // The preview's own colour map (the selection's level colour map), its entry and facts:
+    // the view never changes the document's until Load.
+    LevelColourMap colours_{ColourMap{DefaultPalette()}, "na"};
+    std::string previewEntry_;
+    DocumentFacts previewFacts_;
 };
 
 }  // namespace celforge

@@ -31,7 +31,7 @@ protected:
         const std::string copy = other.file("copy.bmp");
         writeBytes(copy, readBytes(bmp));
         ScriptedHost host;
-        return readBytes(convertbmptomat(copy, options, host));
+        return readBytes(convertbmptomat(copy, options, host, nullptr));
     }
     static void expectDoneLine(const std::string& line) {
         EXPECT_TRUE(std::regex_match(line, std::regex("-Done- [0-9]+ mS"))) << line;
@@ -182,6 +182,5 @@ TEST_F(CliBatch, TheWindowsEightBitBatchWritesTheFilesOfTheCommandLines) {
             EXPECT_EQ(readMat(window.file(mat)).bitsPerPixel(), 8) << mat;
             EXPECT_EQ(written, readBytes(cli.file(mat))) << mat;
         }
-        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
 }

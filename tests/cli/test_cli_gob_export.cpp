@@ -86,7 +86,7 @@ TEST(CliGobExport, GivesTheSameFilesAsTheWindowWhateverColourMapTheWindowHeld) {
         writeBytes(dir.file("other.cmp"), cmpBytes(seededPalette(11)));
         rig.host.accept(dir.file("other.cmp"));
         rig.run(&MainForm::LoadCMP1Click);
-        ASSERT_EQ(ActivePalette(), seededPalette(11));
+        ASSERT_EQ(rig.ws.doc.colourMap.palette, seededPalette(11));
         rig.host.accept(container);
         rig.run(&MainForm::OpenGOBGOO1Click);
         rig.runView(&GobView::Button2Click);

@@ -102,7 +102,6 @@ TEST(Picture, FillClipsToThePicture) {
 }
 
 #include "core/format/colormap.h"
-#include "core/forms/active_palette.h"
 
 TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     const Palette768& p = DefaultPalette();
@@ -114,7 +113,6 @@ TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     EXPECT_EQ(entry(192), (Rgb{255, 0, 255}));
     EXPECT_EQ(entry(254), (Rgb{255, 0, 255}));
     EXPECT_EQ(entry(255), (Rgb{255, 255, 255}));
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
 }
 
 TEST(Picture, AlphaIsKeptOnlyInItsOwnFormatAndConversionsIntoItAreOpaque) {
