@@ -2,7 +2,7 @@
 // The colour map in force for the windows: the one that colours 8-bit textures when they are
 // opened, previewed or exported, that the colour-map grid shows and that the palette export
 // saves. Choosing a game's colour map, loading a CMP file and the container view replace it.
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 
 namespace celforge {
 

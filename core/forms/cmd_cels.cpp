@@ -2,17 +2,17 @@
 #include <optional>
 #include <utility>
 
-#include "core/format/bmp.h"
-#include "core/format/gif.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gif.h"
 #include "core/system/errors.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
+#include "core/format/formats/jpeg.h"
+#include "core/format/formats/png.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
 #include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 #include "core/forms/picture_dialog.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 
 namespace celforge {
 

@@ -3,8 +3,8 @@
 // good except Paste (to 24 bits) and the alpha save (which works at 24 bits).
 #include <string>
 
-#include "core/format/alpha.h"
-#include "core/format/bmp.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
 

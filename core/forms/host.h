@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/system/errors.h"
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 

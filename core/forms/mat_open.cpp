@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "core/format/colour_mat.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/colour_mat.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/host.h"
 #include "core/forms/workspace.h"

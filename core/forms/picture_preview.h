@@ -4,7 +4,7 @@
 // The dialog draws from this state; the rules for a selection change live here.
 #include <string>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/zoom.h"
 
 namespace celforge {
