@@ -23,7 +23,7 @@
 #include "core/forms/host.h"
 #include "core/forms/option_settings.h"
 #include "core/forms/options.h"
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/picture_dialog.h"
 #include "ui/batch_window.h"
 #include "ui/main_window.h"

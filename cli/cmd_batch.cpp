@@ -16,13 +16,13 @@
 #include "cli/indexed_output.h"
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
-#include "core/format/batch_convert.h"
-#include "core/format/output_names.h"
-#include "core/format/picture_file.h"
+#include "core/format/jobs/batch_convert.h"
+#include "core/format/jobs/output_names.h"
+#include "core/format/formats/picture_file.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 
 namespace celforge::cli {
 

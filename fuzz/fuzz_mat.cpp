@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/host.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/main_commands.h"
 #include "ui/tiled_view.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 
 namespace celforge::ui {
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include <functional>
 
 namespace celforge::ui {

@@ -1,7 +1,7 @@
 #pragma once
 // Binds the main window to the Workspace: every workspace field is shown by the control of its
 // name, refreshed when the workspace reports a change that touches it.
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
 

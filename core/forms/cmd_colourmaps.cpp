@@ -2,8 +2,8 @@
 // opening a CMP file, saving the palette in force for paint programs.
 #include <algorithm>
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/mat_open.h"

@@ -1,6 +1,6 @@
 // Open Mat from container and New Container: open the container view on the chosen GOB or GOO
 // file (a new one made empty). The document stays until the view's Load replaces it.
-#include "core/format/container_write.h"
+#include "core/format/formats/gob_write.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/system/fileio.h"

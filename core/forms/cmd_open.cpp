@@ -2,8 +2,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/format/picture_file.h"
-#include "core/format/resample.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/main_form.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/option_settings.h"

@@ -1,13 +1,13 @@
 // Save Image As: the document as a 16-bit MAT (one texture, or one per cel), an 8-bit MAT, a BMP
 // or a PNG, each written from a copy: a save never changes the document.
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
 #include "core/forms/colour_map_preview.h"
 #include "core/forms/option_settings.h"
-#include "core/format/mat_write.h"
-#include "core/format/mat_write8.h"
-#include "core/format/png.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/formats/mat_write8.h"
+#include "core/format/formats/png.h"
 #include "core/system/paths.h"
 
 namespace celforge {

@@ -2,7 +2,7 @@
 // whole workspace: Close Image, the T key, Exit and Options.
 #include <string>
 
-#include "core/format/container.h"
+#include "core/format/formats/gob.h"
 #include "core/system/fileio.h"
 #include "core/system/machine_registry.h"
 #include "core/forms/main_form.h"

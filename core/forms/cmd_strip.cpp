@@ -1,6 +1,6 @@
 // Cel strips in the window: Export Cels as Strip and Import Strip as Cels.
-#include "core/format/cel_strip.h"
-#include "core/format/picture_file.h"
+#include "core/format/pixels/cel_strip.h"
+#include "core/format/formats/picture_file.h"
 #include "core/forms/main_form.h"
 #include "core/forms/picture_dialog.h"
 #include "core/system/paths.h"

@@ -3,8 +3,8 @@
 // pasted picture becomes it.
 #include <string>
 
-#include "core/format/alpha.h"
-#include "core/format/bmp.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
 

@@ -2,8 +2,8 @@
 // How a picture looks once saved as an 8-bit MAT: the options window's "8-bit MAT" settings as
 // the writer's, and the picture quantised with them against the document's colour map, which
 // View > "Preview in Colour Map" shows in place of the picture itself.
-#include "core/format/mat_write8.h"
-#include "core/format/picture.h"
+#include "core/format/formats/mat_write8.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/options.h"
 
 namespace celforge {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
 
 namespace celforge {
 

@@ -1,9 +1,9 @@
 #include "core/forms/gobview.h"
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
-#include "core/format/gob_export.h"
-#include "core/format/level_colour_map.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
+#include "core/format/jobs/gob_export.h"
+#include "core/format/jobs/level_colour_map.h"
 #include "core/system/paths.h"
 
 namespace celforge {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/forms/host.h"
-#include "core/format/level_colour_map.h"
-#include "core/format/picture.h"
+#include "core/format/jobs/level_colour_map.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/workspace.h"
 
 namespace celforge {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/system/errors.h"
-#include "core/format/colormap.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include "core/forms/host.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"

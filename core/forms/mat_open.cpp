@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "core/format/colour_mat.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/formats/colour_mat.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "core/forms/host.h"
 #include "core/forms/main_form.h"
 #include "core/system/errors.h"

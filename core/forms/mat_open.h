@@ -3,8 +3,8 @@
 // replaces the workspace's in one step.
 #include <string>
 
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/workspace.h"
 
 namespace celforge {

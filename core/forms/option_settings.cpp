@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/format/alpha.h"
-#include "core/format/batch_convert.h"
-#include "core/format/bmp.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/jobs/batch_convert.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/host.h"
 #include "core/system/fileio.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/format/mat_write.h"
-#include "core/format/resample.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/options.h"
 #include "core/system/fileio.h"
 

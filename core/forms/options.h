@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/format/colour_key.h"
+#include "core/format/pixels/colour_key.h"
 
 namespace celforge {
 

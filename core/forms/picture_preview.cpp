@@ -4,10 +4,10 @@
 #include <new>
 #include <optional>
 
-#include "core/format/colormap.h"
-#include "core/format/mat_read.h"
-#include "core/format/picture_file.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"

@@ -4,8 +4,8 @@
 // The dialog draws from this state; the rules for a selection change live here.
 #include <string>
 
-#include "core/format/colormap.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/document.h"
 #include "core/forms/zoom.h"
 

@@ -5,12 +5,12 @@
 
 #include "clirun.h"
 #include "core/forms/option_settings.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/host.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/options.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/workspace.h"
 #include "testsupport.h"
 

@@ -5,8 +5,8 @@
 
 #include "clirun.h"
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/container.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"
 #include "mat_builder.h"

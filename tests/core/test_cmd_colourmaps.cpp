@@ -4,10 +4,9 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/container.h"
-#include "core/format/mat_file.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "gob_builder.h"
 #include "mat_builder.h"

@@ -3,10 +3,10 @@
 
 #include "command_fixture.h"
 #include "core/forms/option_settings.h"
-#include "core/format/bmp.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
-#include "core/format/resample.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/jpeg.h"
+#include "core/format/formats/png.h"
+#include "core/format/resample/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
 

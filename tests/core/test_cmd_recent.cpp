@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/recent_files.h"
 #include "core/system/machine_registry.h"
 #include "gob_builder.h"

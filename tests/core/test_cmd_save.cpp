@@ -3,9 +3,9 @@
 
 #include "command_fixture.h"
 #include "core/system/fileio.h"
-#include "core/format/bmp.h"
-#include "core/format/png.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/png.h"
+#include "core/format/formats/mat.h"
 #include "mat_builder.h"
 
 using namespace celforge;

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
-#include "core/format/colormap.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/colour_map.h"
 #include "core/forms/colour_map_preview.h"
-#include "core/format/mat_file.h"
-#include "core/format/mat_read.h"
-#include "core/format/quantise.h"
+#include "core/format/formats/mat.h"
+#include "core/format/quantise/quantise.h"
 #include "core/system/fileio.h"
 #include "mat_builder.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 
 using namespace celforge;
 using namespace celforge::test;

@@ -7,11 +7,11 @@
 #include <set>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/container.h"
-#include "core/format/gob_export.h"
-#include "core/format/output_names.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
+#include "core/format/jobs/gob_export.h"
+#include "core/format/jobs/output_names.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"

@@ -1,14 +1,14 @@
 // The main reader: what a MAT file does to the workspace.
 #include <gtest/gtest.h>
 
-#include "core/format/colour_mat.h"
+#include "core/format/formats/colour_mat.h"
 
 #include <cstring>
 #include <filesystem>
 
-#include "core/format/texture_alpha.h"
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
+#include "core/format/pixels/texture_alpha.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
 #include "command_rig.h"

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "core/format/bmp.h"
-#include "core/format/colormap.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/png.h"
 #include "core/forms/picture_preview.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 

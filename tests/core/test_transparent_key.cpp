@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/mat.h"
 #include "core/system/fileio.h"
 
 using namespace celforge;

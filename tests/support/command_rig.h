@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/options.h"

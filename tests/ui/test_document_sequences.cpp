@@ -21,9 +21,9 @@
 
 #include "command_fixture.h"
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/mat_file.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/png.h"
 #include "core/forms/option_settings.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
