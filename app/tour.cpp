@@ -6,6 +6,8 @@
 // menu with its recent files, and the options window with a magenta key and the picture keyed on it.
 // With the shared real files: a photo compared with its 8-bit dithered output, a level's texture
 // at light 63 and 10, an animated MAT's cel counter, and the container view filtered by name.
+// Last, two sequences: a MAT opened, the Container View opened and closed over it; a damaged MAT
+// opened after it (the message, then the main window).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,8 +28,8 @@
 #include "core/forms/host.h"
 #include "core/forms/option_settings.h"
 #include "core/forms/options.h"
-#include "core/format/jpeg.h"
-#include "core/format/picture.h"
+#include "core/format/formats/jpeg.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/picture_dialog.h"
 #include "ui/batch_window.h"
 #include "ui/main_window.h"
@@ -339,6 +341,43 @@ void saveFiltered(Program& program, const QString& container, const QDir& dir) {
     save(program.containerView, dir, "gobview_filtered");
     filter->clear();
     program.containerView->close();
+// Grabs the next message box once it shows, then closes it.
+void saveNextMessage(const QDir& dir, const QString& name) {
+    QTimer::singleShot(200, [dir, name] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->grab().save(dir.filePath(name + ".png"));
+            box->close();
+        }
+    });
+}
+
+// Two things a user does with a MAT on display: opens the Container View over it, picks a
+// texture and closes the view again; opens a damaged MAT. The main window is shot after each.
+void saveSequences(Program& program, const QDir& dir) {
+    QTemporaryDir scratch;
+    const QDir folder(scratch.path());
+    Picture picture = largeTexture(texture());
+    NullHost quiet;
+    const QString mat = folder.filePath("cemold.mat");
+    writemat(picture, mat.toStdString(), Options{}, quiet);
+    runEvent(program.host, [&] { program.commands->openPicture(mat.toStdString()); });
+    save(program.mainWindow, dir, "sequence_mat_open");
+    const QString container = writeContainer(largeTexture(texture()), folder);
+    program.commands->showContainer(container.toStdString());
+    program.containerView->findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
+    save(program.containerView, dir, "sequence_container_view");
+    program.containerView->close();
+    save(program.mainWindow, dir, "sequence_container_closed");
+
+    QFile good(mat);
+    if (!good.open(QIODevice::ReadOnly)) return;
+    QFile cut(folder.filePath("notes.mat"));
+    if (!cut.open(QIODevice::WriteOnly)) return;
+    cut.write(good.readAll().left(200));
+    cut.close();
+    saveNextMessage(dir, "sequence_failed_open_message");
+    runEvent(program.host, [&] { program.commands->openPicture(cut.fileName().toStdString()); });
+    save(program.mainWindow, dir, "sequence_failed_open");
 }
 
 void tour(Program& program, const QDir& dir, const Picture& picture, const QString& container) {
@@ -379,6 +418,7 @@ void tour(Program& program, const QDir& dir, const Picture& picture, const QStri
     saveLightLevels(program, dir);
     saveAnimated(program, dir);
     if (!container.isEmpty()) saveFiltered(program, container, dir);
+    saveSequences(program, dir);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/format/bytes.h"
-#include "core/format/colormap.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
 
 namespace fs = std::filesystem;
 using namespace celforge;

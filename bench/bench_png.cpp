@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/png.h"
+#include "core/format/formats/png.h"
 
 using namespace celforge;
 

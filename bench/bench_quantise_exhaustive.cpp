@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
-#include "core/format/quantise.h"
-#include "core/format/quantise_kernels.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/quantise/quantise.h"
+#include "core/format/quantise/quantise_kernels.h"
 
 namespace {
 

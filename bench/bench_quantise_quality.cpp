@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
-#include "core/format/picture_file.h"
-#include "core/format/quantise.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/quantise/quantise.h"
 #include "core/system/fileio.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "bench_support.h"
 #include "core/forms/host.h"
-#include "core/format/mat_write.h"
+#include "core/format/formats/mat_write.h"
 #include "core/forms/option_settings.h"
 
 using namespace celforge;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 
 namespace celforge::bench {
 

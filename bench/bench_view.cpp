@@ -11,8 +11,7 @@
 #include <random>
 
 #include "core/format/light_levels.h"
-#include "core/format/png.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/png.h"
 #include "ui/main_window.h"
 #include "ui/picture_area.h"
 #include "ui/startup.h"
@@ -103,12 +102,12 @@ void ZoomStep1024(benchmark::State& state) {
 }
 
 void LightStep1024(benchmark::State& state) {
-    ActiveColourMap() = shadedMap();
     Window window;
+    window.program.workspace.doc.colourMap = shadedMap();
     Picture indexed(1024, 1024, PixelFormat::Pal8);
     std::mt19937 random(5);
     for (std::size_t i = 0; i < indexed.byteSize(); ++i) indexed.data()[i] = static_cast<std::uint8_t>(random());
-    indexed.palette() = pictureColours(ActivePalette());
+    indexed.palette() = pictureColours(window.program.workspace.doc.colourMap.palette);
     window.program.workspace.Image1 = indexed;
     window.program.workspace.notify(Change::Picture);
     QSlider* slider = window.program.mainWindow->LightBar->LightSlider;
@@ -118,7 +117,6 @@ void LightStep1024(benchmark::State& state) {
         level = level == 10 ? 11 : 10;
         window.paint();
     }
-    ActiveColourMap() = ColourMap{DefaultPalette()};
 }
 
 void PlayedFrame1024(benchmark::State& state) {

@@ -16,13 +16,13 @@
 #include "cli/indexed_output.h"
 #include "cli/mat_output.h"
 #include "cli/progress_bar.h"
-#include "core/format/batch_convert.h"
-#include "core/format/output_names.h"
-#include "core/format/picture_file.h"
+#include "core/format/jobs/batch_convert.h"
+#include "core/format/jobs/output_names.h"
+#include "core/format/formats/picture_file.h"
 #include "core/system/fileio.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 
 namespace celforge::cli {
 
@@ -121,16 +121,17 @@ std::optional<MatOutput> batchOutput(const MatOutputFlags& flags) {
 }
 
 // The 16-bit writer of the batch window, or the 8-bit writer against the target colour map.
-Converter converterFor(const BatchRequest& request, const MatOutput& output, std::shared_ptr<const ColourMap> map) {
+Converter converterFor(const BatchRequest& request, const MatOutput& output, std::shared_ptr<const ColourMap> map,
+                       DeferredFlush& run) {
     if (!map)
-        return [output](const std::string& path) {
+        return [output, &run](const std::string& path) {
             // Debug mode's count would come out of order; its levels are still saved.
-            return convertbmptomat(path, output.fit, output.settings, debugLevels(output, false));
+            return convertbmptomat(path, output.fit, output.settings, debugLevels(output, false), &run);
         };
     const IndexedMatSettings settings = indexedSettings(output, request.indexed);
-    return [output, settings, map](const std::string& path) {
+    return [output, settings, map, &run](const std::string& path) {
         return convertbmptoindexedmat(path, output.fit, indexedTarget(*map), settings,
-                                      output.settings.threadLimit);
+                                      output.settings.threadLimit, &run);
     };
 }
 
@@ -170,7 +171,7 @@ int runBatch(const BatchRequest& request) {
     int failures = 0;
     DeferredFlush flush;
     {
-        Conversions conversions(bitmaps, sameOutputRefusals(bitmaps), converterFor(request, *output, map));
+        Conversions conversions(bitmaps, sameOutputRefusals(bitmaps), converterFor(request, *output, map, flush));
         std::vector<std::jthread> helpers;
         for (int t = 1; t < workers; ++t) helpers.emplace_back([&conversions] { conversions.work(); });
         conversions.work();

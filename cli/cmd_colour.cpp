@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/indexed_output.h"
-#include "core/format/colour_mat.h"
+#include "core/format/formats/colour_mat.h"
 #include "core/system/errors.h"
 
 namespace celforge::cli {

@@ -9,10 +9,10 @@
 #include "cli/commands.h"
 #include "cli/gob_write.h"
 #include "cli/progress_bar.h"
-#include "core/format/container.h"
+#include "core/format/formats/gob.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
-#include "core/format/gob_export.h"
+#include "core/format/jobs/gob_export.h"
 #include "core/system/paths.h"
 
 namespace celforge::cli {

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/gob_write.h"
-#include "core/format/container_write.h"
+#include "core/format/formats/gob_write.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 

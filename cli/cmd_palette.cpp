@@ -4,7 +4,7 @@
 
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
 

@@ -4,11 +4,11 @@
 
 #include "cli/commands.h"
 #include "cli/mat_output.h"
-#include "core/format/alpha.h"
-#include "core/format/bmp.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
-#include "core/format/picture_file.h"
-#include "core/format/resample.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/resample/resample.h"
 
 namespace celforge::cli {
 

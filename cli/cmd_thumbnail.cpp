@@ -2,10 +2,10 @@
 // as the desktop's thumbnailer entry runs it. Any failure is status 1 with its reason.
 #include "cli/colour_map_options.h"
 #include "cli/commands.h"
-#include "core/format/colormap.h"
-#include "core/format/level_colour_map.h"
-#include "core/format/png.h"
-#include "core/format/thumbnail.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/jobs/level_colour_map.h"
+#include "core/format/formats/png.h"
+#include "core/format/jobs/thumbnail.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
 

@@ -1,8 +1,8 @@
 #include "cli/colour_map_options.h"
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
-#include "core/format/level_colour_map.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
+#include "core/format/jobs/level_colour_map.h"
 #include "core/system/machine_registry.h"
 #include "core/system/errors.h"
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include <string>
 #include <utility>
 

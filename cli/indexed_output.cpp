@@ -4,9 +4,9 @@
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
-#include "core/format/container.h"
-#include "core/format/mat_file.h"
-#include "core/format/resample.h"
+#include "core/format/formats/gob.h"
+#include "core/format/formats/mat.h"
+#include "core/format/resample/resample.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 

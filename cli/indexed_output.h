@@ -9,8 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/mat_output.h"
-#include "core/format/colormap.h"
-#include "core/format/mat_write8.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat_write8.h"
 
 namespace celforge::cli {
 

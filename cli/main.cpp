@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/interrupts.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 #include "core/system/errors.h"
 #include "core/system/save_moments.h"
 

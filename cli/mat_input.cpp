@@ -1,7 +1,7 @@
 #include "cli/mat_input.h"
 
-#include "core/format/colour_mat.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/colour_mat.h"
+#include "core/format/formats/mat.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge::cli {
 

@@ -5,8 +5,8 @@
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
-#include "core/format/bmp.h"
-#include "core/format/cel_strip.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/pixels/cel_strip.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 

@@ -7,9 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/format/colour_key.h"
-#include "core/format/mat_write.h"
-#include "core/format/resample.h"
+#include "core/format/pixels/colour_key.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/resample/resample.h"
 
 namespace celforge::cli {
 

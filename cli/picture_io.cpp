@@ -1,14 +1,14 @@
 #include "cli/picture_io.h"
 
-#include "core/format/bmp.h"
-#include "core/format/file_bytes.h"
-#include "core/format/gif.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/file_bytes.h"
+#include "core/format/formats/gif.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
+#include "core/format/formats/jpeg.h"
+#include "core/format/formats/png.h"
 #include "core/system/paths.h"
-#include "core/format/picture_file.h"
+#include "core/format/formats/picture_file.h"
 
 namespace celforge::cli {
 

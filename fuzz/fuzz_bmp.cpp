@@ -3,7 +3,7 @@
 // with alpha, which BMP output drops).
 #include <cstdlib>
 
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

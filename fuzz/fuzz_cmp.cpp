@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/format/gob_export.h"
+#include "core/format/jobs/gob_export.h"
 
 using namespace celforge;
 

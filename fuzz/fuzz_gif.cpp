@@ -2,7 +2,7 @@
 // one format, or a clean error, within the pixel cap and what the data can hold.
 #include <cstdlib>
 
-#include "core/format/gif.h"
+#include "core/format/formats/gif.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

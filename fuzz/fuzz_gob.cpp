@@ -3,8 +3,8 @@
 // the entry readers through names it does not have to guess.
 #include <cstdlib>
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
 #include "core/system/paths.h"
 #include "fuzz/harness.h"
 

@@ -2,7 +2,7 @@
 // libjpeg's message as a clean error, within the pixel and scan limits.
 #include <cstdlib>
 
-#include "core/format/jpeg.h"
+#include "core/format/formats/jpeg.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/host.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
@@ -20,11 +20,9 @@ constexpr int MaxLevels = 8;  // levels decoded per texture: enough for every re
 void loadIntoWorkspace(const std::string& path, bool addCell) {
     static NullHost host;
     Workspace workspace;
-    if (addCell) {
-        matopen(workspace, host, path);  // a first picture to add to
-        workspace.AddCellMode = true;
-    }
     matopen(workspace, host, path);
+    // A second open over the first replaces it as a whole.
+    if (addCell) matopen(workspace, host, path);
 }
 
 // Every level a located texture decodes has the sides of its level 0 or smaller ones.

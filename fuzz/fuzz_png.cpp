@@ -3,7 +3,7 @@
 // back the same.
 #include <cstdlib>
 
-#include "core/format/png.h"
+#include "core/format/formats/png.h"
 #include "fuzz/harness.h"
 
 using namespace celforge;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bmpbuilder.h"
-#include "core/format/bytes.h"
-#include "core/format/png.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/png.h"
 #include "core/system/fileio.h"
 #include "gif_builder.h"
 #include "gob_builder.h"

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -407,6 +408,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (paths.empty()) return;
     event->acceptProposedAction();
     if (events_.filesDropped) run([&] { events_.filesDropped(paths); });
+}
+
+// Unsaved changes are asked about first; an error while saving them keeps the window open.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool mayClose = !events_.closing;
+    if (events_.closing) run([&] { mayClose = events_.closing(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::setBackgroundColour(QColor colour) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/main_commands.h"
 #include "ui/tiled_view.h"
 
@@ -44,6 +44,7 @@ public:
         std::function<bool(int virtualKey)> keyDown;  // FormShortCut: true when it took the key
         std::function<void(const std::vector<std::string>&)> filesDropped;  // local files, in drop order
         std::function<void(bool indexed)> outputDepthChosen;  // the compare view's 16-bit or 8-bit MAT
+        std::function<bool()> closing;  // FormCloseQuery: false keeps the window open
     };
     void setEvents(Events events) { events_ = std::move(events); }
     // Shows every uncaught error of a handler; the message box by default.
@@ -119,6 +120,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildPictureArea();

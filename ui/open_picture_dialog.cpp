@@ -171,6 +171,7 @@ void OpenPictureDialog::prepare(const FileDialog& dialog) {
     else if (!dialog.initialDir.empty())
         setDirectory(QString::fromStdString(dialog.initialDir));
     selectFile(last.fileName());
+    if (dialog.previewPalette) preview_.setPalette(*dialog.previewPalette);
     opening();
 }
 

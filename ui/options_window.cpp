@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 #include "ui/window_util.h"
 
 namespace celforge::ui {
@@ -68,9 +68,15 @@ OptionsWindow::OptionsWindow(OptionsForm& logic, QWidget* parent) : QDialog(pare
     debugbox = checkBox("debugbox", "debug mode", this);
     OKBUT = new QPushButton("OK", this);
     OKBUT->setObjectName("OKBUT");
+    OKBUT->setDefault(true);
+    CancelButton = new QPushButton("Cancel", this);
+    CancelButton->setObjectName("CancelButton");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKBUT);
+    buttons->addWidget(CancelButton);
     auto* bottom = new QGridLayout;
     bottom->addWidget(debugbox, 0, 0, Qt::AlignLeft);
-    bottom->addWidget(OKBUT, 0, 1, Qt::AlignHCenter);
+    bottom->addLayout(buttons, 0, 1, Qt::AlignHCenter);
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(2, 1);
     bottom->setColumnMinimumWidth(2, debugbox->sizeHint().width());
@@ -232,6 +238,7 @@ void OptionsWindow::bindControls() {
     }
     connect(PickButton, &QPushButton::clicked, this, [this] { forward([](OptionsForm& l) { l.PickButtonClick(); }); });
     connect(OKBUT, &QPushButton::clicked, this, [this] { forward([](OptionsForm& l) { l.OKBUTClick(); }); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { forward([](OptionsForm& l) { l.CancelButtonClick(); }); });
 }
 
 // The logic already holds every value shown here, so the controls' own signals are held back.

@@ -48,6 +48,7 @@ public:
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
     QPushButton* OKBUT = nullptr;
+    QPushButton* CancelButton = nullptr;  // puts back the values the window opened with
     QPushButton* PickButton = nullptr;  // "Pick from picture"
 
 protected:

@@ -3,8 +3,8 @@
 // This is the one place of the windows that touches pixels, and it only changes their format.
 #include <QImage>
 
-#include "core/format/colour_key.h"
-#include "core/format/picture.h"
+#include "core/format/pixels/colour_key.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge::ui {
 

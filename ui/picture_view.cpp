@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/forms/active_palette.h"
+#include "core/format/formats/colour_map.h"
 
 namespace celforge::ui {
 
@@ -113,7 +113,7 @@ void PaletteGrid::paintEvent(QPaintEvent*) {
 }
 
 void PaletteGrid::gridPaletteDrawCell(QPainter& painter, int column, int row, const QRect& cell) {
-    const Palette768& palette = ActivePalette();
+    const Palette768& palette = palette_ ? *palette_ : DefaultPalette();
     const std::size_t entry = 3 * static_cast<std::size_t>(16 * row + column);
     painter.fillRect(cell, QColor(palette[entry], palette[entry + 1], palette[entry + 2]));
 }

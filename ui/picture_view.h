@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+
+#include "core/format/formats/colour_map.h"
 #include <functional>
 
 namespace celforge::ui {
@@ -67,12 +69,18 @@ class PaletteGrid : public QWidget {
 public:
     static constexpr int CellSize = 7;
     explicit PaletteGrid(QWidget* parent = nullptr);
+    // The palette drawn: the document's colour map, read at each paint. None draws the built-in one.
+    void setPalette(const Palette768* palette) {
+        palette_ = palette;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void gridPaletteDrawCell(class QPainter& painter, int column, int row, const QRect& cell);
+    const Palette768* palette_ = nullptr;
 };
 
 }  // namespace celforge::ui

@@ -64,6 +64,20 @@ bool QtHost::ask(const std::string& question) {
                                  QString::fromStdString(question)) == QMessageBox::Yes;
 }
 
+SaveChanges QtHost::askSaveChanges(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), QString::fromStdString(question),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window(Window::Main));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const bool wasBusy = busy_;
+    if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec();
+    if (wasBusy) QApplication::restoreOverrideCursor();
+    if (answer == QMessageBox::Save) return SaveChanges::Save;
+    if (answer == QMessageBox::Discard) return SaveChanges::Discard;
+    return SaveChanges::Cancel;
+}
+
 std::optional<int> QtHost::askNumber(const std::string& prompt, int proposed, int minimum, int maximum) {
     bool ok = false;
     const int value = QInputDialog::getInt(window(Window::Main), QApplication::applicationDisplayName(),

@@ -24,6 +24,7 @@ public:
     std::optional<Rgb> chooseColour(Rgb initial) override;
     void showMessage(const std::string& text) override;
     bool ask(const std::string& question) override;
+    SaveChanges askSaveChanges(const std::string& question) override;
     std::optional<int> askNumber(const std::string& prompt, int proposed, int minimum, int maximum) override;
     void setBusyCursor(bool busy) override;
     void processEvents() override;

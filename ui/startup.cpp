@@ -31,7 +31,7 @@ Program::Program(const std::function<void(QWidget*)>& created) : optionsLogic(se
     view_ = std::make_unique<WorkspaceView>(workspace, *mainWindow, optionsLogic);
     commands = std::make_unique<celforge::MainForm>(workspace, optionsLogic, host);
     gobviewLogic = std::make_unique<GobView>(workspace, host);
-    commands->gobview = gobviewLogic.get();
+    commands->attach(*gobviewLogic);
     machineRegistry = platformMachineRegistry();
     // The main window's creation handler: find the games and list their colour maps.
     runEvent(host, [this] { commands->FormCreate(*machineRegistry, settings); });
@@ -133,6 +133,7 @@ MainWindow::Events Program::mainEvents() {
         workspace.CompareOutputIndexed = indexed;
         workspace.notify(Change::Flags);
     };
+    events.closing = [this] { return commands->FormCloseQuery(); };
     return events;
 }
 

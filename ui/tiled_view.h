@@ -4,8 +4,8 @@
 // at 640 x 480 and can be resized; the tiles always fill it. Escape closes it.
 #include <QWidget>
 
-#include "core/format/colour_key.h"
-#include "core/format/picture.h"
+#include "core/format/pixels/colour_key.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge::ui {
 

@@ -25,6 +25,7 @@ QColor colour(Rgb c) { return QColor(c.r, c.g, c.b); }
 WorkspaceView::WorkspaceView(Workspace& workspace, MainWindow& form, const OptionsForm& options)
     : workspace_(workspace), form_(form), options_(options) {
     form_.setDisplayedPicture(&workspace_.Image1);
+    form_.gridPalette->setPalette(&workspace_.doc.colourMap.palette);
     form_.onAreaResized = [this] { showZoom(); };
     form_.LightBar->onChanged = [this](int) { showPicture(); };
     subscription_ = workspace_.subscribe([this](Change what) { refresh(what); });
@@ -64,7 +65,7 @@ void WorkspaceView::showPicture() {
     const Picture* shown = &workspace_.Image1;
     if (workspace_.PreviewinColourMap1Checked) {
         try {
-            preview_ = previewInColourMap(workspace_.Image1, options_.options());
+            preview_ = previewInColourMap(workspace_.Image1, workspace_.doc.colourMap, options_.options());
             shown = &preview_;
         } catch (const Error&) {
             preview_ = Picture();

@@ -3,7 +3,7 @@
 // name, refreshed when the workspace reports a change that touches it.
 #include <utility>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/light_view.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"

@@ -3,8 +3,8 @@
 // entry goes through that level's row of the colour map's light tables, so entry i shows
 // palette[light[level][i]]. In the games' maps row 63 leaves every entry as it is (full light)
 // and row 0 is the darkest; self-lit entries map to themselves in every row and stay bright.
-#include "core/format/colormap.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 

@@ -1,9 +1,8 @@
 // Batch Convert BMP->MAT: many pictures (BMP, JPEG, PNG), each written as a MAT beside it, with a
 // log in the batch output window.
-#include "core/format/batch_convert.h"
-#include "core/format/output_names.h"
-#include "core/format/picture_file.h"
-#include "core/forms/active_palette.h"
+#include "core/format/jobs/batch_convert.h"
+#include "core/format/jobs/output_names.h"
+#include "core/format/formats/picture_file.h"
 #include "core/forms/colour_map_preview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
@@ -32,11 +31,13 @@ std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& path
     return refusals;
 }
 
-// One file as a 16-bit MAT, or with "Batch writes 8-bit MATs" as an 8-bit MAT against the colour
-// map in force, as celforge-cli batch --depth 8 writes it.
-std::string convertOne(const std::string& path, const Options& options, Host& host) {
-    if (!options.BatchIndexedBox) return convertbmptomat(path, options, host);
-    return convertbmptoindexedmat(path, batchFit(options), indexedTarget(ActiveColourMap()), indexedMatSettings(options));
+// One file as a 16-bit MAT, or with "Batch writes 8-bit MATs" as an 8-bit MAT against the
+// document's colour map, as celforge-cli batch --depth 8 writes it.
+std::string convertOne(const std::string& path, const Options& options, const ColourMap& colourMap, Host& host,
+                       DeferredFlush& run) {
+    if (!options.BatchIndexedBox) return convertbmptomat(path, options, host, &run);
+    return convertbmptoindexedmat(path, batchFit(options), indexedTarget(colourMap), indexedMatSettings(options), 0,
+                                  &run);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ void MainForm::BatchConvertBMPs1Click() {
         // stopping would lose the rest of the batch.
         try {
             // The options are read for each file: a change made between files applies to the rest.
-            const std::string output = convertOne(path, OptionsForm1.options(), host);
+            const std::string output = convertOne(path, OptionsForm1.options(), ws.doc.colourMap, host, flush);
             host.batchAppendLine("Saved " + output);
             ++saved;
         } catch (const Error& e) {

@@ -2,21 +2,21 @@
 #include <optional>
 #include <utility>
 
-#include "core/format/bmp.h"
-#include "core/format/gif.h"
-#include "core/system/errors.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/main_form.h"
-#include "core/forms/option_settings.h"
 #include "core/forms/mat_open.h"
+#include "core/forms/option_settings.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
 #include "core/system/paths.h"
-#include "core/forms/picture_dialog.h"
-#include "core/format/resample.h"
 
 namespace celforge {
 
 namespace {
+
+constexpr const char* MultiCelRefusal = "error : Can not Add Multi-Celled Mats to new cell";
 
 struct Size {
     int width = 0, height = 0;
@@ -57,35 +57,33 @@ bool fitCelsToDisplay(Workspace& ws, const Options& options) {
     return true;
 }
 
-// Appends a bitmap or JPEG picture and shows it; false after the size refusal, with nothing changed.
-bool appendCel(Workspace& ws, Host& host, const Options& options, Picture picture) {
-    std::optional<Picture> cel = asCel(std::move(picture), ws.Image1, options);
-    if (!cel || !fitCelsToDisplay(ws, options) || !ws.ImageList1.insert(ws.ImageList1.count(), *cel)) {
-        host.showMessage(msg::CelSizeRefusal);
-        return false;
+// Appends the pictures as cels and shows the last; all or none: after the size refusal nothing
+// has changed.
+void appendCels(Workspace& ws, Host& host, const Options& options, std::vector<Picture> pictures) {
+    std::vector<Picture> cels;
+    for (Picture& picture : pictures) {
+        std::optional<Picture> cel = asCel(std::move(picture), ws.Image1, options);
+        if (!cel) return host.showMessage(msg::CelSizeRefusal);
+        cels.push_back(std::move(*cel));
     }
-    ws.Label3 = std::to_string(ws.ImageList1.count());
+    if (!fitCelsToDisplay(ws, options)) return host.showMessage(msg::CelSizeRefusal);
+    for (const Picture& cel : cels) ws.ImageList1.insert(ws.ImageList1.count(), cel);
     ws.updatecelslider();
     ws.TrackBar1.setPosition(ws.TrackBar1.max());
     // Also when the position did not move (the first added cel after a lone cel 0 at position 0).
     ws.ImageList1.copyTo(ws.TrackBar1.position(), ws.Image1);
     ws.PasteEnabled = false;
-    ws.Label6 = std::to_string(ws.Image1.width());
-    ws.Label5 = std::to_string(ws.Image1.height());
     if (!ws.Image1.hasAlpha()) ws.Image1.convertTo(PixelFormat::Bgr24);
-    ws.notify(Change::Cels | Change::Labels | Change::Picture | Change::Flags);
-    return true;
+    ws.markModified();
+    ws.notify(Change::Cels | Change::Picture | Change::Flags);
 }
 
-void appendMat(Workspace& ws, Host& host, const Options& options, const std::string& path) {
-    // A texture of the displayed size can then join a picture that Open Image fitted.
-    fitCelsToDisplay(ws, options);
-    ws.AddCellMode = true;
-    matopen(ws, host, path);
-    ws.AddCellMode = false;
-    ws.TrackBar1.setPosition(ws.TrackBar1.max());
-    ws.PasteEnabled = false;
-    ws.notify(Change::Flags);
+// The one texture of a MAT, 8-bit ones in the document's colours; a colour MAT has no picture to add.
+std::vector<Picture> matCelToAdd(const std::string& path, const Palette768& palette) {
+    const MatFile mat(readWholeFile(path));
+    if (mat.isColourMaterial()) throw Error(MatFlatColour);
+    if (mat.textures().empty()) throw Error(MatNotValid);
+    return matCels(mat, palette);
 }
 
 }  // namespace
@@ -98,26 +96,21 @@ void MainForm::N5Click() {
 
 void MainForm::addCel(const std::string& path) {
     host.setBusyCursor(true);
-    ws.CurrentFile = path;
     addChosenCel(path);
 }
 
 void MainForm::addChosenCel(const std::string& path) {
-    const std::string kind = upperExtension(path);
-    const Options& options = OptionsForm1.options();
-    bool appended = true;
-    if (kind == ".MAT")
-        appendMat(ws, host, options, path);
-    else if (kind == ".BMP")
-        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadbmp(path); }));
-    else if (kind == ".JPG")
-        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadjpeg(path); }));
-    else if (kind == ".PNG")
-        appended = appendCel(ws, host, options, readingFile(path, [&] { return loadpng(path); }));
-    else if (kind == ".GIF")
-        for (Picture& frame : readingFile(path, [&] { return loadGifFrames(path); }))
-            if (!(appended = appendCel(ws, host, options, std::move(frame)))) break;
-    if (appended) showFileInTitle(ws, path);
+    std::vector<Picture> pictures;
+    if (upperExtension(path) == ".MAT") {
+        pictures = readingFile(path, [&] { return matCelToAdd(path, ws.doc.colourMap.palette); });
+        if (pictures.size() > 1) {
+            host.setBusyCursor(false);
+            return host.showMessage(MultiCelRefusal);
+        }
+    } else {
+        pictures = readingFile(path, [&] { return loadPictureFrames(path); });
+    }
+    appendCels(ws, host, OptionsForm1.options(), std::move(pictures));
     host.setBusyCursor(false);
 }
 

@@ -2,9 +2,8 @@
 // opening a CMP file, saving the palette in force for paint programs.
 #include <algorithm>
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/mat_open.h"
@@ -38,11 +37,12 @@ void MainForm::ComboBox1Change() {
     // Only a listed entry names a colour map; text typed into the box is never read.
     const std::string entry =
         index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : "";
-    if (entry == BuiltInColourMapEntry) return takeColourMap(ColourMap{DefaultPalette()});
+    if (entry == BuiltInColourMapEntry) return takeColourMap(ColourMap{DefaultPalette()}, "");
     if (const auto inContainer = ws.ComboBox1.containerMaps.find(entry); inContainer != ws.ComboBox1.containerMaps.end()) {
         std::optional<ColourMap> chosen = readgobcmp(inContainer->second.first, inContainer->second.second);
         if (!chosen) return ws.notify(Change::Palette);
-        return takeColourMap(*chosen);
+        const std::string& stored = inContainer->second.second;
+        return takeColourMap(*chosen, stored.substr(stored.find_last_of("\\/") + 1));
     }
     const std::string prefix = entry.substr(0, PrefixLength);
     if (prefix == FilePrefix) {
@@ -57,7 +57,7 @@ void MainForm::ComboBox1Change() {
     std::optional<ColourMap> chosen;
     if (!container.empty()) chosen = readgobcmp(container, name);
     if (!chosen) return ws.notify(Change::Palette);
-    takeColourMap(*chosen);
+    takeColourMap(*chosen, name);
 }
 
 void MainForm::LoadCMP1Click() {
@@ -76,30 +76,48 @@ void MainForm::openColourMapFile(const std::string& path) {
     host.setBusyCursor(false);
 }
 
-void MainForm::takeColourMapFile(const std::string& path) { takeColourMap(readCmp(path)); }
+void MainForm::takeColourMapFile(const std::string& path) { takeColourMap(readCmp(path), fileNamePart(path)); }
 
-// Choosing a game's colour map and opening a CMP file end here alike: the map is in force and
-// the 8-bit texture on display shows it at once.
-void MainForm::takeColourMap(ColourMap map) {
-    ActiveColourMap() = std::move(map);
+// Choosing a game's colour map and opening a CMP file end here alike: the map is the document's
+// and the 8-bit texture on display shows it at once, decoded again from the file in memory.
+void MainForm::takeColourMap(ColourMap map, const std::string& name) {
+    ws.doc.colourMap = std::move(map);
+    ws.doc.colourMapName = name;
     ws.notify(Change::Palette);
-    redecodeIndexedTexture(ws, host);
+    redecodeIndexedTexture(ws);
 }
 
+namespace {
+
+constexpr const char* PaletteTypeExtensions[] = {".pal", ".act"};
+
+// The colour map's own name without its extension; the built-in one is "default".
+std::string paletteName(const Document& doc) {
+    return doc.colourMapName.empty() ? std::string("default") : changeextgt(doc.colourMapName, "");
+}
+
+}  // namespace
+
 void MainForm::SaveCMPas1Click() {
-    host.setBusyCursor(true);
     prepareDialog(SaveCMP, FileDialog::Kind::Save, "Paint Shop Pro .pal|*.pal|Photoshop .act|*.act", ".pal");
-    SaveCMP.fileName = changeextgt(ws.CurrentFile, "");
-    if (runDialog(SaveCMP)) {
-        // The type chosen in the dialog decides the format, whatever extension the name has.
-        if (SaveCMP.filterIndex == 2) {
-            SaveCMP.defaultExt = ".act";
-            writeact(SaveCMP.fileName, ActivePalette());
-        } else {
-            SaveCMP.defaultExt = ".pal";
-            writepal(SaveCMP.fileName, ActivePalette());
-        }
-    }
+    SaveCMP.onTypeChange = [](FileDialog& dialog) {
+        if (dialog.filterIndex == 1 || dialog.filterIndex == 2) dialog.defaultExt = PaletteTypeExtensions[dialog.filterIndex - 1];
+    };
+    SaveCMP.fileName = joinPath(folderPart(SaveCMP.fileName), paletteName(ws.doc));
+    if (!runDialog(SaveCMP)) return;
+    // A name without an extension takes the chosen type's; the name's own extension decides the format.
+    std::string path = SaveCMP.fileName;
+    const int type = SaveCMP.filterIndex == 2 ? 2 : 1;
+    if (extensionOf(path).empty()) path += PaletteTypeExtensions[type - 1];
+    const std::string ext = upperExtension(path);
+    if (ext != ".PAL" && ext != ".ACT")
+        return host.showMessage(namedFailure(path, "Celforge cannot save a palette named '" + extensionOf(path) +
+                                                       "' (choose .pal or .act)"));
+    host.setBusyCursor(true);
+    if (ext == ".ACT")
+        writeact(path, ws.doc.colourMap.palette);
+    else
+        writepal(path, ws.doc.colourMap.palette);
     host.setBusyCursor(false);
 }
 

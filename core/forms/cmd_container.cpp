@@ -1,6 +1,6 @@
 // Open Mat from container and New Container: open the container view on the chosen GOB or GOO
-// file (a new one made empty) and empty the workspace once it is open.
-#include "core/format/container_write.h"
+// file (a new one made empty). The document stays until the view's Load replaces it.
+#include "core/format/formats/gob_write.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/system/fileio.h"
@@ -51,11 +51,9 @@ void MainForm::filesDropped(const std::vector<std::string>& paths) {
     openPicture(paths.front());
 }
 
-// The workspace is emptied as Close Image does once the container is open, not before: a
-// cancelled dialog, another kind of file or a damaged container keeps the picture on display.
+// The document is left alone: the view previews and exports with its own colour maps.
 void MainForm::showContainer(const std::string& path) {
     gobview->opengob(path);
-    CloseImage1Click();
     gobview->show();
     gobview->Label1 = path;
     gobview->changed();

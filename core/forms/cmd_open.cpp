@@ -1,25 +1,29 @@
-// Open Image: a MAT, BMP, JPEG, PNG or GIF file replaces the workspace's picture.
+// Open Image: a MAT, BMP, JPEG, PNG or GIF file replaces the document once it is read whole.
 #include <optional>
 #include <utility>
 
-#include "core/format/bmp.h"
-#include "core/format/gif.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/main_form.h"
-#include "core/forms/option_settings.h"
 #include "core/forms/mat_open.h"
-#include "core/system/paths.h"
+#include "core/forms/option_settings.h"
 #include "core/forms/picture_dialog.h"
-#include "core/format/resample.h"
+#include "core/system/paths.h"
 
 namespace celforge {
 
 namespace {
 
 // "bmp loaded in 12mS": what status panel 1 says after a file was read.
-std::string loadedText(const char* kind, std::uint64_t start, std::uint64_t end) {
-    return std::string(kind) + " loaded in " + std::to_string(end - start) + "mS";
+std::string loadedText(const std::string& kind, std::uint64_t start, std::uint64_t end) {
+    return kind + " loaded in " + std::to_string(end - start) + "mS";
+}
+
+// 24 bits per pixel, or 32 for a picture with alpha, which the MAT writer and the transparent
+// display use.
+Picture shownAt24Bits(Picture picture) {
+    if (!picture.hasAlpha()) picture.convertTo(PixelFormat::Bgr24);
+    return picture;
 }
 
 // ", fitted 300x200 to 256x256" when the fit to powers of two changed the picture's size, so the
@@ -30,141 +34,76 @@ std::string fittedText(int width, int height, const Picture& fitted) {
     return ", fitted " + size(width, height) + " to " + size(fitted.width(), fitted.height());
 }
 
-// The picture just read becomes the one cel at its own size; the display shows it, or its
-// power-of-two fit when auto-resize is on.
-void showOpenedPicture(Workspace& ws, const Options& options, const std::string& status, Picture picture) {
-    ws.startcellist(status, picture);
-    ws.Label3 = std::to_string(ws.ImageList1.count());
-    const int width = picture.width(), height = picture.height();
-    ws.Image1 = options.CheckBox2 ? fitpow2(std::move(picture), options) : std::move(picture);
-    ws.StatusBar1[1] += fittedText(width, height, ws.Image1);
-    ws.Label6 = std::to_string(ws.Image1.width());
-    ws.Label5 = std::to_string(ws.Image1.height());
-    // 24 bits per pixel, or 32 for a picture with alpha, which the MAT writer and the
-    // transparent display use.
-    if (!ws.Image1.hasAlpha()) ws.Image1.convertTo(PixelFormat::Bgr24);
-    ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status);
-}
-
-// True when the file was read.
-bool openMat(Workspace& ws, Host& host, const std::string& path) {
-    ws.formresetinfo();
-    ws.AddCellMode = false;
-    const std::uint64_t start = host.tickCount();
-    const std::string failure = loadmat(ws, host, path);
-    const std::uint64_t end = host.tickCount();
-    ws.StatusBar1[1] = loadedText("mat", start, end);
-    ws.notify(Change::Status);
-    // Shown after the time is taken, so the status does not count the time the box was up.
-    if (!failure.empty()) host.showMessage(namedFailure(path, failure));
-    return failure.empty();
-}
-
-// A BMP or PNG: Add Cell is enabled before the file is read, so it stays enabled when reading fails.
-void openPictureFile(Workspace& ws, Host& host, const Options& options, const std::string& path, const char* kind,
-                     Picture (*load)(const std::string&)) {
-    ws.AddCellEnabled = true;
-    ws.notify(Change::Flags);
-    const std::uint64_t start = host.tickCount();
-    Picture picture = readingFile(path, [&] { return load(path); });
-    const std::uint64_t end = host.tickCount();
-    showOpenedPicture(ws, options, loadedText(kind, start, end), std::move(picture));
-}
-
-void openJpeg(Workspace& ws, Host& host, const Options& options, const std::string& path) {
-    const std::uint64_t start = host.tickCount();
-    ws.Image1 = readingFile(path, [&] { return loadjpeg(path); });
-    const std::uint64_t end = host.tickCount();
-    Picture picture = ws.Image1;
-    ws.AddCellEnabled = true;
-    ws.notify(Change::Picture | Change::Flags);
-    showOpenedPicture(ws, options, loadedText("jpg", start, end), std::move(picture));
-}
-
-// A GIF: a still one as any picture; an animated one's frames become the cels, each fitted as
-// Add Cell fits a cel when auto-resize is on, the slider over them.
-void openGif(Workspace& ws, Host& host, const Options& options, const std::string& path) {
-    ws.AddCellEnabled = true;
-    ws.notify(Change::Flags);
-    const std::uint64_t start = host.tickCount();
-    std::vector<Picture> frames = readingFile(path, [&] { return loadGifFrames(path); });
-    const std::uint64_t end = host.tickCount();
-    if (frames.size() == 1) return showOpenedPicture(ws, options, loadedText("gif", start, end), std::move(frames[0]));
-    showOpenedCels(ws, options, loadedText("gif", start, end), std::move(frames));
-}
-
 }  // namespace
 
-void showOpenedCels(Workspace& ws, const Options& options, const std::string& status, std::vector<Picture> cels) {
-    const int width = cels[0].width(), height = cels[0].height();
-    if (options.CheckBox2)
-        for (Picture& cel : cels) cel = fitpow2(std::move(cel), options);
-    ws.startcellist(status + fittedText(width, height, cels[0]), cels[0]);
-    for (std::size_t k = 1; k < cels.size(); ++k) ws.ImageList1.insert(ws.ImageList1.count(), cels[k]);
-    ws.Label3 = std::to_string(ws.ImageList1.count());
-    ws.updatecelslider();
-    ws.ImageList1.copyTo(0, ws.Image1);
-    ws.PasteEnabled = false;
-    ws.Label6 = std::to_string(ws.Image1.width());
-    ws.Label5 = std::to_string(ws.Image1.height());
-    ws.notify(Change::Picture | Change::Labels | Change::Cels | Change::Status | Change::Flags);
+OpenedDocument openedPictures(const std::string& path, std::vector<Picture> cels, const Options& options) {
+    OpenedDocument opened;
+    opened.doc.origin = {DocumentOrigin::Kind::File, path, ""};
+    opened.doc.facts.bitsPerPixel = cels.front().bitsPerPixel();
+    const int width = cels.front().width(), height = cels.front().height();
+    if (cels.size() == 1) {
+        // The one cel keeps the file's size; the display shows its power-of-two fit when
+        // auto-resize is on.
+        opened.shown = shownAt24Bits(options.CheckBox2 ? fitpow2(cels.front(), options) : cels.front());
+    } else {
+        // Several cels are each fitted, as Add Cell fits a cel, the slider over them.
+        if (options.CheckBox2)
+            for (Picture& cel : cels) cel = fitpow2(std::move(cel), options);
+        opened.shown = shownAt24Bits(cels.front());
+        opened.pasteEnabled = false;
+    }
+    opened.fittedNote = fittedText(width, height, opened.shown);
+    opened.cels = std::move(cels);
+    return opened;
 }
 
 std::optional<std::string> MainForm::choosePicture() {
     OpenPictureDialog1.kind = FileDialog::Kind::OpenPicture;
     OpenPictureDialog1.filter = PictureDialogFilter;
-    if (!runDialog(OpenPictureDialog1)) return std::nullopt;
+    OpenPictureDialog1.previewPalette = &ws.doc.colourMap.palette;
+    const bool chosen = runDialog(OpenPictureDialog1);
+    OpenPictureDialog1.previewPalette = nullptr;
+    if (!chosen) return std::nullopt;
     host.setBusyCursor(true);
-    ws.CurrentFile = OpenPictureDialog1.fileName;
     return OpenPictureDialog1.fileName;
 }
 
 void MainForm::FileOpen() {
-    prepareOpen();
+    OptionsForm1.readoptions();
+    if (!saveChangesFirst()) return;
     const std::optional<std::string> chosen = choosePicture();
     if (!chosen) return;
     openChosenPicture(*chosen);
 }
 
-// These take effect even when the dialog is cancelled.
-void MainForm::prepareOpen() {
-    ws.SaveAlphaChannel1Enabled = false;
-    OptionsForm1.readoptions();
-    ws.Image1Transparent = false;
-    ws.ViewasTransparent1Checked = false;
-    ws.notify(Change::Flags | Change::Picture);
-}
-
 void MainForm::openPicture(const std::string& path) {
-    prepareOpen();
+    OptionsForm1.readoptions();
+    if (!saveChangesFirst()) return;
     host.setBusyCursor(true);
-    ws.CurrentFile = path;
     openChosenPicture(path);
 }
 
+// The file is read whole before anything changes: a file that cannot be read (missing, cut
+// short, not of its kind) raises its named error and the document stays as it was.
 void MainForm::openChosenPicture(const std::string& path) {
     const std::string kind = upperExtension(path);
-    // A file that could not be read raises before it is remembered, or says so.
-    bool opened = true;
-    if (kind == ".MAT")
-        opened = openMat(ws, host, path);
-    else if (kind == ".BMP")
-        openPictureFile(ws, host, OptionsForm1.options(), path, "bmp", loadbmp);
-    else if (kind == ".PNG")
-        openPictureFile(ws, host, OptionsForm1.options(), path, "png", loadpng);
-    else if (kind == ".JPG")
-        openJpeg(ws, host, OptionsForm1.options(), path);
-    else if (kind == ".GIF")
-        openGif(ws, host, OptionsForm1.options(), path);
-    else
-        opened = false;
-    if (opened) {
-        rememberOpened(path);
-        // A new picture starts fitted: the zoom of the one before does not carry over.
-        ws.Image1Zoom.fitToArea();
-        ws.notify(Change::Viewing);
+    const std::uint64_t start = host.tickCount();
+    OpenedDocument opened;
+    if (kind == ".MAT") {
+        opened = readingFile(path, [&] { return readMatDocument(path, ws.doc.colourMap); });
+    } else {
+        std::vector<Picture> frames = readingFile(path, [&] { return loadPictureFrames(path); });
+        opened = openedPictures(path, std::move(frames), OptionsForm1.options());
     }
-    showFileInTitle(ws, path);
+    const std::uint64_t end = host.tickCount();
+    std::string name = kind.substr(1);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string fitted = opened.fittedNote;
+    ws.openDocument(std::move(opened), loadedText(name, start, end) + fitted);
+    rememberOpened(path);
+    // A new picture starts fitted: the zoom of the one before does not carry over.
+    ws.Image1Zoom.fitToArea();
+    ws.notify(Change::Viewing);
     host.setBusyCursor(false);
 }
 

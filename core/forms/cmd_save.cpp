@@ -1,14 +1,13 @@
-// Save Image As: the workspace as a 16-bit MAT (one texture, or one per cel), a BMP or a PNG.
-#include "core/format/bmp.h"
+// Save Image As: the document as a 16-bit MAT (one texture, or one per cel), an 8-bit MAT, a BMP
+// or a PNG, each written from a copy: a save never changes the document.
+#include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "core/forms/main_form.h"
-#include "core/forms/active_palette.h"
 #include "core/forms/colour_map_preview.h"
 #include "core/forms/option_settings.h"
-#include "core/format/mat_write.h"
-#include "core/format/mat_write8.h"
-#include "core/format/png.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/formats/mat_write8.h"
+#include "core/format/formats/png.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -33,47 +32,35 @@ PixelFormat bitmapDepth(int pixelDepth) {
     }
 }
 
-// What a save would write from: the texture count picks the displayed picture or the cels.
-bool matHasPicture(const Workspace& ws) {
-    return parseInteger(ws.Label3) <= 1 ? !ws.Image1.empty() : ws.ImageList1.count() > 0;
+// The kinds Save Image As writes; the dialog's type names one, the name's extension may name another.
+enum class SaveKind { Mat, IndexedMat, Bitmap, Png };
+
+// The picture alone, or one per cel once there are several.
+std::vector<Picture> picturesToSave(const Workspace& ws) {
+    if (ws.ImageList1.count() > 1) return ws.ImageList1.cels();
+    if (ws.Image1.empty()) return {};
+    return {ws.Image1};
 }
 
-// The MAT writers work on the displayed picture in place, so the view is told even when one fails.
-void writeMatFile(Workspace& ws, const std::string& path, const Options& options, Host& host) {
-    try {
-        if (parseInteger(ws.Label3) <= 1)
-            writemat(ws.Image1, path, options, host);
-        else
-            writematcels(ws.Image1, ws.ImageList1.cels(), path, options, host);
-    } catch (...) {
-        ws.notify(Change::Picture);
-        throw;
-    }
-    ws.notify(Change::Picture);
+// The MAT writers work on a picture of their own, so the document is left as it was.
+void writeMatFile(const Workspace& ws, const std::string& path, const Options& options, Host& host) {
+    Picture work = ws.Image1;
+    if (ws.ImageList1.count() > 1)
+        writematcels(work, ws.ImageList1.cels(), path, options, host);
+    else
+        writemat(work, path, options, host);
 }
 
-// An 8-bit MAT against the colour map in force, which the CMP viewer shows, with its light
-// tables when it has them. The displayed picture is not changed.
+// An 8-bit MAT against the document's colour map, which the CMP viewer shows, with its light
+// tables when it has them.
 void writeIndexedMatFile(const Workspace& ws, const std::string& path, const Options& options) {
-    const ColourMap& map = ActiveColourMap();
-    const IndexedMatSettings settings = indexedMatSettings(options);
-    const std::vector<Picture> cels = parseInteger(ws.Label3) <= 1 ? std::vector<Picture>{ws.Image1} : ws.ImageList1.cels();
-    writeIndexedMat(path, cels, indexedTarget(map), settings);
+    writeIndexedMat(path, picturesToSave(ws), indexedTarget(ws.doc.colourMap), indexedMatSettings(options));
 }
 
-// The chosen depth stays in the displayed picture; an 8-bit picture keeps its palette.
-void writeBitmapFile(Workspace& ws, const std::string& path, const Options& options) {
-    if (ws.Image1.format() != PixelFormat::Pal8) {
-        ws.Image1.convertTo(bitmapDepth(options.RadioGroup3));
-        ws.notify(Change::Picture);
-    }
-    savebmp(ws.Image1, path);
-}
-
-// The displayed picture as it is, alpha included; the pixel depth of bitmaps plays no part. An
-// ARGB1555 texture on display (its words kept, Save Alpha Channel enabled) gives its bit 15 as alpha.
-void writePngFile(const Workspace& ws, const std::string& path) {
-    savepng(ws.SaveAlphaChannel1Enabled ? withAlphaFromBit15(ws.Image1) : ws.Image1, path);
+// A copy at the chosen depth; an 8-bit picture keeps its palette.
+void writeBitmapFile(const Workspace& ws, const std::string& path, const Options& options) {
+    if (ws.Image1.format() == PixelFormat::Pal8) return savebmp(ws.Image1, path);
+    savebmp(ws.Image1.converted(bitmapDepth(options.RadioGroup3)), path);
 }
 
 // The dialog's fixed settings; its chosen type and default extension carry over between uses.
@@ -83,59 +70,86 @@ void prepareSaveDialog(MainForm& form) {
     dialog.filter = SaveFilter;
     if (dialog.defaultExt.empty()) dialog.defaultExt = ".mat";
     dialog.onTypeChange = [&form](FileDialog&) { form.SaveDialogTypeChange(); };
-    dialog.fileName = changeextgt(form.ws.CurrentFile, "");
+    dialog.fileName = form.ws.doc.saveName();
 }
 
-// Why nothing may be written to path; empty when the save may go ahead.
-std::string refusal(const Workspace& ws, const std::string& path, bool asMat, bool asPicture) {
-    if (asMat && path == ws.CurrentFile) return overwriteRefusal(ws.CurrentFile);
-    if ((asMat && !matHasPicture(ws)) || (asPicture && ws.Image1.empty())) return NothingToSave;
-    return {};
+// The extension of each type of the dialog, in its order.
+constexpr const char* TypeExtensions[] = {".mat", ".bmp", ".png", ".mat"};
+
+// A name without an extension takes the chosen type's.
+std::string withTypeExtension(const std::string& path, int filterIndex) {
+    if (!extensionOf(path).empty() || filterIndex < 1 || filterIndex > 4) return path;
+    return path + TypeExtensions[filterIndex - 1];
+}
+
+// The name's extension decides; ".mat" is written as the 8-bit MAT when that type is chosen.
+std::optional<SaveKind> saveKind(const std::string& path, int filterIndex) {
+    const std::string ext = upperExtension(path);
+    if (ext == ".MAT") return filterIndex == IndexedMatType ? SaveKind::IndexedMat : SaveKind::Mat;
+    if (ext == ".BMP") return SaveKind::Bitmap;
+    if (ext == ".PNG") return SaveKind::Png;
+    return std::nullopt;
+}
+
+std::string unsavableName(const std::string& path) {
+    return namedFailure(path, "Celforge cannot save a file named '" + extensionOf(path) +
+                                  "' (choose .mat, .bmp or .png)");
 }
 
 }  // namespace
 
 void MainForm::SaveDialogTypeChange() {
-    if (SaveDialog.filterIndex == 1) SaveDialog.defaultExt = ".mat";
-    if (SaveDialog.filterIndex == 2) SaveDialog.defaultExt = ".bmp";
-    if (SaveDialog.filterIndex == 3) SaveDialog.defaultExt = ".png";
-    if (SaveDialog.filterIndex == IndexedMatType) SaveDialog.defaultExt = ".mat";
+    if (SaveDialog.filterIndex >= 1 && SaveDialog.filterIndex <= 4)
+        SaveDialog.defaultExt = TypeExtensions[SaveDialog.filterIndex - 1];
 }
 
-void MainForm::FileSaveAs() {
+void MainForm::FileSaveAs() { saveAs(); }
+
+bool MainForm::saveAs() {
     host.setBusyCursor(true);
-    if (ws.Image1.empty() && ws.ImageList1.count() == 0) {
+    if (picturesToSave(ws).empty()) {
         host.showMessage(NothingToSave);
         host.setBusyCursor(false);
-        return;
+        return false;
     }
     prepareSaveDialog(*this);
     if (!runDialog(SaveDialog)) {
         host.setBusyCursor(false);
-        return;
+        return false;
     }
-
-    const std::string path = SaveDialog.fileName;
-    // The format comes from the selected type, the bitmap from the name: two separate tests.
-    const bool asMat = upperAscii(SaveDialog.defaultExt) == ".MAT";
-    const bool asBitmap = upperExtension(path) == ".BMP";
-    const bool asPng = upperExtension(path) == ".PNG";
-    if (const std::string refused = refusal(ws, path, asMat, asBitmap || asPng); !refused.empty()) {
-        host.showMessage(refused);
+    const std::string path = withTypeExtension(SaveDialog.fileName, SaveDialog.filterIndex);
+    const std::optional<SaveKind> kind = saveKind(path, SaveDialog.filterIndex);
+    const bool asMat = kind == SaveKind::Mat || kind == SaveKind::IndexedMat;
+    std::string refused;
+    if (!kind) refused = unsavableName(path);
+    else if (asMat && path == ws.doc.protectedFile()) refused = overwriteRefusal(path);
+    if (!refused.empty()) {
         host.setBusyCursor(false);
-        return;
+        host.showMessage(refused);
+        return false;
     }
-    if (asMat && SaveDialog.filterIndex == IndexedMatType)
-        writeIndexedMatFile(ws, path, OptionsForm1.options());
-    else if (asMat)
-        writeMatFile(ws, path, OptionsForm1.options(), host);
-    if (asBitmap) writeBitmapFile(ws, path, OptionsForm1.options());
-    if (asPng) writePngFile(ws, path);
-    if (asMat || asBitmap || asPng) {
-        ws.StatusBar1[1] = "Saved " + path;
-        ws.notify(Change::Status);
+    const Options& options = OptionsForm1.options();
+    switch (*kind) {
+    case SaveKind::Mat: writeMatFile(ws, path, options, host); break;
+    case SaveKind::IndexedMat: writeIndexedMatFile(ws, path, options); break;
+    case SaveKind::Bitmap: writeBitmapFile(ws, path, options); break;
+    case SaveKind::Png: savepng(ws.Image1, path); break;
     }
+    ws.StatusBar1[1] = "Saved " + path;
+    ws.doc.modified = false;
+    ws.notify(Change::Status);
     host.setBusyCursor(false);
+    return true;
+}
+
+bool MainForm::saveChangesFirst() {
+    if (!ws.doc.modified) return true;
+    switch (host.askSaveChanges("Save changes to " + ws.doc.shortName() + "?")) {
+    case SaveChanges::Save: return saveAs();
+    case SaveChanges::Discard: return true;
+    case SaveChanges::Cancel: break;
+    }
+    return false;
 }
 
 }  // namespace celforge

@@ -2,7 +2,7 @@
 // whole workspace: Close Image, the T key, Exit and Options.
 #include <string>
 
-#include "core/format/container.h"
+#include "core/format/formats/gob.h"
 #include "core/system/fileio.h"
 #include "core/system/machine_registry.h"
 #include "core/forms/main_form.h"
@@ -65,20 +65,13 @@ void MainForm::FormCreate(const MachineRegistry& registry, SettingsStore& settin
         listColourMaps(ws, motsResourceContainer(mots), "(MotS)");
     }
     ws.AddCellEnabled = false;
-    ws.AddCellMode = false;
     ws.notify(Change::Flags);
 }
 
 void MainForm::CloseImage1Click() {
-    ws.SaveAlphaChannel1Enabled = false;
     OptionsForm1.readoptions();
-    ws.Image1Transparent = false;
-    ws.ViewasTransparent1Checked = false;
-    ws.Image1.clear();
-    ws.IndexedTexture.clear();
-    ws.ImageList1.clear();
-    ws.TrackBar1.setVisible(false);
-    ws.notify(Change::Flags | Change::Picture | Change::Cels);
+    if (!saveChangesFirst()) return;
+    ws.closeDocument();
 }
 
 bool MainForm::FormShortCut(int virtualKey) {
@@ -87,8 +80,16 @@ bool MainForm::FormShortCut(int virtualKey) {
     return true;
 }
 
-// Closing the main window ends the program; nothing is asked or saved.
-void MainForm::FileExit() { host.hideWindow(Window::Main); }
+// Closing the main window ends the program, once unsaved changes are saved or given up.
+void MainForm::FileExit() {
+    if (!saveChangesFirst()) return;
+    // The window's close then asks nothing more.
+    exiting_ = true;
+    host.hideWindow(Window::Main);
+    exiting_ = false;
+}
+
+bool MainForm::FormCloseQuery() { return exiting_ || saveChangesFirst(); }
 
 void MainForm::Options1Click() {
     OptionsForm1.SetOptions();

@@ -1,6 +1,6 @@
 // Cel strips in the window: Export Cels as Strip and Import Strip as Cels.
-#include "core/format/cel_strip.h"
-#include "core/format/picture_file.h"
+#include "core/format/pixels/cel_strip.h"
+#include "core/format/formats/picture_file.h"
 #include "core/forms/main_form.h"
 #include "core/forms/picture_dialog.h"
 #include "core/system/paths.h"
@@ -24,7 +24,7 @@ std::vector<Picture> celsShown(const Workspace& ws) {
 void MainForm::ExportCelsasStrip1Click() {
     const std::vector<Picture> cels = celsShown(ws);
     if (cels.empty()) return host.showMessage(NoCels);
-    prepareDialog(SaveStrip, FileDialog::Kind::Save, StripFilter, ".png", changeextgt(ws.CurrentFile, ""));
+    prepareDialog(SaveStrip, FileDialog::Kind::Save, StripFilter, ".png", ws.doc.saveName());
     if (!runDialog(SaveStrip)) return;
     // The type chosen decides the format when the name has no picture extension of its own.
     std::string path = SaveStrip.fileName;
@@ -34,7 +34,8 @@ void MainForm::ExportCelsasStrip1Click() {
 }
 
 void MainForm::ImportStripasCels1Click() {
-    prepareOpen();
+    OptionsForm1.readoptions();
+    if (!saveChangesFirst()) return;
     const std::optional<std::string> chosen = choosePicture();
     if (!chosen) return;
     const std::string& path = *chosen;
@@ -45,10 +46,9 @@ void MainForm::ImportStripasCels1Click() {
         host.askNumber("Cels in " + fileNamePart(path) + " (" + std::to_string(strip.width()) + " pixels wide):",
                        square ? strip.width() / strip.height() : 1, 1, std::max(1, strip.width()));
     if (!count) return;
-    std::vector<Picture> cels = cutStrip(strip, *count);
-    showOpenedCels(ws, OptionsForm1.options(), "strip cut into " + std::to_string(*count) + " cels", std::move(cels));
+    OpenedDocument opened = openedPictures(path, cutStrip(strip, *count), OptionsForm1.options());
+    ws.openDocument(std::move(opened), "strip cut into " + std::to_string(*count) + " cels");
     rememberOpened(path);
-    showFileInTitle(ws, path);
 }
 
 }  // namespace celforge

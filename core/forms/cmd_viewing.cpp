@@ -1,10 +1,10 @@
 // The viewing tools: tiled and transparent display, the background colour, the alpha mask,
-// the pixel readout, the clipboard and the about box. None of them converts the picture for
-// good except Paste (to 24 bits) and the alpha save (which works at 24 bits).
+// the pixel readout, the clipboard and the about box. Only Paste changes the document: the
+// pasted picture becomes it.
 #include <string>
 
-#include "core/format/alpha.h"
-#include "core/format/bmp.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
 
@@ -42,9 +42,8 @@ void MainForm::BackGroundColor1Click() {
 void MainForm::SaveAlphaChannel1Click() {
     prepareDialog(SaveAlpha, FileDialog::Kind::Save, "bitmap|*.bmp", ".bmp", "alpha.bmp");
     if (!runDialog(SaveAlpha)) return;
-    const Picture mask = alphamask(ws.Image1, OptionsForm1.options());
-    ws.notify(Change::Picture);  // now at 24 bits, looking the same
-    savebmp(mask, SaveAlpha.fileName);
+    Picture work = ws.Image1;
+    savebmp(alphamask(work, OptionsForm1.options()), SaveAlpha.fileName);
 }
 
 void MainForm::Image1MouseMove(int x, int y) {
@@ -84,12 +83,18 @@ void MainForm::Copy1Click() {
     host.clipboardPut(ws.Image1);
 }
 
+// The pasted picture becomes a new document, unsaved from the start.
 void MainForm::Paste1Click() {
     Picture pasted = host.clipboardGet();
-    pasted.convertTo(PixelFormat::Bgr24);
-    ws.Image1 = std::move(pasted);
-    ws.IndexedTexture.clear();
-    ws.notify(Change::Picture);
+    if (!saveChangesFirst()) return;
+    OpenedDocument opened;
+    opened.doc.origin.kind = DocumentOrigin::Kind::Paste;
+    opened.doc.facts.bitsPerPixel = pasted.bitsPerPixel();
+    opened.doc.modified = true;
+    if (!pasted.hasAlpha()) pasted.convertTo(PixelFormat::Bgr24);
+    opened.cels = {pasted};
+    opened.shown = std::move(pasted);
+    ws.openDocument(std::move(opened), ws.StatusBar1[1]);
 }
 
 void MainForm::ClearClipBoard1Click() { host.clipboardClear(); }

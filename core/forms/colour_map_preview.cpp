@@ -1,6 +1,5 @@
 #include "core/forms/colour_map_preview.h"
 
-#include "core/forms/active_palette.h"
 
 namespace celforge {
 
@@ -16,9 +15,8 @@ IndexedMatSettings indexedMatSettings(const Options& options) {
     return settings;
 }
 
-Picture previewInColourMap(const Picture& picture, const Options& options) {
+Picture previewInColourMap(const Picture& picture, const ColourMap& map, const Options& options) {
     if (picture.empty()) return {};
-    const ColourMap& map = ActiveColourMap();
     return quantise(picture, map.palette, map.lightTables(), indexedMatSettings(options).quantise);
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 // The colour map the picture on display is coloured with, for the views that show it (light
-// levels, the 8-bit output preview). One accessor, so the views follow wherever the program
-// keeps that map.
-#include "core/forms/active_palette.h"
+// levels, the 8-bit output preview): the document's own.
+#include "core/forms/workspace.h"
 
 namespace celforge {
 
-class Workspace;
-
-inline const ColourMap& documentColourMap(const Workspace&) { return ActiveColourMap(); }
+inline const ColourMap& documentColourMap(const Workspace& ws) { return ws.doc.colourMap; }
 
 }  // namespace celforge

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
-#include "core/format/gob_export.h"
-#include "core/format/level_colour_map.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
+#include "core/format/jobs/gob_export.h"
+#include "core/format/jobs/level_colour_map.h"
 #include "core/forms/name_filter.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
@@ -23,20 +22,14 @@ bool isContainerPath(const std::string& path) {
 // What the selection shows for a flat-colour material: the size of its swatch.
 constexpr const char* SwatchSide = "64";
 
-// A container texture's colour map becomes the one in force, and the chooser says which it is,
-// with no entry chosen: it names the map as the container view's "cmp:" label does.
-void takeContainerColourMap(Workspace& ws, const LevelColourMap& colours) {
-    ActiveColourMap() = colours.map;
-    ws.ComboBox1.itemIndex = -1;
-    ws.ComboBox1.text = colours.label;
-    ws.notify(Change::Palette | Change::ColourMaps);
-}
+// The bare name of a level colour map from its label: "01narsh.cmp (game's res2.gob)" is 01narsh.cmp.
+std::string colourMapFileName(const std::string& label) { return label.substr(0, label.find(" (")); }
 
-// The export's progress in the batch output window; each texture's colours become the ones in
-// force, as if the user had chosen them.
+// The export's progress in the batch output window. Each texture is exported in its own level
+// colour map; the document's is not touched.
 class HostExportSink : public GobExportSink {
 public:
-    HostExportSink(Host& host, Workspace& ws) : host_(host), ws_(ws) {}
+    explicit HostExportSink(Host& host) : host_(host) {}
     void starting(int count) override {
         count_ = count;
         host_.setBusyCursor(true);
@@ -44,7 +37,7 @@ public:
         host_.batchSetProgressMax(count);
     }
     void exporting(int index) override { host_.batchSetProgressPosition(index); }
-    void colourMapChosen(const LevelColourMap& colours) override { takeContainerColourMap(ws_, colours); }
+    void colourMapChosen(const LevelColourMap&) override {}
     void logLine(const std::string& line) override { host_.batchAppendLine(line); }
     void itemDone() override { host_.processEvents(); }
     // The bar stands at its end when the work does.
@@ -56,7 +49,6 @@ public:
 private:
     int count_ = 0;
     Host& host_;
-    Workspace& ws_;
 };
 
 }  // namespace
@@ -165,7 +157,7 @@ void GobView::showSelection(const std::string& container, const std::string& sto
     Label4 = storedName;
     LevelColourMap colours = levelColourMap(container, storedName, gameColourMaps(container));
     Label19 = colours.label;
-    takeContainerColourMap(ws_, colours);
+    colours_ = std::move(colours);
 
     InputFile file(container);
     const auto entry = findgobentry(file, gobMagicErrorFor(container),
@@ -173,25 +165,38 @@ void GobView::showSelection(const std::string& container, const std::string& sto
     if (!entry) return;
     Label5 = std::to_string(entry->dataOffset);
     Label6 = std::to_string(entry->dataSize);
-    GobMaterial material = readgobmatentry(file, *entry, ActivePalette());
+    GobMaterial material = readgobmatentry(file, *entry, colours_.map.palette);
     Label15 = std::to_string(material.bitsPerPixel);
+    previewEntry_ = storedName;
+    previewFacts_ = {};
+    previewFacts_.bitsPerPixel = material.bitsPerPixel == 16 ? 16 : 8;
+    previewFacts_.mipLevelsDeclared = material.mipCount;
     const bool flat = material.matType == 0;
     Label16 = flat ? SwatchSide : std::to_string(material.width);
     Label17 = flat ? SwatchSide : std::to_string(material.height);
     Image1 = std::move(material.picture);
 }
 
+// The preview becomes the document, in the colour map it was previewed with, once unsaved
+// changes of the document are saved or given up.
 void GobView::Button1Click() {
+    if (Image1.empty()) return;
+    if (mayReplaceDocument && !mayReplaceDocument()) return;
+    OpenedDocument opened;
+    opened.doc.origin = {DocumentOrigin::Kind::ContainerEntry, Label1, previewEntry_};
+    opened.doc.facts = previewFacts_;
+    opened.doc.colourMapName = colourMapFileName(colours_.label);
+    opened.colourMap = colours_.map;
+    opened.cels = {Image1};
+    opened.shown = Image1;
+    opened.addCellEnabled = previewFacts_.bitsPerPixel == 16;
     loading_ = true;
-    ws_.Image1 = Image1;
-    ws_.IndexedTexture.clear();
-    ws_.Label6 = Label16;
-    ws_.Label5 = Label17;
-    ws_.Label8 = Label15;
-    ws_.Label3.assign(1, '1');  // plain "= \"1\"" trips a false -Wrestrict in GCC 12
+    ws_.openDocument(std::move(opened), "");
+    ws_.ComboBox1.itemIndex = -1;
+    ws_.ComboBox1.text = colours_.label;
     // A texture taken in starts fitted to the picture area, as an opened file does.
     ws_.Image1Zoom.fitToArea();
-    ws_.notify(Change::Picture | Change::Labels | Change::Viewing);
+    ws_.notify(Change::ColourMaps | Change::Viewing);
     loading_ = false;
     loadedShown_ = true;
     // The window stays for the next texture unless the user asked for it to close.
@@ -228,7 +233,7 @@ void GobView::Button2Click() {
         return ListBox1.items[static_cast<std::size_t>(i)];
     };
     request.gameColourMaps = gameColourMapSource(container, ws_.JkInstallPath, ws_.MotsInstallPath);
-    HostExportSink sink(host_, ws_);
+    HostExportSink sink(host_);
     exportgobmats(sink, request);
     changed();
 }

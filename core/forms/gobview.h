@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/forms/host.h"
-#include "core/format/level_colour_map.h"
-#include "core/format/picture.h"
+#include "core/format/jobs/level_colour_map.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/workspace.h"
 
 namespace celforge {
@@ -84,6 +84,9 @@ public:
     void RemoveClick();
     FileDialog OpenDialogAdd;
 
+    // Asked before Load replaces the document; false keeps the document (the user cancelled).
+    std::function<bool()> mayReplaceDocument;
+
     // True while the displayed picture is still the texture the last Load put there.
     bool showsLoadedTexture() const { return loadedShown_; }
     // Tells the window to show the fields again after they were set from outside.
@@ -107,6 +110,11 @@ private:
     std::function<void()> changed_;
     GameColourMaps gameColourMaps_;
     std::vector<std::string> allMats_;  // every MAT entry of the container, before the filter
+    // The preview's own colour map (the selection's level colour map), its entry and facts:
+    // the view never changes the document's until Load.
+    LevelColourMap colours_{ColourMap{DefaultPalette()}, "na"};
+    std::string previewEntry_;
+    DocumentFacts previewFacts_;
 };
 
 }  // namespace celforge

@@ -1,6 +1,6 @@
 // The container view's edits: Add Files... and Remove. Each asks first, saying what will change,
 // and then writes the container at once through the container writer (whole or not at all).
-#include "core/format/container_write.h"
+#include "core/format/formats/gob_write.h"
 #include "core/forms/gobview.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"

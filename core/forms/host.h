@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/system/errors.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 
@@ -27,9 +28,14 @@ struct FileDialog {
     std::vector<std::string> fileNames;  // OpenMultiple: every chosen path, in the dialog's order
     // Called whenever the user selects another file type while the dialog runs.
     std::function<void(FileDialog&)> onTypeChange;
+    // OpenPicture: the colours its preview shows 8-bit MATs in, while the dialog runs.
+    const Palette768* previewPalette = nullptr;
 };
 
 enum class Window { ContainerView, TiledView, BatchOutput, Options, About, Main };
+
+// The answer to "Save changes to NAME?".
+enum class SaveChanges { Save, Discard, Cancel };
 
 class Host {
 public:
@@ -43,6 +49,9 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // A question with Yes and No; true for Yes. Nobody to ask answers No.
     virtual bool ask(const std::string&) { return false; }
+    // "Save changes to NAME?" with Save, Discard and Cancel. Nobody to ask cancels, so the work
+    // stays.
+    virtual SaveChanges askSaveChanges(const std::string&) { return SaveChanges::Cancel; }
     // A whole number from minimum to maximum, the proposed one filled in; empty when cancelled.
     // Nobody to ask gives nothing.
     virtual std::optional<int> askNumber(const std::string&, int /*proposed*/, int /*minimum*/, int /*maximum*/) {

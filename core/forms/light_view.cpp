@@ -1,7 +1,7 @@
 #include "core/forms/light_view.h"
 
 #include "core/format/light_levels.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/workspace.h"
 #include "core/system/errors.h"
 

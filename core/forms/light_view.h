@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/format/colormap.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 

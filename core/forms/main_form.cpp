@@ -1,5 +1,6 @@
 #include "core/forms/main_form.h"
 
+#include "core/forms/gobview.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
 
@@ -7,6 +8,11 @@ namespace celforge {
 
 MainForm::MainForm(Workspace& workspace, OptionsForm& options, Host& host_)
     : ws(workspace), OptionsForm1(options), host(host_) {}
+
+void MainForm::attach(GobView& view) {
+    gobview = &view;
+    view.mayReplaceDocument = [this] { return saveChangesFirst(); };
+}
 
 std::string namedFailure(const std::string& path, const std::string& text) {
     return fileNamePart(path) + ": " + text;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include "core/forms/host.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
@@ -26,7 +26,9 @@ public:
     Workspace& ws;
     OptionsForm& OptionsForm1;
     Host& host;
-    GobView* gobview = nullptr;  // the container view, set once both exist
+    GobView* gobview = nullptr;  // the container view, set by attach once both exist
+    // Binds the container view: its Load asks about unsaved changes as Open does.
+    void attach(GobView& view);
 
     // The main window's dialogs. Each is one long-lived instance, so it keeps its last file
     // name, file type and folder between uses.
@@ -52,6 +54,10 @@ public:
     // Save Image As (cmd_save)
     void FileSaveAs();
     void SaveDialogTypeChange();
+    // Before the document is replaced or closed: with unsaved changes, asks "Save changes to
+    // NAME?"; Save runs Save Image As. False when the user cancelled (or the save did not happen):
+    // the document must stay.
+    bool saveChangesFirst();
     // Cel strips (cmd_strip): every cel side by side in one PNG or BMP; a picture cut into N
     // equal cels, left to right, which replace the workspace's picture as an animated GIF's
     // frames do.
@@ -93,6 +99,8 @@ public:
     // Every key-down of the main window passes here first; true when the key was handled.
     bool FormShortCut(int virtualKey);
     void FileExit();
+    // The main window is about to close (its close box, or Exit): true when it may.
+    bool FormCloseQuery();
     void Options1Click();
     // Open Mat from container (cmd_container)
     void OpenGOBGOO1Click();
@@ -100,7 +108,7 @@ public:
     // container view; an existing file is never replaced.
     void NewContainer1Click();
     // What Open Mat from container does with the container chosen: lists its MATs in the
-    // container view, empties the workspace as Close Image does, and shows the view.
+    // container view and shows the view; the document stays as it is.
     void showContainer(const std::string& path);
     // Files dropped on the main window or named on the command line (cmd_container): a container
     // opens the container view, a CMP file becomes the colour map in force, a picture opens as
@@ -115,26 +123,31 @@ private:
     // starts in the folder used last (kept across runs), and an accepted one moves it.
     bool runDialog(FileDialog& dialog);
     void rememberFolder(const std::string& chosenPath);
+    // Save Image As; true when a file was written.
+    bool saveAs();
     // A file opened: first in the recent files, kept in the settings.
     void rememberOpened(const std::string& path);
     void keepRecentFiles();
 
     SettingsStore* settings_ = nullptr;  // the user's settings, from start-up on
+    bool exiting_ = false;               // Exit asked already and is closing the window
     std::string lastFolder_;
     void takeColourMapFile(const std::string& path);
-    void takeColourMap(ColourMap map);
+    // The map becomes the document's: the CMP viewer shows it and an 8-bit texture on display is
+    // decoded again with it.
+    void takeColourMap(ColourMap map, const std::string& name);
     // The picture-open dialog with its fixed settings; its memory (the last file name, type and
-    // folder) is left as the last use left it. When the user accepts, the busy cursor is shown
-    // and the path becomes the current file, read or not; nothing when the user cancels.
+    // folder) is left as the last use left it. When the user accepts, the busy cursor is shown;
+    // nothing when the user cancels.
     std::optional<std::string> choosePicture();
-    void prepareOpen();
     void openChosenPicture(const std::string& path);
     void addChosenCel(const std::string& path);
 };
 
-// Several pictures of one size become the workspace's cels (each fitted to powers of two when
-// auto-resize is on), the slider over them and the first shown; status panel 1 says `status`.
-void showOpenedCels(Workspace& ws, const Options& options, const std::string& status, std::vector<Picture> cels);
+// Pictures read from the file at path as a document: one picture is its one cel at its own
+// size, shown fitted to powers of two when auto-resize is on; several of one size become cels,
+// each fitted, the first shown. The facts give the first picture's bits per pixel.
+OpenedDocument openedPictures(const std::string& path, std::vector<Picture> cels, const Options& options);
 
 // Gives a dialog its kind, filter, default extension and proposed name at its first use; later
 // uses keep what the user chose last.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/format/alpha.h"
-#include "core/format/batch_convert.h"
-#include "core/format/bmp.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/jobs/batch_convert.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/host.h"
 #include "core/system/fileio.h"
 
@@ -58,9 +58,9 @@ bool anyUsesKey(const std::vector<Picture>& cels, const MatWriteSettings& settin
 
 }  // namespace
 
-void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host) {
+void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host, DeferredFlush* run) {
     const MatWriteSettings settings = matWriteSettings(options, writingUsesKey(picture, matWriteSettings(options, false)));
-    writeFileAtomic(FileName, encodeMat(picture, settings, debugLevels(options, host)));
+    writeFileAtomic(FileName, encodeMat(picture, settings, debugLevels(options, host)), run);
 }
 
 void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
@@ -77,10 +77,10 @@ Picture alphamask(Picture& picture, const Options& options) {
     return alphaMask(picture, key, options.alphaUse());
 }
 
-std::string convertbmptomat(const std::string& path, const Options& options, Host& host) {
+std::string convertbmptomat(const std::string& path, const Options& options, Host& host, DeferredFlush* run) {
     Picture picture = batchPicture(path, batchFit(options));
     const std::string output = batchOutputPath(path);
-    writemat(picture, output, options, host);
+    writemat(picture, output, options, host, run);
     return output;
 }
 

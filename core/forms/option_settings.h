@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/format/mat_write.h"
-#include "core/format/resample.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/options.h"
+#include "core/system/fileio.h"
 
 namespace celforge {
 
@@ -31,7 +32,8 @@ void write1555(Picture& picture, ByteWriter& stream, const Options& options);
 
 // encodeMat and encodeMatCels with the options, written through writeFileAtomic: the picture
 // ends as the writer left it (see encodeMat).
-void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host);
+void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host,
+              DeferredFlush* run = nullptr);
 void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
                   const Options& options, Host& host);
 
@@ -40,7 +42,7 @@ void writematcels(Picture& picture, const std::vector<Picture>& cels, const std:
 // and the picture has any pixel.
 Picture alphamask(Picture& picture, const Options& options);
 
-// One file of the window's batch with the options of the moment.
-std::string convertbmptomat(const std::string& path, const Options& options, Host& host);
+// One file of the window's batch with the options of the moment, written as part of the run.
+std::string convertbmptomat(const std::string& path, const Options& options, Host& host, DeferredFlush* run);
 
 }  // namespace celforge

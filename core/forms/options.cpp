@@ -1,6 +1,7 @@
 #include "core/forms/options.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/system/errors.h"
@@ -64,24 +65,22 @@ void OptionsForm::setTrackBar1(int position) {
     TrackBar1Change();
 }
 
-bool OptionsForm::storeFlag(bool& box, bool checked, const char* value) {
+bool OptionsForm::setFlag(bool& box, bool checked) {
     if (box == checked) return false;
     box = checked;
-    OpenSettingsKey key(store_);
-    writeFlag(store_, key.isOpen(), value, checked);
     return true;
 }
 
 // A picture previewed in its colour map changes with these two.
 void OptionsForm::setDitherBox(bool checked) {
-    if (storeFlag(options_.DitherBox, checked, ValueMat8Dither)) call(hooks_.repaintPicture);
+    if (setFlag(options_.DitherBox, checked)) call(hooks_.repaintPicture);
 }
 
 void OptionsForm::setSelfLitBox(bool checked) {
-    if (storeFlag(options_.SelfLitBox, checked, ValueMat8SelfLit)) call(hooks_.repaintPicture);
+    if (setFlag(options_.SelfLitBox, checked)) call(hooks_.repaintPicture);
 }
 
-void OptionsForm::setBatchIndexedBox(bool checked) { storeFlag(options_.BatchIndexedBox, checked, ValueMat8Batch); }
+void OptionsForm::setBatchIndexedBox(bool checked) { setFlag(options_.BatchIndexedBox, checked); }
 
 namespace {
 
@@ -95,15 +94,16 @@ std::string* keyBox(Options& options, int channel) {
     }
 }
 
-constexpr const char* KeyValues[3] = {ValueKeyRed, ValueKeyGreen, ValueKeyBlue};
+constexpr const char* KeyValues[4] = {ValueKeyRed, ValueKeyGreen, ValueKeyBlue, ValueKeyTolerance};
 
-bool isChannelText(const std::string& text) {
+// The stored text as a whole number from low to high, else nothing.
+std::optional<int> storedNumber(const std::string& text, int low, int high) {
     try {
         const std::int64_t value = parseInteger(text);
-        return value >= 0 && value <= 255;
+        if (value >= low && value <= high) return static_cast<int>(value);
     } catch (const Error&) {
-        return false;
     }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -112,31 +112,29 @@ void OptionsForm::setKeyBox(int channel, const std::string& text) {
     std::string* box = keyBox(options_, channel);
     if (box == nullptr || *box == text) return;
     *box = text;
-    if (channel < 3) {
-        OpenSettingsKey key(store_);
-        writeFlagText(store_, key.isOpen(), KeyValues[channel], text);
-    }
     call(hooks_.repaintPicture);
 }
 
 // The picked colour is kept whole, also the boxes that already held its value.
 void OptionsForm::setKeyColour(Rgb colour) {
     const std::uint8_t channels[3] = {colour.r, colour.g, colour.b};
-    OpenSettingsKey key(store_);
-    for (int i = 0; i < 3; ++i) {
-        *keyBox(options_, i) = std::to_string(channels[i]);
-        writeFlagText(store_, key.isOpen(), KeyValues[i], *keyBox(options_, i));
-    }
+    for (int i = 0; i < 3; ++i) *keyBox(options_, i) = std::to_string(channels[i]);
     call(hooks_.repaintPicture);
 }
 
-void OptionsForm::readKeyColour() {
+// Every value but the two that readoptions reads; a text outside a control's range is passed over.
+void OptionsForm::readStoredValues() {
     OpenSettingsKey key(store_);
     if (!key.isOpen()) return;
-    for (int i = 0; i < 3; ++i) {
-        const std::string text = key.text(KeyValues[i]);
-        if (isChannelText(text)) *keyBox(options_, i) = text;
-    }
+    readFlag(store_, ValueTrans, [this](bool on) { options_.CheckBox3 = on; });
+    readFlag(store_, ValueMat8Dither, [this](bool on) { options_.DitherBox = on; });
+    readFlag(store_, ValueMat8SelfLit, [this](bool on) { options_.SelfLitBox = on; });
+    readFlag(store_, ValueMat8Batch, [this](bool on) { options_.BatchIndexedBox = on; });
+    for (int i = 0; i < 4; ++i)
+        if (const auto value = storedNumber(key.text(KeyValues[i]), 0, 255)) *keyBox(options_, i) = std::to_string(*value);
+    if (const auto mips = storedNumber(key.text(ValueMipCount), 1, 4)) setTrackBar1(*mips);
+    if (const auto quality = storedNumber(key.text(ValueResizeQuality), 0, 6)) options_.TrackBar2 = *quality;
+    if (const auto depth = storedNumber(key.text(ValuePixelDepth), 0, 2)) options_.RadioGroup3 = *depth;
 }
 
 std::string OptionsForm::transStatusText() const { return options_.CheckBox3 ? "Trans. ON" : "Trans. OFF"; }
@@ -150,6 +148,7 @@ void OptionsForm::readoptions() {
 
 bool OptionsForm::SetOptions() {
     modalResult_ = ModalResult::None;
+    opened_ = options_;
     call(hooks_.runModal);
     if (modalResult_ != ModalResult::Ok) return false;
     writeFlags();
@@ -161,19 +160,18 @@ void OptionsForm::writeFlags() {
     writeFlag(store_, key.isOpen(), ValueBmpResize, options_.CheckBox2);
     writeFlag(store_, key.isOpen(), ValueAutoMips, options_.CheckBox1);
     writeFlag(store_, key.isOpen(), ValueTrans, options_.CheckBox3);
+    writeFlag(store_, key.isOpen(), ValueMat8Dither, options_.DitherBox);
+    writeFlag(store_, key.isOpen(), ValueMat8SelfLit, options_.SelfLitBox);
+    writeFlag(store_, key.isOpen(), ValueMat8Batch, options_.BatchIndexedBox);
+    for (int i = 0; i < 4; ++i) writeFlagText(store_, key.isOpen(), KeyValues[i], *keyBox(options_, i));
+    writeFlagText(store_, key.isOpen(), ValueMipCount, std::to_string(options_.TrackBar1));
+    writeFlagText(store_, key.isOpen(), ValueResizeQuality, std::to_string(options_.TrackBar2));
+    writeFlagText(store_, key.isOpen(), ValuePixelDepth, std::to_string(options_.RadioGroup3));
 }
 
 void OptionsForm::FormCreate() {
     readoptions();
-    {
-        OpenSettingsKey key(store_);
-        if (key.isOpen()) {
-            readFlag(store_, ValueMat8Dither, [this](bool on) { options_.DitherBox = on; });
-            readFlag(store_, ValueMat8SelfLit, [this](bool on) { options_.SelfLitBox = on; });
-            readFlag(store_, ValueMat8Batch, [this](bool on) { options_.BatchIndexedBox = on; });
-        }
-    }
-    readKeyColour();
+    readStoredValues();
     if (hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());
 }
 
@@ -185,6 +183,17 @@ void OptionsForm::FormShow() {
 
 void OptionsForm::OKBUTClick() {
     modalResult_ = ModalResult::Ok;
+    call(hooks_.hide);
+}
+
+void OptionsForm::CancelButtonClick() {
+    modalResult_ = ModalResult::Cancel;
+    const bool transChanged = options_.CheckBox3 != opened_.CheckBox3;
+    options_ = opened_;
+    trackBar1Enabled_ = options_.CheckBox1;
+    label2_ = std::to_string(options_.TrackBar1);
+    if (transChanged && hooks_.setStatusPanel2) hooks_.setStatusPanel2(transStatusText());
+    call(hooks_.repaintPicture);
     call(hooks_.hide);
 }
 

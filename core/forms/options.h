@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/format/colour_key.h"
+#include "core/format/pixels/colour_key.h"
 
 namespace celforge {
 
@@ -41,16 +41,19 @@ struct Options {
 inline constexpr const char* SettingsKey = "\\Software\\Brindlecast\\Celforge";
 inline constexpr const char* ValueBmpResize = "BMP_RESIZE";  // CheckBox2
 inline constexpr const char* ValueAutoMips = "AUTO_MIPS";    // CheckBox1
-inline constexpr const char* ValueTrans = "TRANS";           // CheckBox3, written and never read
-// The "8-bit MAT" group's flags, stored as soon as they change and read at creation.
+inline constexpr const char* ValueTrans = "TRANS";           // CheckBox3
+// Every other value of the window, stored with the three on OK and read at creation; a stored
+// text outside the control's range is passed over.
 inline constexpr const char* ValueMat8Dither = "MAT8_DITHER";    // DitherBox
 inline constexpr const char* ValueMat8SelfLit = "MAT8_NO_SELF_LIT";  // SelfLitBox
 inline constexpr const char* ValueMat8Batch = "MAT8_BATCH";  // BatchIndexedBox
-// The transparent colour's boxes (Edit1, Edit2, Edit3), stored as soon as they change and read
-// at creation; a stored text that is no integer from 0 to 255 is passed over.
-inline constexpr const char* ValueKeyRed = "KEY_R";
-inline constexpr const char* ValueKeyGreen = "KEY_G";
-inline constexpr const char* ValueKeyBlue = "KEY_B";
+inline constexpr const char* ValueKeyRed = "KEY_R";          // Edit1, 0 to 255
+inline constexpr const char* ValueKeyGreen = "KEY_G";        // Edit2
+inline constexpr const char* ValueKeyBlue = "KEY_B";         // Edit3
+inline constexpr const char* ValueKeyTolerance = "KEY_TOLERANCE";  // Edit4, 0 to 255
+inline constexpr const char* ValueMipCount = "MIP_COUNT";          // TrackBar1, 1 to 4
+inline constexpr const char* ValueResizeQuality = "RESIZE_QUALITY";  // TrackBar2, 0 to 6
+inline constexpr const char* ValuePixelDepth = "PIXEL_DEPTH";      // RadioGroup3, 0 to 2
 
 // A value as the store holds it: missing, a string, or of some other type.
 struct StoredValue {
@@ -105,7 +108,7 @@ class OptionsForm {
 public:
     // Pick: the window was closed by "Pick from picture", so the next click on the main
     // window's picture chooses the transparent colour.
-    enum class ModalResult { None, Ok, Pick };
+    enum class ModalResult { None, Ok, Cancel, Pick };
 
     // What the window needs from outside: the main window's status panel 2 and picture, and
     // the modal loop of its own window (which ends when OKBUTClick hides the window or the
@@ -129,13 +132,12 @@ public:
     void setCheckBox2(bool checked);
     void setCheckBox3(bool checked);
     void setTrackBar1(int position);
-    // The "8-bit MAT" group: the change is stored at once ("1" or "0").
+    // The "8-bit MAT" group.
     void setDitherBox(bool checked);
     void setSelfLitBox(bool checked);
     void setBatchIndexedBox(bool checked);
-    // The transparent colour's boxes, 0 red, 1 green, 2 blue (stored at once), and 3 the
-    // tolerance (not stored): the picture is drawn again, since the transparent display leaves
-    // out what the key covers.
+    // The transparent colour's boxes, 0 red, 1 green, 2 blue, and 3 the tolerance: the picture is
+    // drawn again, since the transparent display leaves out what the key covers.
     void setKeyBox(int channel, const std::string& text);
     // All three boxes at once, as "Pick from picture" sets them.
     void setKeyColour(Rgb colour);
@@ -147,12 +149,15 @@ public:
     std::string transStatusText() const;
 
     void readoptions();
-    // Runs the window modally; when it was closed with OK, stores the three flags and returns true.
+    // Runs the window modally; when it was closed with OK, stores every value and returns true.
+    // Cancel puts back the values the window opened with; the close box keeps the changes for
+    // this run without storing them.
     bool SetOptions();
 
     void FormCreate();
     void FormShow();
     void OKBUTClick();
+    void CancelButtonClick();
     // "Pick from picture": closes the window with the result Pick.
     void PickButtonClick();
     void CheckBox1Click();
@@ -161,9 +166,9 @@ public:
 
 private:
     void writeFlags();
-    void readKeyColour();
-    // Sets a box that is stored as soon as it changes; false when it already held that value.
-    bool storeFlag(bool& box, bool checked, const char* value);
+    void readStoredValues();
+    // Sets a box; false when it already held that value.
+    static bool setFlag(bool& box, bool checked);
 
     SettingsStore& store_;
     Hooks hooks_;
@@ -171,6 +176,7 @@ private:
     bool trackBar1Enabled_ = true;
     std::string label2_ = "2";
     ModalResult modalResult_ = ModalResult::None;
+    Options opened_;  // the values when the window last opened, which Cancel puts back
 };
 
 }  // namespace celforge

@@ -1,10 +1,10 @@
 #include "core/forms/output_preview.h"
 
-#include "core/format/mat_file.h"
-#include "core/format/mat_write.h"
-#include "core/format/mat_write8.h"
-#include "core/format/quantise.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/formats/mat_write8.h"
+#include "core/format/quantise/quantise.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "core/forms/colour_map_preview.h"
 #include "core/forms/option_settings.h"
 

@@ -3,8 +3,8 @@
 // with the settings of the moment, decoded back from the writer's own bytes. A 16-bit output
 // shows RGB565's banding or ARGB1555's one-bit transparency; an 8-bit output shows the picture
 // forced into the colour map with the dithering, self-lit and transparency options.
-#include "core/format/colormap.h"
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/options.h"
 
 namespace celforge {

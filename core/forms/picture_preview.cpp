@@ -4,11 +4,10 @@
 #include <new>
 #include <optional>
 
-#include "core/format/colormap.h"
-#include "core/format/mat_read.h"
-#include "core/format/picture_file.h"
-#include "core/format/texture_alpha.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/picture_file.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/system/paths.h"
@@ -26,10 +25,10 @@ struct MatPreviewPicture {
     std::int32_t bitsPerPixel = 0;
 };
 
-// Level 0 of the first texture, 8-bit textures in the colours in force. Gives nothing when the
+// Level 0 of the first texture, 8-bit textures in the palette's colours. Gives nothing when the
 // file is not a texture MAT of 8 or 16 bits or cannot be read; the decoders check every size
 // against the file before they allocate.
-std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
+std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path, const Palette768& palette) {
     try {
         InputFile file(path);
         const MatHeader header = readMatHeader(file);
@@ -42,7 +41,7 @@ std::optional<MatPreviewPicture> decodeFirstTexture(const std::string& path) {
             if (header.GreenBits == 4) words = pictureFrom4444(std::span(words.data(), words.byteSize()), words.width(), words.height());
             return MatPreviewPicture{std::move(words), 16};
         }
-        return MatPreviewPicture{readIndexedLevel(file, texture.Width, texture.Height, pictureColours(ActivePalette())),
+        return MatPreviewPicture{readIndexedLevel(file, texture.Width, texture.Height, pictureColours(palette)),
                                  8};
     } catch (const Error&) {
         return std::nullopt;
@@ -77,7 +76,7 @@ void PicturePreview::selectionChanged(const std::string& path) {
 
 void PicturePreview::matPreview(const std::string& path) {
     std::optional<MatPreviewPicture> decoded;
-    if (fileExists(path)) decoded = decodeFirstTexture(path);
+    if (fileExists(path)) decoded = decodeFirstTexture(path, palette_);
     if (!decoded) {
         // A caption naming the former picture with this file's depth would describe neither.
         keptName_.clear();

@@ -4,7 +4,8 @@
 // The dialog draws from this state; the rules for a selection change live here.
 #include <string>
 
-#include "core/format/picture.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge {
 
@@ -14,9 +15,12 @@ public:
     void opening();
 
     // The preview rules for the file the dialog's list now selects: MAT textures (first texture,
-    // level 0) in the colours in force, ".BMP" and ".JPG" loaded as pictures, any other
+    // level 0) in the colours of the palette set, ".BMP" and ".JPG" loaded as pictures, any other
     // extension (".jpeg" too) leaves the pane as it was. Nothing is ever reported to the user.
     void selectionChanged(const std::string& path);
+
+    // The colours 8-bit MATs are previewed in: the document's colour map.
+    void setPalette(const Palette768& palette) { palette_ = palette; }
 
     // The dialog could not draw the picture it holds; the area says so instead.
     void drawingFailed() { invalid_ = true; }
@@ -42,6 +46,7 @@ private:
     bool previewEnabled_ = false;
     bool invalid_ = false;
     unsigned revision_ = 0;
+    Palette768 palette_ = DefaultPalette();
 };
 
 namespace msg {

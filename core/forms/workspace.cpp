@@ -64,21 +64,89 @@ Workspace::Workspace() {
 void Workspace::formresetinfo() {
     ImageList1.clear();
     TrackBar1.setVisible(false);
-    Label17.assign(1, '0');  // plain "= \"0\"" trips a false -Wrestrict in GCC 12
-    if (!ColourIndices.empty()) {
-        ColourIndices.clear();
-        Label18.clear();
-    }
-    notify(Change::Cels | Change::Labels);
+    notify(Change::Cels);
 }
 
 void Workspace::startcellist(const std::string& text, const Picture& picture) {
     StatusBar1[1] = text;
-    IndexedTexture.clear();
     formresetinfo();
     ImageList1.setCelSize(picture.width(), picture.height());
     ImageList1.insert(0, picture);
     notify(Change::Status | Change::Cels);
+}
+
+void Workspace::openDocument(OpenedDocument opened, const std::string& status) {
+    const bool newMap = opened.colourMap.has_value();
+    if (!newMap) opened.doc.colourMapName = doc.colourMapName;
+    opened.doc.colourMap = newMap ? std::move(*opened.colourMap) : std::move(doc.colourMap);
+    doc = std::move(opened.doc);
+    const Picture& first = opened.cels.front();
+    ImageList1.clear();
+    ImageList1.setCelSize(first.width(), first.height());
+    for (const Picture& cel : opened.cels) ImageList1.insert(ImageList1.count(), cel);
+    TrackBar1.setPosition(0);
+    if (ImageList1.count() > 1) {
+        updatecelslider();
+    } else {
+        TrackBar1.setVisible(false);
+        TrackBar1.setEnabled(false);
+    }
+    Image1 = std::move(opened.shown);
+    AddCellEnabled = opened.addCellEnabled;
+    PasteEnabled = opened.pasteEnabled;
+    SaveAlphaChannel1Enabled = opened.saveAlphaEnabled;
+    ComboBox1.enabled = true;
+    Image1Transparent = false;
+    ViewasTransparent1Checked = false;
+    StatusBar1[1] = status;
+    showDocument();
+    notify(Change::Picture | Change::Cels | Change::Flags | Change::Status | (newMap ? Change::Palette : Change::None));
+}
+
+void Workspace::closeDocument() {
+    Document none;
+    none.colourMap = std::move(doc.colourMap);
+    none.colourMapName = std::move(doc.colourMapName);
+    doc = std::move(none);
+    Image1.clear();
+    ImageList1.clear();
+    TrackBar1.setVisible(false);
+    SaveAlphaChannel1Enabled = false;
+    Image1Transparent = false;
+    ViewasTransparent1Checked = false;
+    showDocument();
+    notify(Change::Picture | Change::Cels | Change::Flags);
+}
+
+namespace {
+
+// "Colour MAT, index 32, RGB 255,200,40": the entry and colour of a colour MAT's cel.
+std::string colourCelText(const Document& doc, const Picture& shown, int cel) {
+    if (cel < 0 || static_cast<std::size_t>(cel) >= doc.colourIndices.size() || shown.empty()) return {};
+    const Rgb c = shown.pixel(0, 0);
+    return "Colour MAT, index " + std::to_string(doc.colourIndices[static_cast<std::size_t>(cel)]) + ", RGB " +
+           std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+}  // namespace
+
+void Workspace::showDocument() {
+    const bool open = !doc.empty() && !Image1.empty();
+    const DocumentFacts& facts = doc.facts;
+    Label6 = open ? std::to_string(Image1.width()) : "n/a";
+    Label5 = open ? std::to_string(Image1.height()) : "n/a";
+    Label8 = open && facts.bitsPerPixel > 0 ? std::to_string(facts.bitsPerPixel) : "n/a";
+    Label18 = doc.colourIndices.empty() ? facts.pixelFormat : colourCelText(doc, Image1, TrackBar1.position());
+    Label3 = std::to_string(open ? std::max(ImageList1.count(), 1) : 0);
+    // One level is no mip map beside it.
+    Label17 = facts.mipLevelsDeclared > 1 ? std::to_string(facts.mipLevelsDeclared) : "0";
+    Caption = doc.empty() ? std::string(InitialTitle) : "Celforge - " + doc.titleName();
+    notify(Change::Labels | Change::Title);
+}
+
+void Workspace::markModified() {
+    doc.modified = true;
+    showDocument();
 }
 
 void Workspace::updatecelslider() {
@@ -92,18 +160,8 @@ void Workspace::TrackBar1Change() {
     PasteEnabled = false;
     Change what = Change::Flags;
     if (ImageList1.copyTo(TrackBar1.position(), Image1)) what = what | Change::Picture;
-    if (!ColourIndices.empty()) {
-        showColourCel(TrackBar1.position());
-        what = what | Change::Labels;
-    }
+    if (!doc.colourIndices.empty()) showDocument();
     notify(what);
-}
-
-void Workspace::showColourCel(int cel) {
-    if (cel < 0 || static_cast<std::size_t>(cel) >= ColourIndices.size() || Image1.empty()) return;
-    const Rgb c = Image1.pixel(0, 0);
-    Label18 = "Colour MAT, index " + std::to_string(ColourIndices[static_cast<std::size_t>(cel)]) + ", RGB " +
-              std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
 int Workspace::subscribe(Observer observer) {

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
+#include "core/forms/document.h"
 #include "core/forms/zoom.h"
 
 namespace celforge {
@@ -27,7 +29,7 @@ enum class Change : unsigned {
     Title = 1u << 6,       // the window caption
     ColourMaps = 1u << 7,  // ComboBox1's items and text
     Viewing = 1u << 8,     // background colour and the pixel readout
-    Palette = 1u << 9,     // gridPalette: the ActivePalette was replaced
+    Palette = 1u << 9,     // gridPalette: the document's colour map was replaced
     All = (1u << 10) - 1,
 };
 constexpr Change operator|(Change a, Change b) {
@@ -106,6 +108,18 @@ struct ColourMapChooser {
 
 inline constexpr const char* InitialTitle = "Celforge Ver. 0.9";
 
+// A file read whole, ready to become the document: nothing of the workspace changes before it exists.
+struct OpenedDocument {
+    Document doc;                         // its colour map is the workspace's unless colourMap is given
+    std::optional<ColourMap> colourMap;   // a texture loaded from a container brings its own
+    std::vector<Picture> cels;            // at least one, all of one size
+    Picture shown;                        // what the picture area shows: cel 0, or its fitted copy
+    bool addCellEnabled = true;
+    bool pasteEnabled = true;
+    bool saveAlphaEnabled = false;
+    std::string fittedNote;               // ", fitted 300x200 to 256x256" when the fit changed the size
+};
+
 class Workspace {
 public:
     Workspace();
@@ -116,15 +130,8 @@ public:
     bool Image1Transparent = true; // drawn with its transparent colour left out
     CelList ImageList1;            // the CelList
     TrackBar TrackBar1;            // the cel slider
-    bool AddCellMode = false;
-    std::string CurrentFile;
-    // The 8-bit MAT file whose texture (or cels) is on display, decoded through the colour map
-    // in force; empty once the picture shown came from anywhere else. A new colour map decodes
-    // this file again.
-    std::string IndexedTexture;
-    // The colour-map entry of each cel of the colour MAT on display (its cels are swatches of
-    // them); empty for any other picture.
-    std::vector<std::int32_t> ColourIndices;
+    // Where the pictures came from, their file's facts, their colour map, unsaved changes.
+    Document doc;
     // The files opened last, the latest first (at most eight), for the File menu (told as
     // Change::Flags).
     std::vector<std::string> RecentFiles;
@@ -132,6 +139,7 @@ public:
     std::string MotsInstallPath;
     ColourMapChooser ComboBox1;
 
+    // The Image Info texts, drawn by showDocument from the document and nothing else.
     std::string Label3 = "0";    // texture count
     std::string Label5 = "n/a";  // height
     std::string Label6 = "n/a";  // width
@@ -168,10 +176,20 @@ public:
     // transparent colour (told as Change::Viewing).
     bool PickingKey = false;
 
-    // Clears the CelList, hides the slider, sets the mipmap count to "0"; a colour MAT's facts go.
+    // Clears the CelList and hides the slider.
     void formresetinfo();
     // Status panel 1 := text, formresetinfo, then the picture as the one cel of its size.
     void startcellist(const std::string& text, const Picture& picture);
+    // The opened file becomes the document, all at once: its cels, the picture shown, the slider
+    // over several cels, the menu flags, the info, the title and status panel 1. The transparent
+    // display starts off.
+    void openDocument(OpenedDocument opened, const std::string& status);
+    // No document: no picture, no cels, the info and title as at start-up. The colour map stays.
+    void closeDocument();
+    // Draws Image Info and the title from the document and the pictures.
+    void showDocument();
+    // The cels were added to, removed or reordered, or a picture pasted.
+    void markModified();
     // max 0 then count - 1 (so the position returns to 0), slider visible and enabled.
     void updatecelslider();
     // The slider's change rule: Paste off, the cel at the position shown (for a colour MAT its
@@ -183,8 +201,6 @@ public:
     void unsubscribe(int id);
     void notify(Change what);
 
-    // Label18 for cel `cel` of the colour MAT on display: "Colour MAT, index 32, RGB 255,200,40".
-    void showColourCel(int cel);
 
 private:
     std::vector<std::pair<int, Observer>> observers_;

@@ -152,12 +152,6 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-// Saves made while a DeferredFlush lives: how many live, and one folder for each file system
-// that received new files unflushed.
-std::atomic<int> deferring{0};
-std::mutex deferredMutex;
-std::map<dev_t, std::string> deferredFolders;
-
 // What the target is before it is replaced.
 struct Target {
     bool exists = false;      // a regular file
@@ -187,10 +181,11 @@ void carryOver(int fd, const Target& target) {
 // ".celforge-<process id>-<16 hex digits>.tmp": the process id tells a later write whether the
 // process that named the file is gone.
 std::string randomTempName(const std::string& folder) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    std::random_device random;
+    const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".celforge-%ld-%016llx.tmp", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(rng()));
+                  static_cast<unsigned long long>(tag));
     return folder + "/" + suffix;
 }
 
@@ -209,14 +204,9 @@ bool isStaleTempName(const std::string& name) {
     return id != ::getpid() && ::kill(id, 0) != 0 && errno == ESRCH;
 }
 
-// Once per folder and process, the first write there removes the temporaries of processes gone.
-void removeStaleTemps(const std::string& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    {
-        std::lock_guard lock(mutex);
-        if (!swept.insert(folder).second) return;
-    }
+// Removes the temporaries of processes gone: once per folder in a run, at every save without one.
+void removeStaleTemps(const std::string& folder, DeferredFlush* run) {
+    if (run && !run->firstWriteInto(folder)) return;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir))
@@ -292,20 +282,17 @@ private:
 };
 
 // A file that replaces another is flushed before its rename, so the old one survives any crash.
-// A new file is flushed at once, or with the others of its run at the end of a DeferredFlush.
-void flush(int fd, bool replacing, const std::string& folder) {
+// A new file is flushed at once, or with the others of its run at the run's end.
+void flush(int fd, bool replacing, const std::string& folder, DeferredFlush* run) {
 #if defined(__linux__)
-    if (!replacing && deferring.load() > 0) {
+    if (!replacing && run) {
         struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            std::lock_guard lock(deferredMutex);
-            deferredFolders.try_emplace(st.st_dev, folder);
-            return;
-        }
+        if (::fstat(fd, &st) == 0 && run->defer(static_cast<std::uint64_t>(st.st_dev), folder)) return;
     }
 #else
     (void)replacing;
     (void)folder;
+    (void)run;
 #endif
     // Content the disk could not take must never be renamed over the old file. EINVAL only says
     // that the file system does not synchronise.
@@ -314,33 +301,47 @@ void flush(int fd, bool replacing, const std::string& folder) {
 
 }  // namespace
 
-void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-    writeFileAtomic(path, [bytes](const ChunkWriter& write) {
-        const std::size_t half = bytes.size() / 2;
-        write(bytes.first(half));
-        reachSaveMoment(moment::HalfWritten);
-        write(bytes.subspan(half));
-    });
+void writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes, DeferredFlush* run) {
+    writeFileAtomic(
+        path,
+        [bytes](const ChunkWriter& write) {
+            const std::size_t half = bytes.size() / 2;
+            write(bytes.first(half));
+            reachSaveMoment(moment::HalfWritten);
+            write(bytes.subspan(half));
+        },
+        run);
 }
 
-void writeFileAtomic(const std::string& path, const std::function<void(const ChunkWriter&)>& produce) {
+void writeFileAtomic(const std::string& path, const std::function<void(const ChunkWriter&)>& produce,
+                     DeferredFlush* run) {
     if (isOtherThanFile(path)) throw Error(msg::notARegularFile(path));
     const Target target = inspectTarget(path);
     const std::string folder = folderOf(path);
-    removeStaleTemps(folder);
+    removeStaleTemps(folder, run);
     TempFile temp(folder);
     if (!temp.opened()) throw Error(msg::cannotCreate(path));
     reachSaveMoment(moment::TemporaryOpen);
     const int fd = temp.fd();
     produce([fd](std::span<const std::uint8_t> bytes) { writeAll(fd, bytes); });
     carryOver(temp.fd(), target);
-    flush(temp.fd(), target.exists, folder);
+    flush(temp.fd(), target.exists, folder, run);
     reachSaveMoment(moment::AboutToRename);
     if (!temp.publish(path, target.exists)) throw Error(msg::cannotCreate(path));
     if (!temp.close()) throw Error(msg::DiskFull);
 }
 
-DeferredFlush::DeferredFlush() { ++deferring; }
+bool DeferredFlush::defer(std::uint64_t device, const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    if (finished_) return false;
+    folders_.try_emplace(device, folder);
+    return true;
+}
+
+bool DeferredFlush::firstWriteInto(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    return swept_.insert(folder).second;
+}
 
 DeferredFlush::~DeferredFlush() {
     try {
@@ -351,14 +352,12 @@ DeferredFlush::~DeferredFlush() {
 }
 
 void DeferredFlush::finish() {
-    if (finished_) return;
-    finished_ = true;
-    --deferring;
-    std::map<dev_t, std::string> folders;
+    std::map<std::uint64_t, std::string> folders;
     {
-        std::lock_guard lock(deferredMutex);
-        if (deferring.load() == 0) folders.swap(deferredFolders);
-        else folders = deferredFolders;
+        std::lock_guard lock(mutex_);
+        if (finished_) return;
+        finished_ = true;
+        folders.swap(folders_);
     }
 #if defined(__linux__)
     for (const auto& [device, folder] : folders) {

@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
-#include "core/format/colormap.h"
-#include "core/format/gif.h"
-#include "core/format/mat_file.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gif.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/png.h"
 #include "gif_builder.h"
 #include "testsupport.h"
 

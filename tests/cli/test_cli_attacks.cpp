@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "mat_builder.h"
 #include "png_builder.h"
 #include "sanitizer.h"

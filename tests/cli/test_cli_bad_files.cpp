@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/format/container.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/gob.h"
+#include "core/format/formats/mat.h"
 #include "gob_builder.h"
 #include "testsupport.h"
 

@@ -6,9 +6,9 @@
 #include "clirun.h"
 #include "command_fixture.h"
 #include "command_rig.h"
-#include "core/format/mat_file.h"
-#include "core/format/batch_convert.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/mat.h"
+#include "core/format/jobs/batch_convert.h"
+#include "core/format/formats/bmp.h"
 #include "core/system/fileio.h"
 #include "core/forms/option_settings.h"
 #include "testsupport.h"
@@ -31,7 +31,7 @@ protected:
         const std::string copy = other.file("copy.bmp");
         writeBytes(copy, readBytes(bmp));
         ScriptedHost host;
-        return readBytes(convertbmptomat(copy, options, host));
+        return readBytes(convertbmptomat(copy, options, host, nullptr));
     }
     static void expectDoneLine(const std::string& line) {
         EXPECT_TRUE(std::regex_match(line, std::regex("-Done- [0-9]+ mS"))) << line;
@@ -182,6 +182,5 @@ TEST_F(CliBatch, TheWindowsEightBitBatchWritesTheFilesOfTheCommandLines) {
             EXPECT_EQ(readMat(window.file(mat)).bitsPerPixel(), 8) << mat;
             EXPECT_EQ(written, readBytes(cli.file(mat))) << mat;
         }
-        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
 }

@@ -5,12 +5,12 @@
 
 #include "clirun.h"
 #include "core/forms/option_settings.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/host.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/options.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/workspace.h"
 #include "testsupport.h"
 
@@ -77,7 +77,8 @@ TEST(CliConvertMat, SeveralInputsBecomeCelsWithTheFlagsSettings) {
     }
     ASSERT_EQ(mat.ws.ImageList1.count(), 3);
     const Picture& last = mat.ws.ImageList1.cels()[2];
-    EXPECT_EQ(last, pattern(24, 40, 3).converted(PixelFormat::Rgb555).converted(last.format()));
+    // The window shows bit 15 as alpha; the colours are the 5-5-5 ones.
+    EXPECT_EQ(last.converted(PixelFormat::Bgr24), pattern(24, 40, 3).converted(PixelFormat::Rgb555).converted(PixelFormat::Bgr24));
 }
 
 TEST(CliConvertMat, MipsOffDebugAndRefusals) {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
-#include "core/format/quantise.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/quantise/quantise.h"
 #include "gob_builder.h"
 #include "testsupport.h"
 

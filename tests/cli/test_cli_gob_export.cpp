@@ -5,8 +5,8 @@
 
 #include "clirun.h"
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/container.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
@@ -86,7 +86,7 @@ TEST(CliGobExport, GivesTheSameFilesAsTheWindowWhateverColourMapTheWindowHeld) {
         writeBytes(dir.file("other.cmp"), cmpBytes(seededPalette(11)));
         rig.host.accept(dir.file("other.cmp"));
         rig.run(&MainForm::LoadCMP1Click);
-        ASSERT_EQ(ActivePalette(), seededPalette(11));
+        ASSERT_EQ(rig.ws.doc.colourMap.palette, seededPalette(11));
         rig.host.accept(container);
         rig.run(&MainForm::OpenGOBGOO1Click);
         rig.host.accept(dir.file("demo_2"));

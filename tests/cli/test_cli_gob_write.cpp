@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "clirun.h"
-#include "core/format/container_write.h"
+#include "core/format/formats/gob_write.h"
 #include "gob_builder.h"
 #include "testsupport.h"
 

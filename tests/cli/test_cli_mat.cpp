@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/mat.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 #include "testsupport.h"

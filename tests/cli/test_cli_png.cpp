@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
-#include "core/format/mat_read.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/png.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"
 #include "mat_builder.h"

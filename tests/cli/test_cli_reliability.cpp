@@ -12,7 +12,7 @@
 
 #include "clirun.h"
 #include "command_fixture.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/system/paths.h"
 #include "core/system/save_moments.h"
 #include "gob_builder.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
-#include "core/format/quantise.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
+#include "core/format/quantise/quantise.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
 #include "testsupport.h"

@@ -3,8 +3,8 @@
 
 #include "clirun.h"
 #include "testsupport.h"
-#include "core/format/bmp.h"
-#include "core/format/resample.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/resample/resample.h"
 
 using namespace celforge;
 using celforge::test::TempDir;

@@ -9,12 +9,12 @@
 #include <fstream>
 
 #include "clirun.h"
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
-#include "core/format/png.h"
-#include "core/format/resample.h"
-#include "core/format/texture_alpha.h"
-#include "core/format/thumbnail.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/png.h"
+#include "core/format/resample/resample.h"
+#include "core/format/pixels/texture_alpha.h"
+#include "core/format/jobs/thumbnail.h"
 #include "core/system/errors.h"
 #include "gob_builder.h"
 #include "mat_builder.h"

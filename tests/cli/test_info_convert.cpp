@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "clirun.h"
-#include "core/format/bmp.h"
-#include "core/format/jpeg.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/jpeg.h"
 #include "jpeg_builder.h"
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/forms/option_settings.h"
-#include "core/format/alpha.h"
+#include "core/format/pixels/alpha.h"
 #include "core/system/errors.h"
 #include "core/forms/options.h"
 #include "testsupport.h"

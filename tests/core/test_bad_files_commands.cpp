@@ -10,9 +10,9 @@
 #include <set>
 
 #include "command_rig.h"
-#include "core/format/container.h"
+#include "core/format/formats/gob.h"
 #include "gob_builder.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/mat.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "bmpbuilder.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 
 using namespace celforge;

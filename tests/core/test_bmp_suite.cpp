@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "testsupport.h"
 

@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
 #include "core/system/errors.h"
 #include "testsupport.h"
 

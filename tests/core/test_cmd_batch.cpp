@@ -3,8 +3,8 @@
 
 #include "command_fixture.h"
 #include "core/system/fileio.h"
-#include "core/format/mat_read.h"
-#include "core/format/png.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/png.h"
 #include "jpeg_builder.h"
 
 using namespace celforge;

@@ -4,13 +4,13 @@
 
 #include "command_fixture.h"
 #include "core/forms/option_settings.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
-#include "core/format/mat_read.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/jpeg.h"
+#include "core/format/formats/png.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
-#include "core/format/resample.h"
-#include "core/format/gif.h"
+#include "core/format/resample/resample.h"
+#include "core/format/formats/gif.h"
+#include "core/format/formats/picture_file.h"
 #include "gif_builder.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
@@ -62,8 +62,9 @@ TEST_F(AddCell, BitmapsOfTheSameSizeAreAppendedAndBrowsed) {
     EXPECT_EQ(ws.Image1, patternPicture(64, 64, 3));
     EXPECT_FALSE(ws.PasteEnabled);
     EXPECT_EQ(ws.Label6, "64");
-    EXPECT_EQ(ws.CurrentFile, third);
-    EXPECT_EQ(ws.Caption, "Celforge - " + third);
+    // The title names the document, not the file a cel came from; the cels are unsaved work.
+    EXPECT_EQ(ws.Caption, "Celforge - " + dir.file("a.bmp"));
+    EXPECT_TRUE(ws.doc.modified);
     EXPECT_EQ(host.dialogs.back().kind, FileDialog::Kind::OpenPicture);
     EXPECT_EQ(host.dialogs.back().filter, host.dialogs.front().filter);
 
@@ -83,7 +84,6 @@ TEST_F(AddCell, APictureOfAnotherSizeIsRefusedAndChangesNothing) {
         addCell(path);
         EXPECT_EQ(host.messages.back(), SizeRefusal);
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(ws.CurrentFile, path) << "the chosen path is remembered before the file is read";
     }
     EXPECT_EQ(host.messages.size(), 3u);
 }
@@ -109,20 +109,18 @@ TEST_F(AddCell, MatsAreAppendedThroughTheMatReader) {
     EXPECT_EQ(ws.Label3, "2");
     EXPECT_EQ(ws.TrackBar1.max(), 1);
     EXPECT_EQ(ws.TrackBar1.position(), 1);
-    EXPECT_FALSE(ws.AddCellMode);
     EXPECT_FALSE(ws.PasteEnabled);
-    EXPECT_EQ(ws.Caption, "Celforge - " + single);
+    EXPECT_EQ(ws.Caption, "Celforge - " + dir.file("a.bmp"));
 
     addCell(multi);
     EXPECT_EQ(host.messages, std::vector<std::string>{"error : Can not Add Multi-Celled Mats to new cell"});
     EXPECT_EQ(ws.ImageList1.count(), 2);
     EXPECT_EQ(ws.TrackBar1.max(), 1);
-    EXPECT_EQ(ws.Caption, "Celforge - " + multi) << "a MAT's refusal still ends with the title";
+    EXPECT_EQ(ws.Caption, "Celforge - " + dir.file("a.bmp")) << "a refusal changes nothing";
 
     addCell(other);
     EXPECT_EQ(host.messages.back(), SizeRefusal);
     EXPECT_EQ(ws.ImageList1.count(), 2);
-    EXPECT_FALSE(ws.AddCellMode);
 }
 
 TEST_F(AddCell, CancelAndOtherNames) {
@@ -134,11 +132,9 @@ TEST_F(AddCell, CancelAndOtherNames) {
 
     const std::string notes = dir.file("notes.txt");
     addCell(notes);
-    EXPECT_EQ(ws.CurrentFile, notes);
-    EXPECT_EQ(ws.Caption, "Celforge - " + notes);
-    EXPECT_EQ(ws.ImageList1.count(), 1);
-    EXPECT_EQ(ws.Image1, before.image);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(ws.Caption, "Celforge - " + dir.file("a.bmp"));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"notes.txt: " + msg::unsupportedPictureFile(".txt")});
 }
 
 TEST_F(AddCell, AfterCloseImageEveryBitmapIsRefused) {
@@ -259,6 +255,7 @@ TEST_F(AddCell, AGifAddsEachFrameAsACelAndOpeningOneGivesItsFrames) {
     EXPECT_EQ(ws.Image1, frames[2]);
     EXPECT_TRUE(host.messages.empty());
 
+    host.saveChangesAnswer(SaveChanges::Discard);  // the cels added are unsaved work
     open(gif);
     expectCels(frames);
     EXPECT_EQ(ws.Label3, "3");

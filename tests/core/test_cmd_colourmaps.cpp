@@ -4,10 +4,9 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/container.h"
-#include "core/format/mat_file.h"
-#include "core/format/mat_read.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
@@ -68,7 +67,7 @@ TEST(ComboBox1Change, ReadsTheChosenEntrysColourMapFromItsGamesContainer) {
         rig.ws.ComboBox1.itemIndex = c.itemIndex;
         rig.ws.ComboBox1.text = "(Jedi)a.cmp";  // typed text is never read
         rig.run(&MainForm::ComboBox1Change);
-        EXPECT_EQ(ActivePalette(), c.expected) << c.what;
+        EXPECT_EQ(rig.ws.doc.colourMap.palette, c.expected) << c.what;
         EXPECT_TRUE(rig.told(Change::Palette)) << c.what;
         EXPECT_TRUE(rig.host.messages.empty()) << c.what;
     }
@@ -81,7 +80,7 @@ TEST(ComboBox1Change, AFailingReadEndsTheHandlerWithItsMessageAndKeepsThePalette
     rig.ws.ComboBox1.itemIndex = 2;
     rig.run(&MainForm::ComboBox1Change);
     EXPECT_EQ(rig.host.messages, std::vector<std::string>{"Not a valid CMP file!"});
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, DefaultPalette());
     EXPECT_FALSE(rig.told(Change::Palette));
 
     fs::remove(fs::path(games.mots) / "Resource" / "JKMRES.GOO");
@@ -100,7 +99,6 @@ struct EightBitMat {
         writeBytes(cmp, cmpBytes(seededPalette(7)));
     }
     void open(CommandRig& rig) const {
-        rig.ws.CurrentFile = path;
         matopen(rig.ws, rig.host, path);
         ASSERT_EQ(rig.ws.Image1.format(), PixelFormat::Pal8);
     }
@@ -114,7 +112,7 @@ TEST(LoadCMP1Click, ReadsTheFileAndReadsADisplayed8BitMatAgainInTheNewColours) {
     mat.open(rig);
     rig.host.accept(mat.cmp);
     rig.run(&MainForm::LoadCMP1Click);
-    EXPECT_EQ(ActivePalette(), seededPalette(7));
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(7));
     EXPECT_TRUE(rig.told(Change::Palette));
     EXPECT_EQ(rig.ws.Image1.pixel(0, 0), paletteColour(seededPalette(7), firstIndices()[0]));
     EXPECT_EQ(rig.ws.Label6, "4");
@@ -124,21 +122,14 @@ TEST(LoadCMP1Click, ReadsTheFileAndReadsADisplayed8BitMatAgainInTheNewColours) {
     EXPECT_EQ(rig.host.dialogs[0].defaultExt, ".cmp");
 }
 
-TEST(LoadCMP1Click, LeavesPicturesAloneThatDidNotComeFromCurrentFile) {
+TEST(LoadCMP1Click, LeavesPicturesAloneThatAreNoEightBitMat) {
     EightBitMat mat;
     struct Case {
         const char* what;
         std::function<void(CommandRig&)> arrange;
     };
     const Case cases[] = {
-        {"a 24-bit picture", [&](CommandRig& rig) {
-             rig.ws.CurrentFile = mat.path;
-             rig.ws.Image1 = Picture(3, 3, PixelFormat::Bgr24);
-         }},
-        {"CurrentFile is no MAT", [&](CommandRig& rig) {
-             mat.open(rig);
-             rig.ws.CurrentFile = mat.dir.file("wall.bmp");
-         }},
+        {"a 24-bit picture", [&](CommandRig& rig) { rig.ws.Image1 = Picture(3, 3, PixelFormat::Bgr24); }},
         {"a texture loaded from a container", [&](CommandRig& rig) {
              mat.open(rig);
              rig.gobview.Image1 = Picture(5, 5, PixelFormat::Pal8);
@@ -151,7 +142,7 @@ TEST(LoadCMP1Click, LeavesPicturesAloneThatDidNotComeFromCurrentFile) {
         const Picture before = rig.ws.Image1;
         rig.host.accept(mat.cmp);
         rig.run(&MainForm::LoadCMP1Click);
-        EXPECT_EQ(ActivePalette(), seededPalette(7)) << c.what;
+        EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(7)) << c.what;
         EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
     }
 }
@@ -166,14 +157,14 @@ TEST(LoadCMP1Click, CancelAnotherExtensionAndAFailingReadChangeNothing) {
 
     rig.host.accept(mat.dir.file("level.pal"));
     rig.run(&MainForm::LoadCMP1Click);
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, DefaultPalette());
     EXPECT_TRUE(rig.host.messages.empty());
 
     writeBytes(mat.dir.file("short.cmp"), std::vector<std::uint8_t>(100, 1));
     rig.host.accept(mat.dir.file("short.cmp"));
     rig.run(&MainForm::LoadCMP1Click);
     EXPECT_EQ(rig.host.messages, std::vector<std::string>{"Read beyond end of file"});
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, DefaultPalette());
     EXPECT_FALSE(rig.told(Change::Palette));
 }
 
@@ -195,7 +186,6 @@ struct AnimatedEightBitMat {
     std::string path = dir.file("anim.mat");
     AnimatedEightBitMat() { MatBuilder::indexed8().texture(5, 3, 11).texture(5, 3, 12).texture(5, 3, 13).save(path); }
     void openAtMiddleCel(CommandRig& rig) const {
-        rig.ws.CurrentFile = path;
         matopen(rig.ws, rig.host, path);
         rig.ws.TrackBar1.setPosition(1);
         ASSERT_EQ(rig.ws.ImageList1.count(), 3);
@@ -242,20 +232,18 @@ TEST(ColourMapChoice, RecoloursTheDisplayedEightBitTextureAtOnceKeepingTheCel) {
     }
 }
 
-// The file behind the texture on display may be gone or spoilt by the time a colour map is
-// chosen: the map is still taken, the texture and its cel slider stay as they were, and the
-// message names the texture's file rather than leaving the user to think the colour map failed.
-TEST(ColourMapChoice, AnEightBitFileNoLongerReadableKeepsTheTextureOnDisplayAndIsNamed) {
+// A new colour map decodes the texture on display again from the file held in memory: the file
+// may be gone or spoilt since it was opened, and the colours still follow the map.
+TEST(ColourMapChoice, RecolouringNeverReadsTheFileAgain) {
     Games games;
     writeBytes(games.dir.file("level.cmp"), cmpBytes(seededPalette(7)));
     struct Case {
         const char* what;
         std::function<void(const std::string&)> spoil;
-        std::string message;
     };
     const Case cases[] = {
-        {"deleted", [](const std::string& path) { fs::remove(path); }, "anim.mat: File not found"},
-        {"cut short", [](const std::string& path) { fs::resize_file(path, 90); }, "anim.mat: Read beyond end of file"},
+        {"deleted", [](const std::string& path) { fs::remove(path); }},
+        {"cut short", [](const std::string& path) { fs::resize_file(path, 90); }},
     };
     for (const Case& c : cases) {
         AnimatedEightBitMat mat;
@@ -266,20 +254,19 @@ TEST(ColourMapChoice, AnEightBitFileNoLongerReadableKeepsTheTextureOnDisplayAndI
         c.spoil(mat.path);
         rig.host.accept(games.dir.file("level.cmp"));
         rig.run(&MainForm::LoadCMP1Click);
-        EXPECT_EQ(ActivePalette(), seededPalette(7)) << c.what;
-        EXPECT_EQ(rig.host.messages, std::vector<std::string>{c.message}) << c.what;
-        EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
+        EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(7)) << c.what;
+        EXPECT_TRUE(rig.host.messages.empty()) << c.what;
+        EXPECT_TRUE(showsIndicesThrough(rig.ws.Image1, pattern8(5, 3, 12), 5, seededPalette(7))) << c.what;
         EXPECT_EQ(rig.ws.ImageList1.count(), 3) << c.what;
         EXPECT_TRUE(rig.ws.TrackBar1.visible()) << c.what;
         EXPECT_EQ(rig.ws.TrackBar1.position(), 1) << c.what;
         EXPECT_EQ(rig.ws.Label3, "3") << c.what;
         EXPECT_EQ(rig.host.cursorChanges, (std::vector<bool>{true, false})) << c.what;
 
-        // Told once: the texture is no longer tied to a file, so the next map just recolours nothing.
         rig.ws.ComboBox1.itemIndex = 0;
         rig.run(&MainForm::ComboBox1Change);
-        EXPECT_EQ(rig.host.messages.size(), 1u) << c.what;
-        EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
+        EXPECT_TRUE(showsIndicesThrough(rig.ws.Image1, pattern8(5, 3, 12), 5, seededPalette(1))) << c.what;
+        EXPECT_FALSE(rig.ws.Image1 == before) << c.what;
     }
 }
 
@@ -305,8 +292,8 @@ TEST(ColourMapChoice, LeavesPicturesAloneThatNoLongerShowTheEightBitFile) {
     };
     const Case cases[] = {
         {"a bitmap opened after it", [&](CommandRig& rig) {
-             rig.ws.startcellist("", Picture(2, 2, PixelFormat::Bgr24));
-             rig.ws.Image1 = Picture(2, 2, PixelFormat::Bgr24);
+             savebmp(Picture(2, 2, PixelFormat::Bgr24), mat.dir.file("after.bmp"));
+             rig.form.openPicture(mat.dir.file("after.bmp"));
          }},
         {"a picture pasted over it", [&](CommandRig& rig) {
              rig.host.clipboard = Picture(3, 1, PixelFormat::Bgr24);
@@ -320,7 +307,6 @@ TEST(ColourMapChoice, LeavesPicturesAloneThatNoLongerShowTheEightBitFile) {
         {"a 16-bit MAT opened after it", [&](CommandRig& rig) {
              const std::string other = mat.dir.file("other.mat");
              writeBytes(other, mat16(4, 2, 9));
-             rig.ws.CurrentFile = other;
              matopen(rig.ws, rig.host, other);
          }},
     };
@@ -332,7 +318,7 @@ TEST(ColourMapChoice, LeavesPicturesAloneThatNoLongerShowTheEightBitFile) {
         const Picture before = rig.ws.Image1;
         rig.ws.ComboBox1.itemIndex = 0;
         rig.run(&MainForm::ComboBox1Change);
-        EXPECT_EQ(ActivePalette(), seededPalette(1)) << c.what;
+        EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(1)) << c.what;
         EXPECT_TRUE(rig.ws.Image1 == before) << c.what;
     }
 }
@@ -357,10 +343,10 @@ TEST(ColourMapChoice, AMapOpenedFromAFileIsListedChosenAndCanBeChosenAgain) {
 
     rig.ws.ComboBox1.itemIndex = 0;
     rig.run(&MainForm::ComboBox1Change);
-    ASSERT_EQ(ActivePalette(), seededPalette(1));
+    ASSERT_EQ(rig.ws.doc.colourMap.palette, seededPalette(1));
     rig.ws.ComboBox1.itemIndex = static_cast<int>(listed);
     rig.run(&MainForm::ComboBox1Change);
-    EXPECT_EQ(ActivePalette(), seededPalette(7));
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(7));
 
     // The same name from another folder takes the entry over instead of listing it twice.
     rig.host.accept(games.dir.file("other/level.cmp"));
@@ -370,40 +356,32 @@ TEST(ColourMapChoice, AMapOpenedFromAFileIsListedChosenAndCanBeChosenAgain) {
     rig.run(&MainForm::ComboBox1Change);
     rig.ws.ComboBox1.itemIndex = static_cast<int>(listed);
     rig.run(&MainForm::ComboBox1Change);
-    EXPECT_EQ(ActivePalette(), seededPalette(8));
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(8));
     EXPECT_TRUE(rig.host.messages.empty());
 }
 
-TEST(SaveCMPas1Click, ProposesTheCurrentFileWithoutExtensionAndTheFilterChoosesTheFormat) {
+// The dialog proposes the colour map's own name; a name without an extension takes the type's,
+// and a name's own extension decides the format, so the bytes always match the name.
+TEST(SaveCMPas1Click, ProposesTheColourMapsNameAndTheNameDecidesTheFormat) {
     TempDir dir;
     CommandRig rig;
-    ActivePalette() = seededPalette(9);
-    rig.ws.CurrentFile = dir.file("wall.mat");
-    rig.host.accept(dir.file("as-act.pal"), 2).accept(dir.file("plain")).accept(dir.file("as-pal.act"), 1);
-    rig.run(&MainForm::SaveCMPas1Click);
-    rig.ws.CurrentFile.clear();
-    rig.run(&MainForm::SaveCMPas1Click);
-    rig.run(&MainForm::SaveCMPas1Click);
+    rig.ws.doc.colourMap.palette = seededPalette(9);
+    rig.ws.doc.colourMapName = "01narsh.cmp";
+    rig.host.accept(dir.file("plain"), 2).accept(dir.file("named.pal"), 2).accept(dir.file("odd.txt"), 1);
+    for (int i = 0; i < 3; ++i) rig.run(&MainForm::SaveCMPas1Click);
 
     ASSERT_EQ(rig.host.dialogs.size(), 3u);
-    EXPECT_EQ(rig.host.dialogs[0].fileName, dir.file("wall"));
+    EXPECT_EQ(rig.host.dialogs[0].fileName, "01narsh");
     EXPECT_EQ(rig.host.dialogs[0].filter, "Paint Shop Pro .pal|*.pal|Photoshop .act|*.act");
-    EXPECT_EQ(rig.host.dialogs[0].defaultExt, ".pal");
-    EXPECT_EQ(rig.host.dialogs[1].fileName, "");
-    EXPECT_EQ(rig.host.dialogs[1].defaultExt, ".act");  // the format saved last
-    const std::vector<std::uint8_t> act = readBytes(dir.file("as-act.pal"));
     const Palette768 saved = seededPalette(9);
-    EXPECT_EQ(act, std::vector<std::uint8_t>(saved.begin(), saved.end()));
-    EXPECT_EQ(readBytes(dir.file("plain.act")), act);  // the dialog kept the ACT type
-    const std::vector<std::uint8_t> pal = readBytes(dir.file("as-pal.act"));
+    EXPECT_EQ(readBytes(dir.file("plain.act")), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    const std::vector<std::uint8_t> pal = readBytes(dir.file("named.pal"));
     const std::string text(pal.begin(), pal.end());
-    EXPECT_TRUE(text.starts_with("JASC-PAL\r\n0100\r\n256\r\n")) << text.substr(0, 40);
-    EXPECT_EQ(pal.size(), 21u + 256u + [&] {  // each value and its space or CR, and an LF a line
-        std::size_t digits = 0;
-        for (std::uint8_t v : saved) digits += std::to_string(v).size() + 1;
-        return digits;
-    }());
-    EXPECT_EQ(rig.host.cursorChanges, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_TRUE(text.starts_with("JASC-PAL\r\n0100\r\n256\r\n")) << "the type said ACT, the name .pal";
+    EXPECT_FALSE(fs::exists(dir.file("odd.txt")));
+    EXPECT_EQ(rig.host.messages,
+              std::vector<std::string>{"odd.txt: Celforge cannot save a palette named '.txt' (choose .pal or .act)"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(SaveCMPas1Click, ReplacesAnExistingFileAndACancelWritesNothing) {

@@ -3,10 +3,10 @@
 
 #include "command_fixture.h"
 #include "core/forms/option_settings.h"
-#include "core/format/bmp.h"
-#include "core/format/jpeg.h"
-#include "core/format/png.h"
-#include "core/format/resample.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/jpeg.h"
+#include "core/format/formats/png.h"
+#include "core/format/resample/resample.h"
 #include "jpeg_builder.h"
 #include "mat_builder.h"
 
@@ -19,7 +19,8 @@ class OpenImage : public CommandTest {};
 
 }  // namespace
 
-TEST_F(OpenImage, CancellingStillResetsTheViewAndRereadsTheOptions) {
+// A cancelled dialog is a failed open: nothing changes but the options read before it.
+TEST_F(OpenImage, CancellingChangesNothingButRereadsTheOptions) {
     ws.SaveAlphaChannel1Enabled = true;
     ws.ViewasTransparent1Checked = true;
     ws.Image1 = patternPicture(8, 8, 1);
@@ -28,14 +29,12 @@ TEST_F(OpenImage, CancellingStillResetsTheViewAndRereadsTheOptions) {
     host.cancel();
     run(&MainForm::FileOpen);
 
-    EXPECT_FALSE(ws.SaveAlphaChannel1Enabled);
-    EXPECT_FALSE(ws.Image1Transparent);
-    EXPECT_FALSE(ws.ViewasTransparent1Checked);
+    EXPECT_TRUE(ws.SaveAlphaChannel1Enabled);
+    EXPECT_TRUE(ws.ViewasTransparent1Checked);
     EXPECT_FALSE(options().CheckBox2) << "the stored flags are read before the dialog";
     EXPECT_EQ(ws.Image1, patternPicture(8, 8, 1));
     EXPECT_EQ(ws.Label3, "7");
     EXPECT_EQ(ws.Caption, "Celforge Ver. 0.9");
-    EXPECT_EQ(ws.CurrentFile, "");
     EXPECT_TRUE(host.cursorChanges.empty());
 }
 
@@ -77,12 +76,11 @@ TEST_F(OpenImage, ABitmapBecomesTheOneCelAndTheDisplayedPicture) {
         EXPECT_EQ(ws.Label6, "16");
         EXPECT_EQ(ws.Label5, "8");
         EXPECT_EQ(ws.Label17, "0");
-        EXPECT_EQ(ws.Label8, "16") << "the bits text is the MAT reader's";
-        EXPECT_EQ(ws.Label18, "565");
-        EXPECT_FALSE(ws.PasteEnabled);
+        EXPECT_EQ(ws.Label8, "24") << "the file's own bits per pixel";
+        EXPECT_EQ(ws.Label18, "") << "a bitmap has no MAT pixel format";
+        EXPECT_TRUE(ws.PasteEnabled);
         EXPECT_TRUE(ws.AddCellEnabled);
         EXPECT_FALSE(ws.TrackBar1.visible());
-        EXPECT_EQ(ws.CurrentFile, path);
         EXPECT_EQ(ws.Caption, "Celforge - " + path);
         EXPECT_EQ(host.cursorChanges, (std::vector<bool>{true, false}));
         EXPECT_TRUE(host.messages.empty());
@@ -148,12 +146,10 @@ TEST_F(OpenImage, AMatIsReadIntoTheWorkspaceAndTimed) {
     mat.texture(8, 4, 5, 1).texture(8, 4, 6, 1).texture(8, 4, 7, 1);
     const std::string path = dir.file("anim.mat");
     mat.save(path);
-    ws.AddCellMode = true;
     host.ticks({500, 515});
     open(path);
 
     EXPECT_EQ(ws.StatusBar1[1], "mat loaded in 15mS");
-    EXPECT_FALSE(ws.AddCellMode);
     EXPECT_EQ(ws.ImageList1.count(), 3);
     EXPECT_EQ(ws.Label3, "3");
     EXPECT_EQ(ws.Label8, "16");
@@ -165,37 +161,39 @@ TEST_F(OpenImage, AMatIsReadIntoTheWorkspaceAndTimed) {
     EXPECT_FALSE(ws.TrackBar1.visible());
     EXPECT_EQ(ws.Label3, "1");
     EXPECT_EQ(ws.ImageList1.count(), 1);
-    EXPECT_EQ(ws.Label18, "565");
+    EXPECT_EQ(ws.Label8, "24");
+    EXPECT_EQ(ws.Label18, "") << "Image Info tells of the bitmap alone";
 }
 
-TEST_F(OpenImage, AnUnreadableMatIsReportedAndStillShowsItsTimeAndTitle) {
+TEST_F(OpenImage, AnUnreadableMatIsReportedAndChangesNothing) {
+    open(bitmap("a.bmp", 4, 4, 1));
     const std::string path = dir.file("junk.mat");
     writeBytes(path, {'n', 'o', 'p', 'e'});
-    ws.ImageList1.setCelSize(4, 4);
-    ws.ImageList1.insert(0, patternPicture(4, 4, 1));
+    const std::string status = ws.StatusBar1[1], caption = ws.Caption, bits = ws.Label8;
     host.ticks({10, 12});
     open(path);
-    EXPECT_EQ(ws.StatusBar1[1], "mat loaded in 2mS");
-    EXPECT_EQ(ws.ImageList1.count(), 0) << "the cel list is reset before reading";
-    EXPECT_EQ(ws.Caption, "Celforge - " + path);
+    EXPECT_EQ(ws.StatusBar1[1], status);
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_EQ(ws.Caption, caption);
+    EXPECT_EQ(ws.Label8, bits);
+    EXPECT_EQ(ws.doc.saveName(), dir.file("a"));
     EXPECT_EQ(host.messages, std::vector<std::string>{"junk.mat: " + std::string(msg::ReadBeyondEnd)});
     EXPECT_FALSE(host.busy);
 }
 
-TEST_F(OpenImage, OtherNamesChangeOnlyTheCurrentFileAndTitle) {
+TEST_F(OpenImage, OtherNamesAreRefusedWithAMessageAndChangeNothing) {
     open(bitmap("a.bmp", 4, 4, 1));
     const Picture before = ws.Image1;
     const std::string status = ws.StatusBar1[1];
     for (const char* name : {"photo.jpeg", "notes.txt", "noextension"}) {
         const std::string path = dir.file(name);
         open(path);
-        EXPECT_EQ(ws.CurrentFile, path);
-        EXPECT_EQ(ws.Caption, "Celforge - " + path);
+        EXPECT_EQ(ws.Caption, "Celforge - " + dir.file("a.bmp"));
         EXPECT_EQ(ws.Image1, before);
         EXPECT_EQ(ws.ImageList1.count(), 1);
         EXPECT_EQ(ws.StatusBar1[1], status);
     }
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.messages.size(), 3u);
 }
 
 TEST_F(OpenImage, AFileTheLoaderRejectsStopsTheCommandWithItsMessage) {
@@ -207,11 +205,10 @@ TEST_F(OpenImage, AFileTheLoaderRejectsStopsTheCommandWithItsMessage) {
     open(bad);
 
     EXPECT_EQ(host.messages, std::vector<std::string>{"bad.bmp: Not a valid BMP file"});
-    EXPECT_TRUE(ws.AddCellEnabled) << "enabled before the file was read";
+    EXPECT_FALSE(ws.AddCellEnabled) << "a failed open changes nothing";
     EXPECT_EQ(ws.Caption, caption);
     EXPECT_EQ(ws.StatusBar1[1], status);
     EXPECT_EQ(ws.ImageList1.cels()[0], patternPicture(4, 4, 1));
-    EXPECT_EQ(ws.CurrentFile, bad);
 
     open(dir.file("missing.jpg"));
     EXPECT_EQ(host.messages.back(), "missing.jpg: File not found");

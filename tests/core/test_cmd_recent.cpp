@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/recent_files.h"
 #include "core/system/machine_registry.h"
 #include "gob_builder.h"
@@ -74,13 +74,12 @@ TEST(RecentFiles, ChoosingOneOpensItAsOpenImageOrTheContainerView) {
 
     run.rig.form.openRecent(0);
     EXPECT_EQ(run.rig.ws.Image1.width(), 4);
-    EXPECT_EQ(run.rig.ws.CurrentFile, picture);
     EXPECT_EQ(run.rig.ws.Caption, "Celforge - " + picture);
 
     run.rig.form.openRecent(1);
     EXPECT_EQ(run.rig.gobview.Label1, container);
     EXPECT_EQ(run.rig.gobview.ListBox1.items, std::vector<std::string>{"mat\\a.mat"});
-    EXPECT_TRUE(run.rig.ws.Image1.empty()) << "the workspace is emptied as Open Mat from container does";
+    EXPECT_EQ(run.rig.ws.Image1.width(), 4) << "the container view leaves the document alone";
     EXPECT_EQ(run.rig.ws.RecentFiles, (std::vector<std::string>{container, picture}));
     EXPECT_TRUE(run.rig.host.messages.empty());
 }

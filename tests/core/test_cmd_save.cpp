@@ -3,9 +3,9 @@
 
 #include "command_fixture.h"
 #include "core/system/fileio.h"
-#include "core/format/bmp.h"
-#include "core/format/png.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/png.h"
+#include "core/format/formats/mat.h"
 #include "mat_builder.h"
 
 using namespace celforge;
@@ -85,14 +85,15 @@ TEST_F(SaveImage, AMatSaveMayNotOverwriteTheCurrentFile) {
     EXPECT_EQ(ws.StatusBar1[1], status);
     EXPECT_FALSE(host.busy);
 
-    // As a bitmap the same path is allowed, and the MAT refusal comes first for a .bmp name too.
+    // As a bitmap the same path is allowed: the name's extension makes it one whatever the type.
     const std::string bmpPath = bitmap("pic.bmp", 8, 8, 2);
     open(bmpPath);
     save(bmpPath, 2);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(ws.StatusBar1[1], "Saved " + bmpPath);
     save(bmpPath, 1);
-    EXPECT_EQ(host.messages.back(), "Can not OverWrite pic.bmp, choose another name.");
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(isBitmapFile(bmpPath));
 }
 
 TEST_F(SaveImage, TheOverwriteRuleComparesLetterCaseToo) {
@@ -115,29 +116,35 @@ TEST_F(SaveImage, TheTextureCountChoosesTheWriter) {
     ASSERT_EQ(ws.Label3, "3");
     save(dir.file("three.mat"));
     EXPECT_EQ(matHeaderOf(dir.file("three.mat")).RecordCount, 3);
-    // The writer of cels leaves the last cel in the displayed picture, the slider where it was.
+    // The save works on copies: the picture shown and the slider stay.
     EXPECT_EQ(ws.TrackBar1.position(), 2);
-
-    ws.Label3 = "1";
-    save(dir.file("single.mat"));
-    EXPECT_EQ(matHeaderOf(dir.file("single.mat")).RecordCount, 1);
+    EXPECT_EQ(ws.Image1, patternPicture(8, 8, 3));
 }
 
-TEST_F(SaveImage, OtherExtensionsAreWrittenAsMatsOrNotAtAll) {
+// The name's extension decides what is written; a name Celforge cannot write is refused with a
+// message naming it, never silence; a name without an extension takes the type's.
+TEST_F(SaveImage, TheNameDecidesTheKindAndOtherExtensionsAreRefused) {
     open(bitmap("a.bmp", 8, 8, 1));
-    save(dir.file("a.tga"), 1);
-    EXPECT_TRUE(matHeaderOf(dir.file("a.tga")).hasMagic());
-
-    save(dir.file("b.bmp"), 1);  // MAT first, then the bitmap over it
-    EXPECT_TRUE(isBitmapFile(dir.file("b.bmp")));
-
     const std::string status = ws.StatusBar1[1];
+    save(dir.file("a.tga"), 1);
     save(dir.file("c.txt"), 2);
+    EXPECT_FALSE(fileExists(dir.file("a.tga")));
     EXPECT_FALSE(fileExists(dir.file("c.txt")));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{
+                                 "a.tga: Celforge cannot save a file named '.tga' (choose .mat, .bmp or .png)",
+                                 "c.txt: Celforge cannot save a file named '.txt' (choose .mat, .bmp or .png)"}));
     EXPECT_EQ(ws.StatusBar1[1], status);
+
+    save(dir.file("b.bmp"), 1);
+    EXPECT_TRUE(isBitmapFile(dir.file("b.bmp")));
+    save(dir.file("anim16.mat"), 3);  // the PNG type with a MAT's name
+    EXPECT_TRUE(matHeaderOf(dir.file("anim16.mat")).hasMagic());
+    save(dir.file("plain"), 3);
+    EXPECT_TRUE(fileExists(dir.file("plain.png")));
+    EXPECT_EQ(host.messages.size(), 2u);
 }
 
-TEST_F(SaveImage, PixelDepthConvertsTheDisplayedPicture) {
+TEST_F(SaveImage, PixelDepthConvertsTheSavedCopyOnly) {
     struct Case {
         int item;
         PixelFormat format;
@@ -153,7 +160,7 @@ TEST_F(SaveImage, PixelDepthConvertsTheDisplayedPicture) {
         options().RadioGroup3 = c.item;
         const std::string out = dir.file("depth" + std::to_string(c.item) + ".bmp");
         save(out, 2);
-        EXPECT_EQ(ws.Image1.format(), c.format) << "the conversion stays in the displayed picture";
+        EXPECT_EQ(ws.Image1, patternPicture(8, 4, 1)) << "the picture shown is not converted";
         const BmpHeader header = readbmpheader(readBytes(out));
         EXPECT_EQ(header.bitCount, c.bitCount);
         EXPECT_EQ(header.compression, c.compression);
@@ -173,18 +180,15 @@ TEST_F(SaveImage, AnEightBitPictureStaysEightBit) {
     EXPECT_EQ(loadbmp(dir.file("pal.bmp")), shown);
 }
 
-TEST_F(SaveImage, ASixteenBitBitmapSaveFeedsTheNextMatSave) {
+// Saves leave the document as it was: a MAT saved after a 15-bit bitmap save is the MAT saved before it.
+TEST_F(SaveImage, ABitmapSaveLeavesThePictureForTheNextMatSave) {
     open(bitmap("src.bmp", 8, 8, 3));
-    options().RadioGroup3 = 1;
-    options().CheckBox1 = false;  // level 0 only, so the file ends with the picture's words
+    options().RadioGroup3 = 2;
+    save(dir.file("before.mat"), 1);
     save(dir.file("first.bmp"), 2);
-    const Picture reduced = ws.Image1;
-    ASSERT_EQ(reduced.format(), PixelFormat::Rgb565);
+    EXPECT_EQ(ws.Image1, patternPicture(8, 8, 3));
     save(dir.file("then.mat"), 1);
-    const std::vector<std::uint8_t> bytes = readBytes(dir.file("then.mat"));
-    ASSERT_GE(bytes.size(), reduced.byteSize());
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(reduced.byteSize()), bytes.end()),
-              bytesOf(reduced));
+    EXPECT_EQ(readBytes(dir.file("then.mat")), readBytes(dir.file("before.mat")));
 }
 
 TEST_F(SaveImage, NothingToSaveIsSaidAndNothingWritten) {
@@ -204,12 +208,8 @@ TEST_F(SaveImage, NothingToSaveIsSaidAndNothingWritten) {
     run(&MainForm::FileSaveAs);
     EXPECT_EQ(host.messages.size(), 2u);
 
-    // Cels gone while a picture is still shown: the cels' MAT is refused, the bitmap written.
-    ws.Image1 = patternPicture(8, 8, 4);
-    save(dir.file("cels.mat"), 1);
-    EXPECT_EQ(host.messages.back(), NothingToSave);
-    EXPECT_FALSE(fileExists(dir.file("cels.mat")));
     EXPECT_EQ(ws.StatusBar1[1], status);
+    ws.Image1 = patternPicture(8, 8, 4);
     save(dir.file("shown.bmp"), 2);
     EXPECT_EQ(loadbmp(dir.file("shown.bmp")), patternPicture(8, 8, 4));
 }
@@ -218,7 +218,7 @@ TEST_F(SaveImage, AnEmptyPictureWithACelIsNotSavedAsOneTexture) {
     ws.Label3 = "1";
     ws.ImageList1.setCelSize(8, 8);
     ws.ImageList1.insert(0, patternPicture(8, 8, 1));
-    save(dir.file("empty.mat"), 1);
+    run(&MainForm::FileSaveAs);
     EXPECT_EQ(host.messages, std::vector<std::string>{NothingToSave});
     EXPECT_FALSE(fileExists(dir.file("empty.mat")));
     EXPECT_EQ(ws.StatusBar1[1], "");
@@ -266,13 +266,14 @@ TEST_F(SaveImage, AnArgb1555TextureSavedAsPngGivesItsBit15AsAlpha) {
     open(mat);
     ASSERT_TRUE(ws.SaveAlphaChannel1Enabled);
     const Picture shown = ws.Image1;
+    const std::vector<std::uint8_t> words = pattern16(8, 4, 5);
     save(dir.file("cut"), 3);
     const Picture png = loadpng(dir.file("cut.png"));
     ASSERT_EQ(png.format(), PixelFormat::Bgra32);
     int transparent = 0;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) {
-            const bool opaque = (loadWord(shown.row(y) + 2 * x) & 0x8000) != 0;
+            const bool opaque = (loadWord(words.data() + 2 * (y * 8 + x)) & 0x8000) != 0;
             EXPECT_EQ(png.alpha(x, y), opaque ? 255 : 0) << x << "," << y;
             EXPECT_EQ(png.pixel(x, y), shown.pixel(x, y)) << x << "," << y;
             transparent += opaque ? 0 : 1;

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
-#include "core/format/colormap.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/colour_map.h"
 #include "core/forms/colour_map_preview.h"
-#include "core/format/mat_file.h"
-#include "core/format/mat_read.h"
-#include "core/format/quantise.h"
+#include "core/format/formats/mat.h"
+#include "core/format/quantise/quantise.h"
 #include "core/system/fileio.h"
 #include "mat_builder.h"
 
@@ -62,10 +60,8 @@ class SaveIndexed : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
     void TearDown() override {
-        ActiveColourMap() = ColourMap{DefaultPalette()};
         CommandTest::TearDown();
     }
     void loadCmp(const std::vector<std::uint8_t>& bytes) {
@@ -107,9 +103,14 @@ TEST_F(SaveIndexed, WritesEveryCelAgainstTheViewersColourMapWithoutItsGlowingCol
     for (std::uint8_t index : lit.cels.at(1)) EXPECT_EQ(index, 77);
 }
 
-TEST_F(SaveIndexed, TheGroupsFlagsAreStoredWhenTheyChangeAndReadAtCreation) {
-    optionsForm.setDitherBox(true);
-    optionsForm.setSelfLitBox(false);
+TEST_F(SaveIndexed, TheGroupsFlagsAreStoredOnOkAndReadAtCreation) {
+    OptionsForm* self = nullptr;
+    OptionsForm window{store, {{}, {}, [&] { self->OKBUTClick(); }, {}}};
+    self = &window;
+    window.setDitherBox(true);
+    window.setSelfLitBox(false);
+    EXPECT_EQ(store.values.count(ValueMat8Dither), 0u) << "nothing is stored before OK";
+    ASSERT_TRUE(window.SetOptions());
     EXPECT_EQ(store.values[ValueMat8Dither], "1");
     EXPECT_EQ(store.values[ValueMat8SelfLit], "0");
     OptionsForm again{store, {}};
@@ -165,10 +166,10 @@ TEST_F(SaveIndexed, ThePreviewInTheColourMapIsTheDecodeOfTheSavedTexture) {
         EXPECT_FALSE(ws.PreviewinColourMap1Checked);
         run(&MainForm::PreviewinColourMap1Click);
         EXPECT_TRUE(ws.PreviewinColourMap1Checked);
-        const Picture shown = previewInColourMap(ws.Image1, optionsForm.options());
+        const Picture shown = previewInColourMap(ws.Image1, ws.doc.colourMap, optionsForm.options());
         saveIndexed(dir.file("out.mat"));
         ASSERT_TRUE(host.messages.empty()) << host.messages.front();
-        const Picture saved = readMat(dir.file("out.mat")).decode(0, 0, pictureColours(ActivePalette()));
+        const Picture saved = readMat(dir.file("out.mat")).decode(0, 0, pictureColours(ws.doc.colourMap.palette));
         ASSERT_EQ(shown.format(), PixelFormat::Pal8) << c.what;
         EXPECT_EQ(bytesOf(shown), bytesOf(saved)) << c.what;
         EXPECT_EQ(shown.palette(), saved.palette()) << c.what;

@@ -32,7 +32,6 @@ Bytes motsContainer() { return GobBuilder().add("m4escape.cmp", cmpBytes(seededP
 void expectStartState(const CommandRig& rig) {
     EXPECT_EQ(rig.ws.ComboBox1.text, "None");
     EXPECT_FALSE(rig.ws.AddCellEnabled);
-    EXPECT_FALSE(rig.ws.AddCellMode);
     EXPECT_TRUE(rig.ws.PasteEnabled);
     EXPECT_FALSE(rig.ws.TrackBar1.visible());
     EXPECT_EQ((std::vector<std::string>{rig.ws.Label6, rig.ws.Label5, rig.ws.Label8, rig.ws.Label3, rig.ws.Label17}),
@@ -109,14 +108,12 @@ TEST(FormCreate, AContainerThatFailsEndsStartUpWithItsMessage) {
             .game(MotsRegistryKey, "Mots", "Resource/JKMRES.GOO", motsContainer());
         CommandRig rig;
         rig.ws.AddCellEnabled = true;  // the window's own default stays when start-up stops early
-        rig.ws.AddCellMode = true;
         formCreate(rig, wine.registry());
         EXPECT_EQ(rig.host.messages, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(rig.ws.ComboBox1.items, c.items) << c.what;
         EXPECT_EQ(rig.ws.JkInstallPath, wine.folder("Jedi")) << c.what;
         EXPECT_EQ(rig.ws.MotsInstallPath, "") << c.what;  // the second game is not looked up
         EXPECT_TRUE(rig.ws.AddCellEnabled) << c.what;
-        EXPECT_TRUE(rig.ws.AddCellMode) << c.what;
     }
 }
 
@@ -137,7 +134,7 @@ TEST(FormCreate, TheUsersSettingsOverrideTheRegistry) {
     EXPECT_TRUE(rig.host.messages.empty());
 }
 
-TEST(CloseImage1Click, EmptiesThePictureAndCelsAndKeepsTheTexts) {
+TEST(CloseImage1Click, EmptiesTheDocumentAndItsInfo) {
     CommandRig rig;
     rig.settings.values[ValueBmpResize] = "0";
     rig.ws.Image1 = Picture(8, 8, PixelFormat::Bgr24);
@@ -146,7 +143,7 @@ TEST(CloseImage1Click, EmptiesThePictureAndCelsAndKeepsTheTexts) {
     rig.ws.updatecelslider();
     rig.ws.Label3 = "3";
     rig.ws.Label6 = rig.ws.Label5 = "8";
-    rig.ws.CurrentFile = "/x/wall.mat";
+    rig.ws.doc.origin = {DocumentOrigin::Kind::File, "/x/wall.mat", ""};
     rig.ws.SaveAlphaChannel1Enabled = rig.ws.ViewasTransparent1Checked = rig.ws.Image1Transparent = true;
     rig.run(&MainForm::CloseImage1Click);
     EXPECT_TRUE(rig.ws.Image1.empty());
@@ -156,9 +153,11 @@ TEST(CloseImage1Click, EmptiesThePictureAndCelsAndKeepsTheTexts) {
     EXPECT_FALSE(rig.ws.ViewasTransparent1Checked);
     EXPECT_FALSE(rig.ws.Image1Transparent);
     EXPECT_FALSE(rig.options.options().CheckBox2);  // the stored options were read again
-    EXPECT_EQ(rig.ws.Label3, "3");
-    EXPECT_EQ(rig.ws.Label6, "8");
-    EXPECT_EQ(rig.ws.CurrentFile, "/x/wall.mat");
+    // Image Info and the title tell of no document, not of the one closed.
+    EXPECT_EQ(rig.ws.Label3, "0");
+    EXPECT_EQ(rig.ws.Label6, "n/a");
+    EXPECT_EQ(rig.ws.Caption, InitialTitle);
+    EXPECT_TRUE(rig.ws.doc.empty());
     EXPECT_TRUE(rig.told(Change::Picture));
 }
 
@@ -198,7 +197,20 @@ TEST(Options1Click, RunsTheOptionsWindowAndStoresTheFlagsOnlyAfterOk) {
     EXPECT_TRUE(settings.values.empty());
     pressOk = true;
     form.Options1Click();
-    EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"AUTO_MIPS", "1"}, {"BMP_RESIZE", "1"}, {"TRANS", "0"}}));
+    // Every value of the window, as it stands.
+    EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"AUTO_MIPS", "1"},
+                                                                   {"BMP_RESIZE", "1"},
+                                                                   {"KEY_B", "0"},
+                                                                   {"KEY_G", "0"},
+                                                                   {"KEY_R", "0"},
+                                                                   {"KEY_TOLERANCE", "0"},
+                                                                   {"MAT8_BATCH", "0"},
+                                                                   {"MAT8_DITHER", "0"},
+                                                                   {"MAT8_NO_SELF_LIT", "1"},
+                                                                   {"MIP_COUNT", "2"},
+                                                                   {"PIXEL_DEPTH", "0"},
+                                                                   {"RESIZE_QUALITY", "6"},
+                                                                   {"TRANS", "0"}}));
 }
 
 }  // namespace
@@ -224,10 +236,10 @@ TEST(ColourMapChooser, ListsTheBuiltInMapAndTheMapsOfTheContainerShown) {
               (std::vector<std::string>{BuiltInColourMapEntry, "(level.gob)dflt.cmp", "(level.gob)01narsh.cmp"}));
     rig.ws.ComboBox1.itemIndex = 2;
     rig.run(&MainForm::ComboBox1Change);
-    EXPECT_EQ(ActivePalette(), seededPalette(4));
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, seededPalette(4));
     rig.ws.ComboBox1.itemIndex = 0;
     rig.run(&MainForm::ComboBox1Change);
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
+    EXPECT_EQ(rig.ws.doc.colourMap.palette, DefaultPalette());
 
     const std::string second = GobBuilder().add("misc\\cmp\\other.cmp", cmpBytes(seededPalette(5))).write(dir, "other.goo");
     rig.host.accept(second);

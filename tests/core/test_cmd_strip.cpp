@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/format/bmp.h"
-#include "core/format/cel_strip.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/pixels/cel_strip.h"
+#include "core/format/formats/png.h"
 
 using namespace celforge;
 using namespace celforge::test;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -92,6 +92,7 @@ TEST(Image1MouseMove, OffThePictureTheReadoutKeepsItsLastValues) {
     }
 }
 
+// A paste is a new document: Image Info gives its size, the title "(pasted)", and it is unsaved.
 TEST(Clipboard, CopyPutsTheDisplayedPictureAndPasteBringsItBackAt24Bits) {
     CommandRig rig;
     rig.ws.Image1 = Picture(5, 3, PixelFormat::Rgb565);
@@ -107,8 +108,11 @@ TEST(Clipboard, CopyPutsTheDisplayedPictureAndPasteBringsItBackAt24Bits) {
     EXPECT_EQ(rig.ws.Image1.format(), PixelFormat::Bgr24);
     EXPECT_EQ(rig.ws.Image1.width(), 5);
     EXPECT_EQ(rig.ws.Image1.pixel(4, 2), Yellow);
-    EXPECT_EQ(rig.ws.Label6, "8");  // the info labels keep the former picture's values
-    EXPECT_EQ(rig.ws.Label3, "2");
+    EXPECT_EQ(rig.ws.Label6, "5");
+    EXPECT_EQ(rig.ws.Label5, "3");
+    EXPECT_EQ(rig.ws.Label3, "1");
+    EXPECT_EQ(rig.ws.Caption, "Celforge - (pasted)");
+    EXPECT_TRUE(rig.ws.doc.modified);
     EXPECT_TRUE(rig.told(Change::Picture));
 }
 

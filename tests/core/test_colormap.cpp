@@ -4,8 +4,8 @@
 #include <functional>
 #include <numeric>
 
-#include "core/format/colormap.h"
-#include "core/format/container.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
 #include "core/system/errors.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/format/colour_mat.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/colour_mat.h"
+#include "core/format/formats/mat.h"
 #include "core/system/errors.h"
 #include "testsupport.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/format/container.h"
-#include "core/format/container_write.h"
+#include "core/format/formats/gob.h"
+#include "core/format/formats/gob_write.h"
 #include "core/system/errors.h"
 #include "gob_builder.h"
 #include "testsupport.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <set>
 
-#include "core/format/bmp.h"
-#include "core/format/gif.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gif.h"
 #include "core/system/errors.h"
-#include "core/format/jpeg.h"
+#include "core/format/formats/jpeg.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "core/format/alpha.h"
-#include "core/format/mat_write.h"
-#include "core/format/resample.h"
+#include "core/format/pixels/alpha.h"
+#include "core/format/formats/mat_write.h"
+#include "core/format/resample/resample.h"
 #include "core/forms/host.h"
 #include "core/forms/option_settings.h"
 #include "testsupport.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/format/gif.h"
+#include "core/format/formats/gif.h"
 #include "core/system/errors.h"
 #include "gif_builder.h"
 #include "testsupport.h"

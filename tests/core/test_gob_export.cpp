@@ -7,12 +7,11 @@
 #include <set>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/container.h"
-#include "core/format/gob_export.h"
-#include "core/format/output_names.h"
-#include "core/format/mat_read.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
+#include "core/format/jobs/gob_export.h"
+#include "core/format/jobs/output_names.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/system/paths.h"
 #include "gob_builder.h"
@@ -222,7 +221,7 @@ TEST(Button2Click, TakesEachColourMapFromTheContainerThenTheGameThenTheBuiltInOn
                                      .add("dflt.cmp", cmpBytes(seededPalette(8)));
         (goo ? shown.rig.ws.JkInstallPath : shown.rig.ws.MotsInstallPath) =
             fakeInstall(installDir, "other", goo ? "res2.gob" : "JKMRES.GOO", other);
-        ActivePalette() = seededPalette(9);  // another colour map opened in the main window first
+        shown.rig.ws.doc.colourMap.palette = seededPalette(9);  // another colour map opened in the main window first
         shown.exportAll();
 
         const std::string fromGame = c.installed ? std::string(" (game's ") + c.resource + ")" : "";
@@ -250,9 +249,9 @@ TEST(Button2Click, TakesEachColourMapFromTheContainerThenTheGameThenTheBuiltInOn
         }
         log.push_back("-Done-");
         EXPECT_EQ(shown.rig.host.batchLog, log) << c.container << " " << c.installed;
-        EXPECT_EQ(ActivePalette(), expected[3].colours);  // the last texture's colours stay in force
-        EXPECT_EQ(shown.rig.ws.ComboBox1.text, expected[3].cmp);  // and the chooser names them
-        EXPECT_EQ(shown.rig.ws.ComboBox1.itemIndex, -1);
+        // The export decodes with its own maps: the document's colour map and the chooser stay.
+        EXPECT_EQ(shown.rig.ws.doc.colourMap.palette, seededPalette(9));
+        EXPECT_EQ(shown.rig.ws.ComboBox1.text, "None");
     }
 }
 

@@ -5,11 +5,10 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/bmp.h"
-#include "core/format/container.h"
-#include "core/format/gob_export.h"
-#include "core/format/mat_read.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/gob.h"
+#include "core/format/jobs/gob_export.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "gob_builder.h"
 
@@ -49,7 +48,7 @@ struct Opened {
     }
 };
 
-TEST(OpenGOBGOO1Click, EmptiesTheWorkspaceThenListsTheMatsAndShowsTheWindow) {
+TEST(OpenGOBGOO1Click, ListsTheMatsAndShowsTheWindowLeavingTheDocument) {
     TempDir dir;
     const std::string path = levelContainer().write(dir, "res2.gob");
     CommandRig rig;
@@ -59,8 +58,8 @@ TEST(OpenGOBGOO1Click, EmptiesTheWorkspaceThenListsTheMatsAndShowsTheWindow) {
     rig.ws.SaveAlphaChannel1Enabled = true;
     rig.host.accept(path);
     rig.run(&MainForm::OpenGOBGOO1Click);
-    EXPECT_TRUE(rig.ws.Image1.empty());
-    EXPECT_FALSE(rig.ws.SaveAlphaChannel1Enabled);
+    EXPECT_EQ(rig.ws.Image1.width(), 4);
+    EXPECT_TRUE(rig.ws.SaveAlphaChannel1Enabled);
     ASSERT_EQ(rig.host.dialogs.size(), 1u);
     EXPECT_EQ(rig.host.dialogs[0].filter, "gob/goo|*.gob;*.goo;*.baf");
     EXPECT_EQ(rig.host.dialogs[0].defaultExt, ".gob");
@@ -156,12 +155,11 @@ TEST(ListBox1Click, PreviewsTheSelectionInItsLevelColourMap) {
         EXPECT_EQ(view.Label15, c.bits);
         EXPECT_EQ(view.Label16, c.width);
         EXPECT_EQ(view.Label17, c.height);
-        EXPECT_EQ(ActivePalette(), c.palette) << c.cmp;
-        // The chooser shows the map now in force by the label's name, no game entry chosen.
-        EXPECT_EQ(opened.rig.ws.ComboBox1.text, c.cmp);
-        EXPECT_EQ(opened.rig.ws.ComboBox1.itemIndex, -1);
+        // The preview has its own colour map: the document's and the chooser stay as they were.
+        EXPECT_EQ(opened.rig.ws.doc.colourMap.palette, DefaultPalette()) << c.cmp;
+        EXPECT_EQ(opened.rig.ws.ComboBox1.text, "None");
         EXPECT_EQ(view.Image1.width(), c.previewWidth);
-        EXPECT_TRUE(opened.rig.told(Change::Palette)) << c.index;
+        EXPECT_FALSE(opened.rig.told(Change::Palette)) << c.index;
     }
     opened.select(0);
     EXPECT_EQ(opened.rig.gobview.Image1.pixel(0, 0), paletteColour(seededPalette(2), pattern8(4, 2, 3)[0]));
@@ -176,14 +174,14 @@ TEST(ListBox1Click, TakesAColourMapTheContainerLacksFromTheGame) {
     writeBytes(opened.dir.path() / "jk" / "Resource" / "res2.gob",
                GobBuilder().add("misc\\cmp\\03house.cmp", cmpBytes(seededPalette(7))).build());
     opened.rig.ws.JkInstallPath = opened.dir.file("jk");
-    ActivePalette() = seededPalette(9);
+    opened.rig.ws.doc.colourMap.palette = seededPalette(9);
     opened.select(3);  // mat\03house.mat
     EXPECT_EQ(opened.rig.gobview.Label19, "03house.cmp (game's res2.gob)");
-    EXPECT_EQ(ActivePalette(), seededPalette(7));
+    EXPECT_EQ(opened.rig.ws.doc.colourMap.palette, seededPalette(9));
     EXPECT_EQ(opened.rig.gobview.Image1.pixel(1, 1), paletteColour(seededPalette(7), pattern8(2, 2, 6)[3]));
     opened.select(0);  // the container's own map comes first
     EXPECT_EQ(opened.rig.gobview.Label19, "01narsh.cmp");
-    EXPECT_EQ(ActivePalette(), seededPalette(2));
+    EXPECT_EQ(opened.rig.gobview.Image1.pixel(0, 0), paletteColour(seededPalette(2), pattern8(4, 2, 3)[0]));
 }
 
 TEST(ListBox1Click, AnErrorKeepsTheLabelsSetBeforeItAndThePreview) {
@@ -211,8 +209,10 @@ TEST(Button1Click, LoadsThePreviewIntoTheWorkspaceAndClosesTheWindowOnlyWhenAske
     EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
     EXPECT_EQ((std::vector<std::string>{ws.Label6, ws.Label5, ws.Label8, ws.Label3}),
               (std::vector<std::string>{"4", "2", "8", "1"}));
-    EXPECT_EQ(ws.ImageList1.count(), 0);
+    EXPECT_EQ(ws.ImageList1.count(), 1) << "the texture is the document's one cel, so it can be saved";
     EXPECT_FALSE(ws.TrackBar1.visible());
+    EXPECT_EQ(ws.Caption, "Celforge - " + opened.path + ">mat\\01wall.mat");
+    EXPECT_EQ(ws.doc.colourMap.palette, seededPalette(2)) << "the preview's level colour map comes along";
     EXPECT_TRUE(ws.Image1Zoom.fitted()) << "a texture taken in starts fitted";
     GobView& view = opened.rig.gobview;
     // "Close after Load" is off: the window stays with its list and preview for the next one.

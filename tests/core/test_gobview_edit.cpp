@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/format/container.h"
+#include "core/format/formats/gob.h"
 #include "gob_builder.h"
 
 using namespace celforge;

@@ -9,7 +9,7 @@
 #include <jpeglib.h>
 
 #include "core/system/errors.h"
-#include "core/format/jpeg.h"
+#include "core/format/formats/jpeg.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -1,8 +1,8 @@
 // MatFile: the facts a MAT file's headers state, and every texture and level decoded from it.
 #include <gtest/gtest.h>
 
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
 #include "core/system/errors.h"
 #include "mat_builder.h"
 #include "testsupport.h"

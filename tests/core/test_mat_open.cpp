@@ -1,15 +1,14 @@
 // The main reader: what a MAT file does to the workspace.
 #include <gtest/gtest.h>
 
-#include "core/format/colour_mat.h"
+#include "core/format/formats/colour_mat.h"
 
 #include <cstring>
 #include <filesystem>
 
-#include "core/format/texture_alpha.h"
-#include "core/format/colormap.h"
-#include "core/format/mat_file.h"
-#include "core/forms/active_palette.h"
+#include "core/format/pixels/texture_alpha.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
 #include "command_rig.h"
@@ -26,7 +25,6 @@ class MatOpen : public ::testing::Test {
 protected:
     void SetUp() override { openFilesBefore = openFileCount(); }
     void TearDown() override {
-        ActiveColourMap() = ColourMap{DefaultPalette()};
         EXPECT_EQ(openFileCount(), openFilesBefore) << "the reader leaves its file open";
     }
     void open(const MatBuilder& mat) { openBytes(mat.bytes()); }
@@ -124,9 +122,9 @@ TEST_F(MatOpen, SingleTextureLabelsFollowTheHeader) {
     const Case cases[] = {
         {MatBuilder::rgb565(), 1, "565", "0", PixelFormat::Rgb565, false},
         {MatBuilder::rgb565(), 4, "565", "4", PixelFormat::Rgb565, false},
-        {MatBuilder::argb1555(), 2, "1555", "2", PixelFormat::Rgb555, true},
+        {MatBuilder::argb1555(), 2, "1555", "2", PixelFormat::Bgra32, true},  // bit 15 as its alpha
         {MatBuilder::argb4444(), 1, "4444", "0", PixelFormat::Bgra32, false},  // 4-4-4-4 with its alpha
-        {MatBuilder::rgb565().bits(16, 7), 1, "previous", "0", PixelFormat::Rgb565, false},
+        {MatBuilder::rgb565().bits(16, 7), 1, "", "0", PixelFormat::Rgb565, false},  // nothing left from before
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label18);
@@ -143,8 +141,13 @@ TEST_F(MatOpen, SingleTextureLabelsFollowTheHeader) {
         EXPECT_EQ(ws.Label3, "1");
         EXPECT_EQ(ws.Image1.format(), c.format);
         const auto words = pattern16(16, 16, 3);
-        // Bit 15 kept in 1555; 4444 decoded whole.
-        EXPECT_EQ(bytesOf(ws.Image1), c.format == PixelFormat::Bgra32 ? bytesOf(pictureFrom4444(words, 16, 16)) : words);
+        // 1555 with bit 15 as alpha; 4444 decoded whole.
+        std::vector<std::uint8_t> expected = words;
+        if (c.saveAlpha)
+            expected = bytesOf(withAlphaFromBit15(Picture(16, 16, PixelFormat::Rgb555, std::vector<std::uint8_t>(words))));
+        else if (c.format == PixelFormat::Bgra32)
+            expected = bytesOf(pictureFrom4444(words, 16, 16));
+        EXPECT_EQ(bytesOf(ws.Image1), expected);
         EXPECT_EQ(ws.SaveAlphaChannel1Enabled, c.saveAlpha);
         EXPECT_TRUE(ws.AddCellEnabled);
         EXPECT_TRUE(ws.PasteEnabled);
@@ -167,30 +170,28 @@ TEST_F(MatOpen, OtherTypesAndDepthsAreReadAsTexturesAndIndices) {
     EXPECT_EQ(bytesOf(ws.Image1), pattern8(4, 2, 6));
 }
 
-TEST_F(MatOpen, EightBitTextureTakesTheActivePaletteAndAddsNoCel) {
-    for (bool addMode : {false, true}) {
-        showPicture(4, 4);
-        ws.AddCellEnabled = true;
-        ws.AddCellMode = addMode;
-        ws.Label17 = "3";
-        ws.Label18 = "1555";
-        ActivePalette()[3 * 37 + 1] = 99;  // seed 1 puts index 37 at the top left
-        MatBuilder mat = MatBuilder::indexed8();
-        mat.texture(4, 4, 1);
-        // Junk in the bit counts, shifts and losses is ignored by 8-bit files.
-        mat.header.RedBits = mat.header.GreenBits = mat.header.BlueLoss = -1163116528;
-        open(mat);
-        EXPECT_EQ(ws.Label8, "8");
-        EXPECT_EQ(ws.Label3, "1");
-        EXPECT_FALSE(ws.AddCellEnabled);
-        EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
-        EXPECT_EQ(ws.Image1.pixel(0, 0).g, 99);
-        EXPECT_EQ(ws.ImageList1.count(), 1);  // Open Image's cel, untouched
-        EXPECT_EQ(ws.Label17, "3");
-        EXPECT_EQ(ws.Label18, "1555");
-        EXPECT_EQ(ws.AddCellMode, addMode);
-        EXPECT_TRUE(host.messages.empty());
-    }
+// An 8-bit texture takes the document's colour map; Image Info tells of it alone (no pixel format
+// left from an earlier file).
+TEST_F(MatOpen, EightBitTextureTakesTheDocumentsColourMap) {
+    showPicture(4, 4);
+    ws.AddCellEnabled = true;
+    ws.Label17 = "3";
+    ws.Label18 = "1555";
+    ws.doc.colourMap.palette[3 * 37 + 1] = 99;  // seed 1 puts index 37 at the top left
+    MatBuilder mat = MatBuilder::indexed8();
+    mat.texture(4, 4, 1);
+    // Junk in the bit counts, shifts and losses is ignored by 8-bit files.
+    mat.header.RedBits = mat.header.GreenBits = mat.header.BlueLoss = -1163116528;
+    open(mat);
+    EXPECT_EQ(ws.Label8, "8");
+    EXPECT_EQ(ws.Label3, "1");
+    EXPECT_FALSE(ws.AddCellEnabled);
+    EXPECT_EQ(ws.Image1.format(), PixelFormat::Pal8);
+    EXPECT_EQ(ws.Image1.pixel(0, 0).g, 99);
+    EXPECT_EQ(ws.ImageList1.count(), 1);
+    EXPECT_EQ(ws.Label17, "0");
+    EXPECT_EQ(ws.Label18, "");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 // An animated 8-bit texture is read cel by cel through the colour map in force; showing nothing
@@ -208,7 +209,7 @@ TEST_F(MatOpen, EightBitCelsAreDecodedThroughTheColourMap) {
     // The cel list holds colours: each pixel is its index's entry of the colour map in force.
     auto expectCel = [&](int seed) {
         const std::vector<std::uint8_t> indices = pattern8(4, 4, seed);
-        const Palette768& map = ActivePalette();
+        const Palette768& map = ws.doc.colourMap.palette;
         for (int i = 0; i < 16; ++i) {
             const std::size_t at = 3 * std::size_t{indices[static_cast<std::size_t>(i)]};
             EXPECT_EQ(ws.Image1.pixel(i % 4, i / 4), (Rgb{map[at], map[at + 1], map[at + 2]})) << seed << " " << i;
@@ -220,64 +221,7 @@ TEST_F(MatOpen, EightBitCelsAreDecodedThroughTheColourMap) {
     expectCel(2);
 }
 
-TEST_F(MatOpen, AddModeRefusesMultiTextureFiles) {
-    showPicture(8, 8);
-    ws.ImageList1.insert(1, ws.Image1);
-    ws.AddCellMode = true;
-    open(MatBuilder::rgb565().texture(8, 8, 1).texture(8, 8, 2).texture(8, 8, 3));
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"error : Can not Add Multi-Celled Mats to new cell"}));
-    EXPECT_EQ(ws.ImageList1.count(), 2);
-    EXPECT_EQ(ws.TrackBar1.max(), 1);
-    EXPECT_TRUE(ws.TrackBar1.visible());
-    EXPECT_TRUE(ws.AddCellEnabled);
-    EXPECT_EQ(ws.Image1.pixel(0, 0), (Rgb{9, 9, 9}));
-}
-
-TEST_F(MatOpen, AddModeAppendsATextureOfTheDisplayedSize) {
-    showPicture(8, 8);
-    ws.AddCellMode = true;
-    open(MatBuilder::rgb565().texture(8, 8, 4));
-    EXPECT_TRUE(host.messages.empty());
-    ASSERT_EQ(ws.ImageList1.count(), 2);
-    EXPECT_EQ(ws.TrackBar1.max(), 1);
-    EXPECT_TRUE(ws.TrackBar1.visible());
-    EXPECT_FALSE(ws.AddCellMode);
-    EXPECT_EQ(ws.Label3, "2");
-    EXPECT_EQ(bytesOf(ws.Image1), pattern16(8, 8, 4));
-    EXPECT_EQ(ws.ImageList1.cels()[1], ws.Image1.converted(PixelFormat::Bgr24));
-}
-
-TEST_F(MatOpen, AddModeRefusesAnotherSize) {
-    showPicture(8, 8);
-    ws.AddCellMode = true;
-    open(MatBuilder::rgb565().texture(8, 4, 4));
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
-    EXPECT_EQ(ws.ImageList1.count(), 1);
-    EXPECT_EQ(ws.TrackBar1.max(), 0);
-    EXPECT_EQ(ws.Image1.width(), 8);
-    EXPECT_EQ(ws.Image1.height(), 8);
-    EXPECT_TRUE(ws.AddCellMode);  // cleared by Add Cell, not here
-}
-
-TEST_F(MatOpen, AddModeRefusesThePictureSizeWhenTheCelsHaveAnother) {
-    // Open Image showed a fitted 8 x 8 copy of a 6 x 6 picture: cel 0 keeps 6 x 6.
-    ws.startcellist("", Picture(6, 6, PixelFormat::Bgr24));
-    ws.Image1 = Picture(8, 8, PixelFormat::Bgr24);
-    ws.AddCellMode = true;
-    open(MatBuilder::rgb565().texture(8, 8, 4));
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
-    EXPECT_EQ(ws.ImageList1.count(), 1);
-}
-
-TEST_F(MatOpen, AddModeWithNoCelsTakesTheTextureAsCelZeroThenRefuses) {
-    ws.AddCellMode = true;
-    open(MatBuilder::rgb565().texture(8, 8, 4));
-    EXPECT_EQ(ws.ImageList1.count(), 1);
-    EXPECT_TRUE(ws.Image1.empty());
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"Warning : Bitmaps are not the same size!"}));
-}
-
-TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
+TEST_F(MatOpen, RefusedFilesChangeNothingAndSayWhy) {
     MatBuilder badMagic = MatBuilder::rgb565().texture(4, 4);
     badMagic.header.Magic = {'M', 'A', 'T', 'X'};
     MatBuilder noColour = MatBuilder::colourMat(0, 17);
@@ -301,7 +245,7 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
         std::vector<std::uint8_t> bytes;
         std::string message;
     };
-    const std::vector<Case> files = {
+    const std::vector<Case> cases = {
         {"bad magic", badMagic.bytes(), MatNotValid},
         {"colour MAT without records", noColour.bytes(), MatFlatColour},
         {"colour index beyond the map", farColour.bytes(), msg::colourIndexOutside(300)},
@@ -314,7 +258,7 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
         {"empty", {}, msg::ReadBeyondEnd},
         {"half a header", std::vector<std::uint8_t>(40, 'M'), msg::ReadBeyondEnd},
     };
-    for (const auto& [what, bytes, message] : files) {
+    for (const auto& [what, bytes, message] : cases) {
         SCOPED_TRACE(what);
         showPicture(4, 4);
         ws.ImageList1.insert(1, ws.Image1);
@@ -324,27 +268,28 @@ TEST_F(MatOpen, RefusedFilesChangeNothingButTheSliderAndSayWhy) {
         ws.Label3 = "2";
         ws.AddCellEnabled = false;
         openBytes(bytes);
-        EXPECT_EQ(ws.TrackBar1.position(), 0);
-        EXPECT_FALSE(ws.TrackBar1.visible());
+        EXPECT_EQ(ws.TrackBar1.position(), 1);
+        EXPECT_TRUE(ws.TrackBar1.visible());
         EXPECT_EQ(ws.ImageList1.count(), 2);
         EXPECT_EQ(ws.Label3, "2");
         EXPECT_FALSE(ws.AddCellEnabled);
         EXPECT_EQ(ws.Image1.width(), 4);
-        EXPECT_EQ(host.messages, std::vector<std::string>{message});
+        EXPECT_EQ(host.messages, std::vector<std::string>{"t" + std::to_string(files - 1) + ".mat: " + message});
         host.messages.clear();
     }
     matopen(ws, host, dir.file("missing.mat"));
-    EXPECT_EQ(host.messages, std::vector<std::string>{msg::FileNotFound});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"missing.mat: " + std::string(msg::FileNotFound)});
 }
 
-TEST_F(MatOpen, AFailureAfterTheHeadersKeepsWhatChangedBefore) {
-    // A 16-bit file with a record count of 0 reads its header and loads nothing.
+TEST_F(MatOpen, AFileWithoutTexturesIsRefusedAndChangesNothing) {
     MatBuilder none = MatBuilder::rgb565().texture(4, 4);
     none.recordCount = 0;
+    showPicture(4, 4);
     ws.Label5 = "keep";
     open(none);
     EXPECT_EQ(ws.Label5, "keep");
-    EXPECT_TRUE(ws.Image1.empty());
+    EXPECT_EQ(ws.Image1.width(), 4);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"t0.mat: " + std::string(MatNotValid)});
 }
 
 TEST_F(MatOpen, TellsTheViewWhatChanged) {
@@ -414,8 +359,8 @@ TEST(RealAnimatedMats, EveryCelShowsInTheWindowAsTheGameLaysItOut) {
 TEST_F(MatOpen, AColourMatShowsItsCelsAsSwatchesOfTheColourMap) {
     test::MatBuilder colour = MatBuilder::colourMat(3, 17);
     colour.recordBytes->at(24 + 4) = 200;  // cel 1: entry 200
-    ActivePalette()[3 * 17] = 1, ActivePalette()[3 * 17 + 1] = 2, ActivePalette()[3 * 17 + 2] = 3;
-    ActivePalette()[3 * 200] = 250, ActivePalette()[3 * 200 + 1] = 150, ActivePalette()[3 * 200 + 2] = 50;
+    ws.doc.colourMap.palette[3 * 17] = 1, ws.doc.colourMap.palette[3 * 17 + 1] = 2, ws.doc.colourMap.palette[3 * 17 + 2] = 3;
+    ws.doc.colourMap.palette[3 * 200] = 250, ws.doc.colourMap.palette[3 * 200 + 1] = 150, ws.doc.colourMap.palette[3 * 200 + 2] = 50;
     open(colour);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ws.ImageList1.count(), 3);
@@ -430,6 +375,6 @@ TEST_F(MatOpen, AColourMatShowsItsCelsAsSwatchesOfTheColourMap) {
     EXPECT_EQ(ws.Label18, "Colour MAT, index 200, RGB 250,150,50");
 
     open(MatBuilder::rgb565().texture(4, 4));
-    EXPECT_TRUE(ws.ColourIndices.empty());
+    EXPECT_TRUE(ws.doc.colourIndices.empty());
     EXPECT_EQ(ws.Label18, "565");
 }

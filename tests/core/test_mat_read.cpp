@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 #include "core/system/errors.h"
-#include "core/format/mat_read.h"
+#include "core/format/formats/mat.h"
 #include "core/system/fileio.h"
 #include "mat_builder.h"
 #include "testsupport.h"

@@ -2,7 +2,7 @@
 // largest single allocation, so it can tell that a reader never allocates more than a file holds.
 #include <gtest/gtest.h>
 
-#include "core/format/colormap.h"
+#include "core/format/formats/colour_map.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <new>
 
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
 #include "core/forms/workspace.h"
 #include "scripted_host.h"

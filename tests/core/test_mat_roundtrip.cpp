@@ -6,9 +6,9 @@
 
 #include "core/forms/option_settings.h"
 #include "core/forms/host.h"
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
-#include "core/format/mat_write.h"
+#include "core/format/formats/mat_write.h"
 #include "core/forms/options.h"
 #include "core/forms/workspace.h"
 #include "testsupport.h"

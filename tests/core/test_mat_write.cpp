@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "core/forms/option_settings.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
 #include "core/system/errors.h"
 #include "core/forms/host.h"
-#include "core/format/mat_write.h"
+#include "core/format/formats/mat_write.h"
 #include "core/forms/options.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 #include "testsupport.h"
 
 using namespace celforge;

@@ -3,11 +3,11 @@
 #include <bit>
 #include <filesystem>
 
-#include "core/format/bytes.h"
-#include "core/format/colormap.h"
-#include "core/format/container.h"
-#include "core/format/mat_write8.h"
-#include "core/format/quantise.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/gob.h"
+#include "core/format/formats/mat_write8.h"
+#include "core/format/quantise/quantise.h"
 #include "gob_builder.h"
 #include "testsupport.h"
 

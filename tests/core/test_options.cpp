@@ -81,7 +81,10 @@ TEST(Options, FirstRunCreatesTheKeyAndStartsFromTheDefaults) {
     f.user = [](OptionsForm& form) { form.OKBUTClick(); };
     EXPECT_TRUE(f.form.SetOptions());
     EXPECT_EQ(f.hides, 1);
-    EXPECT_EQ(f.store.written, (std::vector<std::string>{"BMP_RESIZE", "AUTO_MIPS", "TRANS"}));
+    EXPECT_EQ(f.store.written,
+              (std::vector<std::string>{"BMP_RESIZE", "AUTO_MIPS", "TRANS", "MAT8_DITHER", "MAT8_NO_SELF_LIT", "MAT8_BATCH",
+                                        "KEY_R", "KEY_G", "KEY_B", "KEY_TOLERANCE", "MIP_COUNT", "RESIZE_QUALITY",
+                                        "PIXEL_DEPTH"}));
     EXPECT_EQ(f.store.text("BMP_RESIZE"), "1");
     EXPECT_EQ(f.store.text("AUTO_MIPS"), "1");
     EXPECT_EQ(f.store.text("TRANS"), "0");
@@ -126,12 +129,14 @@ TEST(Options, StoredZerosUncheckBothAndDisableTheMipSlider) {
     EXPECT_TRUE(f.form.trackBar1Enabled());
 }
 
-TEST(Options, TransparencyIsNeverReadBackAndOnlyOkStoresIt) {
+TEST(Options, TransparencyIsReadBackAndOnlyOkStoresIt) {
     Fixture f;
     f.store.setText("TRANS", "1");
     f.form.FormCreate();
-    EXPECT_FALSE(f.form.options().CheckBox3);
-    EXPECT_EQ(f.status.back(), "Trans. OFF");
+    EXPECT_TRUE(f.form.options().CheckBox3);
+    EXPECT_EQ(f.status.back(), "Trans. ON");
+    f.form.setCheckBox3(false);
+    f.repaints = 0;
 
     // Checked in the window, closed with the close button: in force, shown, not stored.
     f.user = [](OptionsForm& form) { form.setCheckBox3(true); };
@@ -171,7 +176,36 @@ TEST(Options, OkAfterAnEarlierOkRunStartsFromNoResult) {
     EXPECT_TRUE(f.form.SetOptions());
     f.user = [](OptionsForm&) {};
     EXPECT_FALSE(f.form.SetOptions());
-    EXPECT_EQ(f.store.written.size(), 3u);
+    EXPECT_EQ(f.store.written.size(), 13u);
+}
+
+// Cancel puts back every value the window opened with (the status bar's transparency text too)
+// and stores nothing.
+TEST(Options, CancelPutsBackTheValuesTheWindowOpenedWith) {
+    Fixture f;
+    f.form.FormCreate();
+    const Options before = f.form.options();
+    f.user = [](OptionsForm& form) {
+        form.setCheckBox1(false);
+        form.setCheckBox3(true);
+        form.setTrackBar1(4);
+        form.options().TrackBar2 = 1;
+        form.options().RadioGroup3 = 2;
+        form.setKeyBox(3, "9");
+        form.setDitherBox(true);
+        form.CancelButtonClick();
+    };
+    EXPECT_FALSE(f.form.SetOptions());
+    EXPECT_EQ(f.form.modalResult(), OptionsForm::ModalResult::Cancel);
+    const Options& after = f.form.options();
+    EXPECT_EQ(std::tie(after.CheckBox1, after.CheckBox3, after.TrackBar1, after.TrackBar2, after.RadioGroup3, after.Edit4,
+                       after.DitherBox),
+              std::tie(before.CheckBox1, before.CheckBox3, before.TrackBar1, before.TrackBar2, before.RadioGroup3,
+                       before.Edit4, before.DitherBox));
+    EXPECT_TRUE(f.form.trackBar1Enabled());
+    EXPECT_EQ(f.status.back(), "Trans. OFF");
+    EXPECT_TRUE(f.store.written.empty());
+    EXPECT_EQ(f.hides, 1);
 }
 
 TEST(Options, MipSliderAndItsLabel) {

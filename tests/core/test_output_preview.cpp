@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/format/bmp.h"
-#include "core/format/mat_file.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/mat.h"
 #include "core/forms/output_preview.h"
 
 using namespace celforge;
@@ -33,13 +32,8 @@ class OutputPreviewTest : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        ActiveColourMap() = ColourMap{DefaultPalette()};
         options().CheckBox2 = false;
         open(gradientBitmap(dir));
-    }
-    void TearDown() override {
-        ActiveColourMap() = ColourMap{DefaultPalette()};
-        CommandTest::TearDown();
     }
 };
 
@@ -62,13 +56,13 @@ TEST_F(OutputPreviewTest, EqualsTheDecodeOfTheFileSaveAsWrites) {
         optionsForm.setCheckBox3(c.transparent);
         optionsForm.setDitherBox(c.dither);
         options().Edit4 = "8";
-        const OutputPreview preview = previewOutput(ws.Image1, options(), ActiveColourMap(), c.depth);
+        const OutputPreview preview = previewOutput(ws.Image1, options(), ws.doc.colourMap, c.depth);
         const std::string path = dir.file("out" + std::to_string(n++) + ".mat");
         host.accept(path, c.depth == OutputDepth::EightBit ? IndexedMatType : SixteenBitType);
         run(&MainForm::FileSaveAs);
         ASSERT_TRUE(host.messages.empty()) << c.what << ": " << host.messages.front();
         const MatFile written = readMat(path);
-        EXPECT_EQ(preview.picture, written.decode(0, 0, pictureColours(ActiveColourMap().palette))) << c.what;
+        EXPECT_EQ(preview.picture, written.decode(0, 0, pictureColours(ws.doc.colourMap.palette))) << c.what;
         EXPECT_EQ(preview.transparentBit15, c.bit15) << c.what;
         EXPECT_EQ(preview.keyedOnEntry, c.keyed) << c.what;
     }
@@ -77,7 +71,7 @@ TEST_F(OutputPreviewTest, EqualsTheDecodeOfTheFileSaveAsWrites) {
 TEST_F(OutputPreviewTest, TransparentPixelsAreDrawnWithNoAlpha) {
     optionsForm.setCheckBox3(true);
     for (const OutputDepth depth : {OutputDepth::SixteenBit, OutputDepth::EightBit}) {
-        const OutputPreview preview = previewOutput(ws.Image1, options(), ActiveColourMap(), depth);
+        const OutputPreview preview = previewOutput(ws.Image1, options(), ws.doc.colourMap, depth);
         const Picture shown = shownWithTransparency(preview, preview.picture);
         ASSERT_TRUE(shown.hasAlpha());
         EXPECT_EQ(shown.alpha(5, 11), 0) << "the black band is transparent";
@@ -85,16 +79,16 @@ TEST_F(OutputPreviewTest, TransparentPixelsAreDrawnWithNoAlpha) {
         EXPECT_EQ(shown.pixel(30, 20), preview.picture.pixel(30, 20)) << "colours are kept";
     }
     optionsForm.setCheckBox3(false);
-    const OutputPreview opaque = previewOutput(ws.Image1, options(), ActiveColourMap(), OutputDepth::EightBit);
+    const OutputPreview opaque = previewOutput(ws.Image1, options(), ws.doc.colourMap, OutputDepth::EightBit);
     EXPECT_EQ(shownWithTransparency(opaque, opaque.picture), opaque.picture);
 }
 
 TEST_F(OutputPreviewTest, AKeyBoxWithoutANumberRaisesItsError) {
     optionsForm.setCheckBox3(true);
     options().Edit4 = "x";
-    EXPECT_EQ(errorOf([&] { previewOutput(ws.Image1, options(), ActiveColourMap(), OutputDepth::SixteenBit); }),
+    EXPECT_EQ(errorOf([&] { previewOutput(ws.Image1, options(), ws.doc.colourMap, OutputDepth::SixteenBit); }),
               "'x' is not a valid integer value");
-    EXPECT_TRUE(previewOutput(Picture(), options(), ActiveColourMap(), OutputDepth::EightBit).picture.empty());
+    EXPECT_TRUE(previewOutput(Picture(), options(), ws.doc.colourMap, OutputDepth::EightBit).picture.empty());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "core/system/errors.h"
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 
 using namespace celforge;
 
@@ -101,8 +101,7 @@ TEST(Picture, FillClipsToThePicture) {
     EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 0, 0}));
 }
 
-#include "core/format/colormap.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/colour_map.h"
 
 TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     const Palette768& p = DefaultPalette();
@@ -114,7 +113,6 @@ TEST(Colormap, DefaultPaletteHasItsLandmarks) {
     EXPECT_EQ(entry(192), (Rgb{255, 0, 255}));
     EXPECT_EQ(entry(254), (Rgb{255, 0, 255}));
     EXPECT_EQ(entry(255), (Rgb{255, 255, 255}));
-    EXPECT_EQ(ActivePalette(), DefaultPalette());
 }
 
 TEST(Picture, AlphaIsKeptOnlyInItsOwnFormatAndConversionsIntoItAreOpaque) {

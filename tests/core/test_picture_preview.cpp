@@ -3,12 +3,11 @@
 
 #include <filesystem>
 
-#include "core/format/bmp.h"
-#include "core/format/colormap.h"
-#include "core/format/png.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/formats/png.h"
 #include "core/forms/picture_preview.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 
@@ -21,7 +20,6 @@ class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override { openFilesBefore = openFileCount(); }
     void TearDown() override {
-        ActiveColourMap() = ColourMap{DefaultPalette()};
         EXPECT_EQ(openFileCount(), openFilesBefore) << "the preview leaves the MAT open";
     }
     int openFilesBefore = 0;
@@ -100,25 +98,27 @@ TEST_F(PreviewTest, MultiCelMatShowsTheFirstCelAtFullSize) {
     EXPECT_EQ(preview.caption(), "Picture: (16x8) 16-Bit");
 }
 
-TEST_F(PreviewTest, EightBitMatTakesTheColourMapInForceAtEachRun) {
+TEST_F(PreviewTest, EightBitMatTakesTheColourMapItIsGivenAtEachRun) {
     MatBuilder builder = MatBuilder::indexed8();
     builder.texture(8, 4, 0);  // pattern8 of seed 0 puts index 0 at the top-left corner
     const std::string path = mat("eight.mat", builder);
     const std::uint8_t index = pattern8(8, 4, 0)[0];
+    Palette768 colours = DefaultPalette();
     const auto setEntry = [&](Rgb colour) {
-        ActivePalette()[index * 3] = colour.r;
-        ActivePalette()[index * 3 + 1] = colour.g;
-        ActivePalette()[index * 3 + 2] = colour.b;
+        colours[index * 3] = colour.r;
+        colours[index * 3 + 1] = colour.g;
+        colours[index * 3 + 2] = colour.b;
     };
     for (Rgb colour : {Red, Blue}) {
         setEntry(colour);
-        const Palette768 before = ActivePalette();
+        const Palette768 before = colours;
+        preview.setPalette(colours);
         preview.opening();
         preview.selectionChanged(path);
         ASSERT_EQ(preview.picture().format(), PixelFormat::Pal8);
         EXPECT_EQ(preview.picture().pixel(0, 0), colour);
         EXPECT_EQ(preview.caption(), "Picture: (8x4) 8-Bit");
-        EXPECT_EQ(ActivePalette(), before) << "the preview never changes the colour map";
+        EXPECT_EQ(colours, before) << "the preview never changes the colour map";
     }
 }
 

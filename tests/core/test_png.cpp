@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "core/forms/option_settings.h"
-#include "core/format/bmp.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/png.h"
 #include "core/system/errors.h"
 #include "png_builder.h"
 #include "testsupport.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <random>
 
-#include "core/format/colormap.h"
-#include "core/format/quantise.h"
-#include "core/format/quantise_kernels.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/quantise/quantise.h"
+#include "core/format/quantise/quantise_kernels.h"
 #include "testsupport.h"
 
 using namespace celforge;

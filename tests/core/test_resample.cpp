@@ -9,7 +9,7 @@
 #include "core/forms/option_settings.h"
 #include "core/system/errors.h"
 #include "core/forms/options.h"
-#include "core/format/resample.h"
+#include "core/format/resample/resample.h"
 
 using namespace celforge;
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/forms/option_settings.h"
-#include "core/format/png.h"
-#include "core/format/texture_alpha.h"
+#include "core/format/formats/png.h"
+#include "core/format/pixels/texture_alpha.h"
 #include "core/system/errors.h"
 #include "testsupport.h"
 

@@ -3,9 +3,9 @@
 // manager's call short.
 #include <gtest/gtest.h>
 
-#include "core/format/colormap.h"
-#include "core/format/resample.h"
-#include "core/format/thumbnail.h"
+#include "core/format/formats/colour_map.h"
+#include "core/format/resample/resample.h"
+#include "core/format/jobs/thumbnail.h"
 #include "core/system/errors.h"
 #include "mat_builder.h"
 #include "testsupport.h"

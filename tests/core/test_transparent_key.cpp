@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "core/format/bmp.h"
-#include "core/format/bytes.h"
-#include "core/format/mat_read.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/bytes.h"
+#include "core/format/formats/mat.h"
 #include "core/system/fileio.h"
 
 using namespace celforge;
@@ -46,11 +45,9 @@ class KeyedSaves : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        ActivePalette() = DefaultPalette();
         options().CheckBox3 = true;
     }
     void TearDown() override {
-        ActivePalette() = DefaultPalette();
         CommandTest::TearDown();
     }
     void save(const std::string& path, int type) {
@@ -130,22 +127,28 @@ TEST_F(KeyedSaves, TheAlphaMaskExportUsesTheKeyInTheBoxes) {
     EXPECT_EQ(mask.pixel(2, 0), (Rgb{0, 0, 0}));
 }
 
-// The three boxes are kept as KEY_R, KEY_G and KEY_B the moment they change and come back at the
-// next start; a stored text that is no channel value is passed over.
+// The key and its tolerance are kept as KEY_R, KEY_G, KEY_B and KEY_TOLERANCE when the window is
+// closed with OK and come back at the next start; a stored text that is no channel value is passed over.
 TEST(TransparentKeySettings, TheKeyIsKeptAcrossRuns) {
     SettingsMap store;
     {
-        OptionsForm first(store, {});
+        OptionsForm* self = nullptr;
+        OptionsForm first(store, {{}, {}, [&] { self->OKBUTClick(); }, {}});
+        self = &first;
         first.setKeyColour({255, 0, 255});
-        first.setKeyBox(3, "12");  // the tolerance is not kept
+        first.setKeyBox(3, "12");
+        EXPECT_TRUE(store.values.empty()) << "nothing is stored before OK";
+        ASSERT_TRUE(first.SetOptions());
     }
-    EXPECT_EQ(store.values, (std::map<std::string, std::string>{{"KEY_B", "255"}, {"KEY_G", "0"}, {"KEY_R", "255"}}));
+    EXPECT_EQ(store.values.at("KEY_R"), "255");
+    EXPECT_EQ(store.values.at("KEY_B"), "255");
+    EXPECT_EQ(store.values.at("KEY_TOLERANCE"), "12");
     OptionsForm second(store, {});
     second.FormCreate();
     EXPECT_EQ(second.options().Edit1, "255");
     EXPECT_EQ(second.options().Edit2, "0");
     EXPECT_EQ(second.options().Edit3, "255");
-    EXPECT_EQ(second.options().Edit4, "0");
+    EXPECT_EQ(second.options().Edit4, "12");
 
     for (const char* bad : {"256", "-1", "x", ""}) {
         SettingsMap odd;

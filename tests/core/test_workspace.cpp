@@ -36,8 +36,7 @@ TEST(Workspace, StartsWithTheInitialValuesOfTheMainWindow) {
     EXPECT_EQ(ws.TrackBar1.max(), 5);
     EXPECT_FALSE(ws.TrackBar1.visible());
     EXPECT_FALSE(ws.TrackBar1.enabled());
-    EXPECT_FALSE(ws.AddCellMode);
-    EXPECT_EQ(ws.CurrentFile, "");
+    EXPECT_TRUE(ws.doc.empty());
     EXPECT_EQ(ws.ComboBox1.text, "None");
     EXPECT_TRUE(ws.ComboBox1.enabled);
     EXPECT_TRUE(ws.ComboBox1.items.empty());
@@ -186,7 +185,7 @@ TEST(Workspace, UpdateCelSliderWithNoCelsLeavesMaxAtZero) {
     EXPECT_TRUE(ws.PasteEnabled);  // the position never moved
 }
 
-TEST(Workspace, FormResetInfoTouchesOnlyCelsSliderAndMipmapCount) {
+TEST(Workspace, FormResetInfoTouchesOnlyCelsAndSlider) {
     Workspace ws;
     ws.ImageList1.setCelSize(2, 2);
     ws.ImageList1.insert(0, solid(2, 2, {1, 1, 1}));
@@ -197,7 +196,7 @@ TEST(Workspace, FormResetInfoTouchesOnlyCelsSliderAndMipmapCount) {
     ws.formresetinfo();
     EXPECT_EQ(ws.ImageList1.count(), 0);
     EXPECT_FALSE(ws.TrackBar1.visible());
-    EXPECT_EQ(ws.Label17, "0");
+    EXPECT_EQ(ws.Label17, "4");
     EXPECT_EQ(ws.Label3, "7");
     EXPECT_FALSE(ws.Image1.empty());
 }
@@ -214,7 +213,6 @@ TEST(Workspace, StartCelListLeavesExactlyThatOneCel) {
     EXPECT_EQ(ws.ImageList1.height(), 60);
     EXPECT_EQ(ws.ImageList1.cels()[0].width(), 100);
     EXPECT_FALSE(ws.TrackBar1.visible());
-    EXPECT_EQ(ws.Label17, "0");
     EXPECT_EQ(ws.StatusBar1[1], "Loaded in 5 ms");
 }
 

@@ -1,6 +1,6 @@
 #include "bmpbuilder.h"
 
-#include "core/format/bytes.h"
+#include "core/format/formats/bytes.h"
 
 namespace celforge::test {
 

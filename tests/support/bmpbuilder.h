@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 
 namespace celforge::test {
 

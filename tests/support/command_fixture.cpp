@@ -1,6 +1,6 @@
 #include "command_fixture.h"
 
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 
 namespace celforge::test {
 

@@ -8,7 +8,7 @@
 
 #include "core/forms/main_form.h"
 #include "core/forms/options.h"
-#include "core/format/picture.h"
+#include "core/format/pixels/picture.h"
 #include "core/forms/workspace.h"
 #include "scripted_host.h"
 #include "settings_map.h"

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/colormap.h"
-#include "core/forms/active_palette.h"
+#include "core/format/formats/colour_map.h"
 #include "core/forms/gobview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/options.h"
@@ -32,8 +31,7 @@ struct CommandRig {
     std::vector<Change> changes;  // every notification of the workspace, in order
 
     CommandRig() {
-        ActiveColourMap() = ColourMap{DefaultPalette()};
-        form.gobview = &gobview;
+        form.attach(gobview);
         ws.subscribe([this](Change what) { changes.push_back(what); });
     }
     // Runs a handler as the event loop does: an error ends it and its message is shown.

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/format/container.h"
+#include "core/format/formats/gob.h"
 #include "core/system/errors.h"
 #include "testsupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format/mat_file.h"
+#include "core/format/formats/mat.h"
 
 namespace celforge::test {
 

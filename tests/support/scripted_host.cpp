@@ -92,6 +92,22 @@ bool ScriptedHost::ask(const std::string& question) {
     return yes;
 }
 
+ScriptedHost& ScriptedHost::saveChangesAnswer(SaveChanges answer) {
+    saveChangesAnswers_.push_back(answer);
+    return *this;
+}
+
+SaveChanges ScriptedHost::askSaveChanges(const std::string& question) {
+    questions.push_back(question);
+    if (saveChangesAnswers_.empty()) {
+        ADD_FAILURE() << "no answer scripted for \"" << question << "\"";
+        return SaveChanges::Cancel;
+    }
+    const SaveChanges answer = saveChangesAnswers_.front();
+    saveChangesAnswers_.pop_front();
+    return answer;
+}
+
 bool ScriptedHost::runDialog(FileDialog& dialog) {
     dialogs.push_back(dialog);
     if (dialogAnswers_.empty()) {

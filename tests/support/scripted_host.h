@@ -40,6 +40,8 @@ public:
     ScriptedHost& numberAnswer(std::optional<int> number);
     // The answer to the next question (Yes for true); a question with none queued is answered No.
     ScriptedHost& questionAnswer(bool yes);
+    // The answer to the next "Save changes" question; one with none queued fails the test and cancels.
+    ScriptedHost& saveChangesAnswer(SaveChanges answer);
     // Tick values handed out first, in order; after them each call adds the step.
     ScriptedHost& ticks(std::vector<std::uint64_t> values);
     ScriptedHost& tickStep(std::uint64_t step);
@@ -47,7 +49,8 @@ public:
     ScriptedHost& duringProcessEvents(std::function<void()> action);
 
     bool allAnswersUsed() const {
-        return dialogAnswers_.empty() && colourAnswers_.empty() && modalAnswers_.empty() && numberAnswers_.empty();
+        return dialogAnswers_.empty() && colourAnswers_.empty() && modalAnswers_.empty() && numberAnswers_.empty() &&
+               saveChangesAnswers_.empty();
     }
 
     // --- records ---
@@ -79,6 +82,7 @@ public:
     std::optional<Rgb> chooseColour(Rgb initial) override;
     void showMessage(const std::string& text) override;
     bool ask(const std::string& question) override;
+    SaveChanges askSaveChanges(const std::string& question) override;
     void setBusyCursor(bool busy) override;
     void processEvents() override;
     std::uint64_t tickCount() override;
@@ -99,6 +103,7 @@ private:
     std::deque<bool> modalAnswers_;
     std::deque<std::optional<int>> numberAnswers_;
     std::deque<bool> questionAnswers_;
+    std::deque<SaveChanges> saveChangesAnswers_;
     std::deque<std::uint64_t> tickValues_;
     std::uint64_t now_ = 0;
     std::uint64_t step_ = 0;

@@ -7,8 +7,8 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/format/bmp.h"
-#include "core/format/png.h"
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/png.h"
 #include "core/forms/gobview.h"
 #include "core/forms/workspace.h"
 #include "gob_builder.h"

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "core/forms/active_palette.h"
 #include "ui/main_window.h"
 #include "ui/picture_view.h"
 
@@ -265,16 +264,17 @@ private slots:
         QCOMPARE(recorder.calls, (QStringList{"FormShortCut", "ComboBox1Change"}));
     }
 
-    void gridShowsTheActivePaletteAtPaintTime() {
-        const Palette768 saved = ActivePalette();
+    void gridShowsItsPaletteAtPaintTime() {
+        Palette768 colours = DefaultPalette();
         MainWindow form;
+        form.gridPalette->setPalette(&colours);
         QCOMPARE(form.gridPalette->size(), QSize(112, 112));
         auto check = [&] {
             const QImage image = render(form.gridPalette);
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c) {
                     const std::size_t i = 3 * static_cast<std::size_t>(16 * r + c);
-                    const QRgb expected = qRgb(ActivePalette()[i], ActivePalette()[i + 1], ActivePalette()[i + 2]);
+                    const QRgb expected = qRgb(colours[i], colours[i + 1], colours[i + 2]);
                     // Centre and both corners: the cell is filled whole, without border.
                     for (QPoint at : {QPoint(c * 7 + 3, r * 7 + 3), QPoint(c * 7, r * 7), QPoint(c * 7 + 6, r * 7 + 6)})
                         QCOMPARE(image.pixel(at), expected);
@@ -282,9 +282,8 @@ private slots:
         };
         check();
         QCOMPARE(render(form.gridPalette).pixel(1 * 7 + 3, 3), qRgb(0, 255, 0));
-        for (std::size_t i = 0; i < 768; ++i) ActivePalette()[i] = static_cast<std::uint8_t>(i * 13 + 5);
+        for (std::size_t i = 0; i < 768; ++i) colours[i] = static_cast<std::uint8_t>(i * 13 + 5);
         check();
-        ActivePalette() = saved;
     }
 
     void pointerOverThePictureReportsItsPixel() {

@@ -193,7 +193,7 @@ private slots:
         auto* list = program.containerView->findChild<QListWidget*>("ListBox1");
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(1)->text(), QString("mat\\b.mat"));
-        QVERIFY(program.workspace.Image1.empty());
+        QCOMPARE(program.workspace.Image1.width(), 32);  // the document stays until Load
     }
 
     // An animated GIF dropped on the window gives its frames as cels under the slider; a colour

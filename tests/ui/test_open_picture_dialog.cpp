@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "mat_builder.h"
 #include "testsupport.h"
 #include "ui/file_dialog.h"

@@ -100,20 +100,20 @@ private slots:
         for (const char* group : {"BMP Input", "BMP Output", "Mat Output"}) QVERIFY2(groups.contains(group), group);
     }
 
-    // A typed key is in force at once and kept in the settings; the picture is drawn again.
-    void keyBoxesAreStoredAtOnceAndRepaintThePicture() {
+    // A typed key is in force at once, stored only on OK; the picture is drawn again.
+    void keyBoxesTakeEffectAtOnceAndRepaintThePicture() {
         Fixture f;
         QTest::keyClicks(f.form.Edit1, "25");
         QCOMPARE(f.logic.options().Edit1, std::string("025"));
         f.form.Edit2->setText("7");
         f.form.Edit3->setText("255");
-        QCOMPARE(f.store.values["KEY_R"].text, std::string("025"));
-        QCOMPARE(f.store.values["KEY_G"].text, std::string("7"));
-        QCOMPARE(f.store.values["KEY_B"].text, std::string("255"));
+        QCOMPARE(f.logic.options().Edit2, std::string("7"));
+        QCOMPARE(f.logic.options().Edit3, std::string("255"));
+        QVERIFY(!f.store.values.count("KEY_R"));
         QVERIFY(f.repaints >= 3);
         f.form.Edit4->setText("9");
         QCOMPARE(f.logic.options().Edit4, std::string("9"));
-        QVERIFY(f.store.values.count("KEY_TOLERANCE") == 0 && f.store.values.size() == 3);
+        QVERIFY(f.store.values.empty());
     }
 
     // Typing cannot make a key channel or the tolerance leave 0 to 255.

@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "core/format/bmp.h"
+#include "core/format/formats/bmp.h"
 #include "core/forms/zoom_pan.h"
 #include "settings_sandbox.h"
 #include "ui/main_window.h"

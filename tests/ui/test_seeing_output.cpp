@@ -11,10 +11,9 @@
 #include <QToolButton>
 #include <memory>
 
-#include "core/format/mat_file.h"
-#include "core/format/mat_write8.h"
+#include "core/format/formats/mat.h"
+#include "core/format/formats/mat_write8.h"
 #include "core/format/light_levels.h"
-#include "core/forms/active_palette.h"
 #include "core/forms/colour_map_preview.h"
 #include "core/forms/option_settings.h"
 #include "mat_builder.h"
@@ -82,11 +81,9 @@ class TestSeeingOutput : public QObject {
 private slots:
     void init() {
         sandbox_ = std::make_unique<celforge::test::SettingsSandbox>();
-        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
     void cleanup() {
         sandbox_.reset();
-        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
 
     // The right half shows, pixel for pixel, the decode of the file the writers Save As uses
@@ -120,12 +117,12 @@ private slots:
         const Options& options = program.optionsLogic.options();
         NullHost quiet;
         if (indexed) {
-            writeIndexedMat(path, {program.workspace.Image1}, indexedTarget(ActiveColourMap()), indexedMatSettings(options));
+            writeIndexedMat(path, {program.workspace.Image1}, indexedTarget(program.workspace.doc.colourMap), indexedMatSettings(options));
         } else {
             Picture copy = program.workspace.Image1;
             writemat(copy, path, options, quiet);
         }
-        const Picture written = readMat(path).decode(0, 0, pictureColours(ActivePalette()));
+        const Picture written = readMat(path).decode(0, 0, pictureColours(program.workspace.doc.colourMap.palette));
         const QImage shown = main.OutputImage->image();
         QCOMPARE(shown.size(), QSize(written.width(), written.height()));
         for (int y = 0; y < written.height(); ++y)
@@ -159,7 +156,7 @@ private slots:
         program.optionsLogic.setDitherBox(true);
         QVERIFY(main.OutputImage->image() != plain);
         QVERIFY(main.OutputCaption->text().contains("dithered"));
-        ActiveColourMap() = shadedMap();
+        program.workspace.doc.colourMap = shadedMap();
         program.workspace.notify(Change::Palette);
         const Picture expected = previewInColourMap(program.workspace.Image1, program.optionsLogic.options());
         QCOMPARE(main.OutputImage->image().pixel(3, 3), rgbOf(expected, 3, 3));
@@ -171,7 +168,7 @@ private slots:
         Program program;
         MainWindow& main = *program.mainWindow;
         const ColourMap map = shadedMap();
-        ActiveColourMap() = map;
+        program.workspace.doc.colourMap = map;
         Picture indexed(20, 12, PixelFormat::Pal8);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 20; ++x) indexed.row(y)[x] = static_cast<std::uint8_t>(x * 11 + y * 5);
@@ -192,13 +189,13 @@ private slots:
                 }
             QCOMPARE(shownPixel(main.Image1, 0, 0), rgbOf(indexed, 0, 0));  // self-lit stays bright
         }
-        ActiveColourMap() = ColourMap{map.palette};  // a bare palette: no light tables
+        program.workspace.doc.colourMap = ColourMap{map.palette};  // a bare palette: no light tables
         program.workspace.notify(Change::Palette);
         QVERIFY(!light->isEnabled());
         QVERIFY(light->toolTip().contains("no light tables"));
         QCOMPARE(shownPixel(main.Image1, 5, 5), rgbOf(indexed, 5, 5));
         showOnly(program, photo());  // a 24-bit picture: nothing to light
-        ActiveColourMap() = map;
+        program.workspace.doc.colourMap = map;
         program.workspace.notify(Change::Palette);
         QVERIFY(!light->isEnabled());
         QVERIFY(!light->toolTip().isEmpty());
@@ -214,9 +211,9 @@ private slots:
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         file.close();
         const ColourMap map = shadedMap();
-        ActiveColourMap() = map;
         Program program;
         MainWindow& main = *program.mainWindow;
+        program.workspace.doc.colourMap = map;
         program.commands->openPicture(path.toStdString());
         program.workspace.TrackBar1.setPosition(1);
         main.LightBar->LightSlider->setValue(20);

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(text.contains("TRANS=1"));
     }
 
-    void storedFlagsAreReadBackButTransparencyIsNot() {
+    void storedFlagsAreReadBackTransparencyToo() {
         {
             Form writer;
             writer.form->setCheckBox1(false);
@@ -76,7 +76,7 @@ private slots:
         reader.form->FormShow();
         QVERIFY(!reader.form->options().CheckBox1);
         QVERIFY(!reader.form->options().CheckBox2);
-        QVERIFY(!reader.form->options().CheckBox3);
+        QVERIFY(reader.form->options().CheckBox3);
         QVERIFY(!reader.form->trackBar1Enabled());
     }
 

@@ -38,7 +38,7 @@ private slots:
     }
     void cleanup() { sandbox_.reset(); }
 
-    void startUpReadsTheStoredFlagsButNeverTheTransparency() {
+    void startUpReadsTheStoredFlagsTransparencyToo() {
         {
             QSettings stored("Brindlecast", "Celforge");
             stored.setValue("BMP_RESIZE", "0");
@@ -48,8 +48,8 @@ private slots:
         Program program;
         QVERIFY(!program.optionsWindow->CheckBox2->isChecked());
         QVERIFY(!program.optionsWindow->CheckBox1->isChecked());
-        QVERIFY(!program.optionsWindow->CheckBox3->isChecked());
-        QCOMPARE(program.mainWindow->statusText(2), QString("Trans. OFF"));
+        QVERIFY(program.optionsWindow->CheckBox3->isChecked());
+        QCOMPARE(program.mainWindow->statusText(2), QString("Trans. ON"));
     }
 
     void optionsCommandStoresTheFlagsOnOk() {

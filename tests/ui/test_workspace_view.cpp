@@ -12,7 +12,6 @@
 #include <filesystem>
 
 #include "command_rig.h"
-#include "core/forms/active_palette.h"
 #include "core/forms/colour_map_preview.h"
 #include "gob_builder.h"
 #include "mat_builder.h"
@@ -116,7 +115,7 @@ private slots:
         MainWindow& main = *program.mainWindow;
         Palette768 ramp{};
         for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 5 / 3);
-        ActiveColourMap() = ColourMap{ramp};
+        ws.doc.colourMap = ColourMap{ramp};
         ws.Image1 = Picture(24, 12, PixelFormat::Bgr24);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 24; ++x)
@@ -136,22 +135,21 @@ private slots:
         QVERIFY(item && item->isCheckable() && !item->isChecked());
         item->trigger();
         QVERIFY(item->isChecked() && ws.PreviewinColourMap1Checked);
-        const Picture plain = previewInColourMap(ws.Image1, program.optionsLogic.options());
+        const Picture plain = previewInColourMap(ws.Image1, ws.doc.colourMap, program.optionsLogic.options());
         QCOMPARE(plain.format(), PixelFormat::Pal8);
         expectShown(plain);
         program.optionsLogic.setDitherBox(true);  // the options window's box
-        const Picture dithered = previewInColourMap(ws.Image1, program.optionsLogic.options());
+        const Picture dithered = previewInColourMap(ws.Image1, ws.doc.colourMap, program.optionsLogic.options());
         QVERIFY(celforge::test::bytesOf(dithered) != celforge::test::bytesOf(plain));
         expectShown(dithered);
         for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(255 - i % 256);
-        ActiveColourMap() = ColourMap{ramp};  // another colour map chosen
+        ws.doc.colourMap = ColourMap{ramp};  // another colour map chosen
         ws.notify(Change::Palette);
-        expectShown(previewInColourMap(ws.Image1, program.optionsLogic.options()));
+        expectShown(previewInColourMap(ws.Image1, ws.doc.colourMap, program.optionsLogic.options()));
         item->trigger();
         QVERIFY(!ws.PreviewinColourMap1Checked);
         expectShown(original);
         program.optionsLogic.setDitherBox(false);
-        ActiveColourMap() = ColourMap{DefaultPalette()};
     }
 
     void readoutShowsThePixelUnderThePointer() {
@@ -240,7 +238,6 @@ private slots:
         QCOMPARE(render(picture).pixel(0, 0), qRgb(after.r, after.g, after.b));
         QCOMPARE(program.mainWindow->ComboBox1->currentIndex(), 0);
         QCOMPARE(program.mainWindow->ComboBox1->currentText(), QString("(Jedi)a.cmp"));
-        ActivePalette() = DefaultPalette();
     }
 
     void transparencyToggleReachesTheWorkspaceStatus() {

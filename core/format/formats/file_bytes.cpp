@@ -1,0 +1,44 @@
+#include "core/format/formats/file_bytes.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+
+namespace celforge {
+
+namespace {
+
+constexpr std::uint64_t FirstRead = 64 * 1024;
+
+// Reads the file on up to `end`, after the bytes already held.
+void readOnTo(InputFile& file, std::vector<std::uint8_t>& bytes, std::uint64_t end) {
+    const std::size_t from = bytes.size();
+    try {
+        bytes.resize(static_cast<std::size_t>(end));
+    } catch (const std::bad_alloc&) {
+        throw Error(msg::NotEnoughMemoryToRead);
+    } catch (const std::length_error&) {
+        throw Error(msg::NotEnoughMemoryToRead);
+    }
+    file.seek(from);
+    file.read(bytes.data() + from, bytes.size() - from);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileAsNeeded(const std::string& path, const BytesNeeded& needed) {
+    InputFile file(path);
+    const std::uint64_t size = file.size();
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t end = std::min(size, FirstRead);
+    // Each round reads further than the one before, and never past the end: it ends.
+    while (end > bytes.size()) {
+        readOnTo(file, bytes, end);
+        end = std::min(size, needed(bytes));
+    }
+    return bytes;
+}
+
+}  // namespace celforge

@@ -1,0 +1,287 @@
+// PNG through libspng. Before the library inflates anything the header is checked against the
+// pixel cap and the compressed data present: deflate codes at most 258 bytes in two bits, so
+// data that would have to inflate more than that is cut short, and data larger than any coding
+// of the announced rows holds more than the picture.
+#include "core/format/formats/png.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/format/formats/bmp.h"
+#include "core/format/formats/file_bytes.h"
+#include "core/format/formats/png_truecolour.h"
+#include "core/system/errors.h"
+#include "core/system/fileio.h"
+
+namespace celforge {
+
+namespace {
+
+constexpr std::uint64_t MaxInflateRatio = 1032;
+// Room for the zlib header, block headers and the end code of a tiny stream.
+constexpr std::uint64_t DeflateSlack = 4096;
+
+using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+[[noreturn]] void fail(int code) {
+    if (code == SPNG_EOF || code == SPNG_IO_EOF) throw Error(msg::ReadBeyondEnd);
+    if (code == SPNG_ECHUNK_LIMITS) throw Error(msg::PngChunkTooLarge);
+    throw Error(std::string(msg::NotAPng) + " (" + spng_strerror(code) + ")");
+}
+
+void check(int code) {
+    if (code != 0) fail(code);
+}
+
+Context newContext(int flags) {
+    Context ctx(spng_ctx_new(flags), spng_ctx_free);
+    if (!ctx) throw std::bad_alloc();
+    return ctx;
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Compressed bytes of the IDAT chunks, walking the chunk headers; a chunk cut by the end of the
+// file counts the bytes present.
+std::uint64_t imageDataBytes(std::span<const std::uint8_t> bytes) {
+    std::uint64_t total = 0;
+    for (std::uint64_t pos = 8; pos + 8 <= bytes.size();) {
+        const std::uint8_t* chunk = bytes.data() + pos;
+        const std::uint64_t length = bigEndian32(chunk);
+        const std::uint64_t present = std::min<std::uint64_t>(length, bytes.size() - (pos + 8));
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0) total += present;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        pos += 12 + length;
+    }
+    return total;
+}
+
+// One stored row of `width` pixels: its filter byte and its samples.
+std::uint64_t scanlineBytes(std::uint64_t width, const spng_ihdr& ihdr) {
+    if (width == 0) return 0;
+    return 1 + (width * static_cast<std::uint64_t>(pngChannels(ihdr.color_type)) * ihdr.bit_depth + 7) / 8;
+}
+
+std::uint64_t inflatedBytes(const spng_ihdr& ihdr) {
+    const std::uint64_t w = ihdr.width, h = ihdr.height;
+    if (ihdr.interlace_method == SPNG_INTERLACE_NONE) return h * scanlineBytes(w, ihdr);
+    struct Pass { std::uint64_t x0, y0, dx, dy; };
+    constexpr Pass adam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::uint64_t total = 0;
+    for (const Pass& p : adam7) {
+        const std::uint64_t pw = w > p.x0 ? (w - p.x0 + p.dx - 1) / p.dx : 0;
+        const std::uint64_t ph = h > p.y0 ? (h - p.y0 + p.dy - 1) / p.dy : 0;
+        total += ph * scanlineBytes(pw, ihdr);
+    }
+    return total;
+}
+
+Context openDecoder(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof signature || std::memcmp(bytes.data(), signature, sizeof signature) != 0)
+        throw Error(msg::NotAPng);
+    Context ctx = newContext(0);
+    check(spng_set_chunk_limits(ctx.get(), MaxPngChunkBytes, MaxPngChunkCache));
+    check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
+    return ctx;
+}
+
+void checkSizes(const PngHeader& h) {
+    if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > MaxPixels ||
+        h.inflatedBytes > MaxPngInflatedBytes)
+        throw Error(msg::PictureTooLarge);
+    if (h.inflatedBytes > h.imageDataBytes * MaxInflateRatio + DeflateSlack) throw Error(msg::PngDataShort);
+    if (h.imageDataBytes > h.inflatedBytes + h.inflatedBytes / 8 + DeflateSlack) throw Error(msg::PngDataExcess);
+}
+
+PngHeader headerOf(spng_ctx* ctx, std::span<const std::uint8_t> bytes) {
+    spng_ihdr ihdr{};
+    check(spng_get_ihdr(ctx, &ihdr));
+    if (ihdr.width > MaxPixels || ihdr.height > MaxPixels) throw Error(msg::PictureTooLarge);
+    PngHeader h;
+    h.width = static_cast<int>(ihdr.width);
+    h.height = static_cast<int>(ihdr.height);
+    h.bitDepth = ihdr.bit_depth;
+    h.colourType = ihdr.color_type;
+    h.interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    spng_trns trns{};
+    const int transparency = spng_get_trns(ctx, &trns);
+    if (transparency != 0 && transparency != SPNG_ECHUNKAVAIL) fail(transparency);
+    h.transparentColour = transparency == 0;
+    h.imageDataBytes = imageDataBytes(bytes);
+    h.inflatedBytes = inflatedBytes(ihdr);
+    checkSizes(h);
+    return h;
+}
+
+// --- Decoding -----------------------------------------------------------------------------------
+
+std::uint8_t reduce16(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
+
+// One row as libspng gives it (RGB8, RGBA8 or host-endian RGBA16) into the picture's row.
+void storeRow(const std::uint8_t* in, int format, Picture& picture, int y) {
+    std::uint8_t* out = picture.row(y);
+    const int w = picture.width();
+    const int step = picture.bytesPerPixel();
+    if (format == SPNG_FMT_RGBA16) {
+        std::uint16_t s[4];
+        for (int x = 0; x < w; ++x, in += 8, out += step) {
+            std::memcpy(s, in, sizeof s);
+            out[0] = reduce16(s[2]), out[1] = reduce16(s[1]), out[2] = reduce16(s[0]);
+            if (step == 4) out[3] = reduce16(s[3]);
+        }
+        return;
+    }
+    const int inStep = format == SPNG_FMT_RGBA8 ? 4 : 3;
+    for (int x = 0; x < w; ++x, in += inStep, out += inStep) {
+        out[0] = in[2], out[1] = in[1], out[2] = in[0];
+        if (inStep == 4) out[3] = in[3];
+    }
+}
+
+int outputFormat(const PngHeader& h) {
+    if (h.bitDepth == 16) return SPNG_FMT_RGBA16;
+    return h.hasAlpha() ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+}
+
+std::size_t rowBytesOf(int format, int width) {
+    const std::size_t perPixel = format == SPNG_FMT_RGBA16 ? 8 : format == SPNG_FMT_RGBA8 ? 4 : 3;
+    return perPixel * static_cast<std::size_t>(width);
+}
+
+// Row by row through one row buffer, so the library's output never exists whole beside the picture.
+void decodeRows(spng_ctx* ctx, int format, Picture& picture) {
+    check(spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    std::vector<std::uint8_t> row(rowBytesOf(format, picture.width()));
+    for (int y = 0; y < picture.height(); ++y) {
+        const int status = spng_decode_row(ctx, row.data(), row.size());
+        if (status != 0 && !(status == SPNG_EOI && y == picture.height() - 1)) fail(status);
+        storeRow(row.data(), format, picture, y);
+    }
+    // The chunks after the rows: the last image data chunk's checksum is verified here.
+    check(spng_decode_chunks(ctx));
+}
+
+// Interlaced rows arrive pass by pass, so the library fills a whole image first.
+void decodeInterlaced(spng_ctx* ctx, int format, Picture& picture) {
+    const std::size_t rowBytes = rowBytesOf(format, picture.width());
+    std::vector<std::uint8_t> image(rowBytes * static_cast<std::size_t>(picture.height()));
+    check(spng_decode_image(ctx, image.data(), image.size(), format, SPNG_DECODE_TRNS));
+    check(spng_decode_chunks(ctx));
+    for (int y = 0; y < picture.height(); ++y)
+        storeRow(image.data() + rowBytes * static_cast<std::size_t>(y), format, picture, y);
+}
+
+// --- Encoding -----------------------------------------------------------------------------------
+
+void setHeader(spng_ctx* ctx, const Picture& picture) {
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<std::uint32_t>(picture.width());
+    ihdr.height = static_cast<std::uint32_t>(picture.height());
+    ihdr.bit_depth = 8;
+    ihdr.color_type = picture.format() == PixelFormat::Pal8 ? SPNG_COLOR_TYPE_INDEXED
+                      : picture.hasAlpha()                  ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
+                                                            : SPNG_COLOR_TYPE_TRUECOLOR;
+    check(spng_set_ihdr(ctx, &ihdr));
+    if (picture.format() != PixelFormat::Pal8) return;
+    spng_plte plte{};
+    plte.n_entries = 256;
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry& e = picture.palette()[static_cast<std::size_t>(i)];
+        plte.entries[i] = {e.red, e.green, e.blue, 0};
+    }
+    check(spng_set_plte(ctx, &plte));
+}
+
+// The picture's row y as the file stores it: indices, or red, green, blue (and alpha).
+void fileRow(const Picture& picture, int y, std::uint8_t* wide, std::uint8_t* out) {
+    if (picture.format() == PixelFormat::Pal8) {
+        std::memcpy(out, picture.row(y), picture.rowBytes());
+        return;
+    }
+    const bool alpha = picture.hasAlpha();
+    const std::uint8_t* in = alpha ? picture.row(y) : wide;
+    if (!alpha) rowToBgr24(picture, y, wide);
+    const int step = alpha ? 4 : 3;
+    for (int x = 0; x < picture.width(); ++x, in += step, out += step) {
+        out[0] = in[2], out[1] = in[1], out[2] = in[0];
+        if (alpha) out[3] = in[3];
+    }
+}
+
+std::vector<std::uint8_t> takeBuffer(spng_ctx* ctx) {
+    std::size_t length = 0;
+    int status = 0;
+    void* png = spng_get_png_buffer(ctx, &length, &status);
+    if (png == nullptr) fail(status);
+    const auto* begin = static_cast<const std::uint8_t*>(png);
+    std::vector<std::uint8_t> bytes(begin, begin + length);
+    std::free(png);
+    return bytes;
+}
+
+}  // namespace
+
+PngHeader readpngheader(std::span<const std::uint8_t> bytes) {
+    Context ctx = openDecoder(bytes);
+    return headerOf(ctx.get(), bytes);
+}
+
+Picture decodepng(std::span<const std::uint8_t> bytes) {
+    Context ctx = openDecoder(bytes);
+    const PngHeader h = headerOf(ctx.get(), bytes);
+    if (detail::isPlainTrueColour(h)) return detail::decodeTrueColour(bytes, h);
+    detail::checkImageChunks(bytes);  // the fast path's rules, before the picture is allocated
+    const int format = outputFormat(h);
+    Picture picture(h.width, h.height, h.hasAlpha() ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
+    if (h.interlaced)
+        decodeInterlaced(ctx.get(), format, picture);
+    else
+        decodeRows(ctx.get(), format, picture);
+    return picture;
+}
+
+std::uint64_t pngBytesNeeded(std::span<const std::uint8_t> start) {
+    std::uint64_t pos = 8;
+    for (; pos + 8 <= start.size(); pos += 12 + std::uint64_t{bigEndian32(start.data() + pos)}) {
+        const std::uint8_t* type = start.data() + pos + 4;
+        const bool named = std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+        if (!named || bigEndian32(start.data() + pos) > 0x7FFFFFFFu) return start.size();  // decodepng refuses it
+        if (std::memcmp(type, "IEND", 4) == 0) return pos + 12;
+    }
+    // Twice as far at least, so that a file of many small chunks takes few rounds.
+    return std::max(pos + 8, 2 * start.size());
+}
+
+Picture loadpng(const std::string& path) { return decodepng(readFileAsNeeded(path, pngBytesNeeded)); }
+
+std::vector<std::uint8_t> encodepng(const Picture& picture) {
+    if (picture.empty()) throw Error(msg::EmptyPicture);
+    Context ctx = newContext(SPNG_CTX_ENCODER);
+    check(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1));
+    setHeader(ctx.get(), picture);
+    check(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+    const std::size_t perPixel = picture.format() == PixelFormat::Pal8 ? 1 : picture.hasAlpha() ? 4 : 3;
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(picture.width()) * 3);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()) * perPixel);
+    for (int y = 0; y < picture.height(); ++y) {
+        fileRow(picture, y, wide.data(), row.data());
+        const int status = spng_encode_row(ctx.get(), row.data(), row.size());
+        if (status != 0 && !(status == SPNG_EOI && y == picture.height() - 1)) fail(status);
+    }
+    return takeBuffer(ctx.get());
+}
+
+void savepng(const Picture& picture, const std::string& path, DeferredFlush* run) {
+    writeFileAtomic(path, encodepng(picture), run);
+}
+
+}  // namespace celforge
