@@ -28,17 +28,22 @@ void readOnTo(InputFile& file, std::vector<std::uint8_t>& bytes, std::uint64_t e
 
 }  // namespace
 
-std::vector<std::uint8_t> readFileAsNeeded(const std::string& path, const BytesNeeded& needed) {
+FileStart readFileStart(const std::string& path, const BytesNeeded& needed) {
     InputFile file(path);
-    const std::uint64_t size = file.size();
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t end = std::min(size, FirstRead);
+    FileStart start;
+    start.fileLength = file.size();
+    std::vector<std::uint8_t>& bytes = start.bytes;
+    std::uint64_t end = std::min(start.fileLength, FirstRead);
     // Each round reads further than the one before, and never past the end: it ends.
     while (end > bytes.size()) {
         readOnTo(file, bytes, end);
-        end = std::min(size, needed(bytes));
+        end = std::min(start.fileLength, needed(bytes));
     }
-    return bytes;
+    return start;
+}
+
+std::vector<std::uint8_t> readFileAsNeeded(const std::string& path, const BytesNeeded& needed) {
+    return readFileStart(path, needed).bytes;
 }
 
 }  // namespace celforge

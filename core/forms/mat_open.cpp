@@ -4,12 +4,12 @@
 #include <new>
 
 #include "core/format/colour_mat.h"
+#include "core/format/file_bytes.h"
 #include "core/format/mat_file.h"
 #include "core/forms/active_palette.h"
 #include "core/forms/host.h"
 #include "core/forms/workspace.h"
 #include "core/system/errors.h"
-#include "core/system/fileio.h"
 #include "core/system/paths.h"
 
 namespace celforge {
@@ -165,7 +165,7 @@ void MatReading::readSingle8(const MatFile& mat) {
 // The file's bytes into `bytes`, and why they would not be read as a MAT, empty when they would.
 std::string unreadableMat(const std::string& path, std::vector<std::uint8_t>& bytes) {
     try {
-        bytes = readWholeFile(path);
+        bytes = readFileAsNeeded(path, matBytesNeeded);
         const MatFile mat(bytes);
     } catch (const Error& e) {
         return e.what();
@@ -203,7 +203,7 @@ std::string loadMatBytes(Workspace& ws, Host& host, const std::string& path, Rea
 }  // namespace
 
 std::string loadmat(Workspace& ws, Host& host, const std::string& FileName) {
-    return loadMatBytes(ws, host, FileName, [&] { return readWholeFile(FileName); });
+    return loadMatBytes(ws, host, FileName, [&] { return readFileAsNeeded(FileName, matBytesNeeded); });
 }
 
 void matopen(Workspace& ws, Host& host, const std::string& FileName) {

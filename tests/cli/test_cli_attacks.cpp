@@ -13,7 +13,11 @@
 #include <sstream>
 
 #include "clirun.h"
+#include "bmpbuilder.h"
 #include "core/format/bmp.h"
+#include "core/format/jpeg.h"
+#include "gif_builder.h"
+#include "jpeg_builder.h"
 #include "mat_builder.h"
 #include "png_builder.h"
 #include "sanitizer.h"
@@ -121,6 +125,18 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
     std::vector<std::uint8_t> cmpStart = {'C', 'M', 'P', ' '};
     cmpStart.resize(64 + 768, 0);
     const std::string cmp = sparseFile(dir, "huge.cmp", cmpStart);
+    test::BmpLayout stated;
+    stated.width = stated.height = 8;
+    stated.pixels = std::vector<std::uint8_t>(8 * 24, 7);
+    stated.fileSize = 0xFFFFFFF0u;  // lengths of 4 GB, within the file's 100 GiB
+    stated.imageSize = 0xFFFFFF00u;
+    const std::string statedBmp = sparseFile(dir, "stated.bmp", test::buildBmp(stated));
+    const std::string jpeg = sparseFile(dir, "photo.jpg", test::buildJpeg({.width = 24, .height = 16}));
+    auto cutJpeg = test::buildJpeg({.width = 64, .height = 64, .quality = 95});
+    cutJpeg.resize(cutJpeg.size() - 200);  // zeros follow inside its scan
+    const std::string endless = sparseFile(dir, "endless.jpg", cutJpeg);
+    const std::string gif = sparseFile(
+        dir, "still.gif", test::GifBuilder(4, 2, test::distinctColours(4)).frame(test::gifFrame(0, 0, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0})).bytes());
     std::vector<std::uint8_t> pngStart = onePixelPng();
     pngStart.resize(pngStart.size() - 12);  // no IEND: zeros follow the image data
     const std::string png = sparseFile(dir, "huge.png", pngStart);
@@ -145,6 +161,15 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
         {{"palette", "--cmp", cmp, "-o", dir.file("p.act")}, 0, ""},
         {{"convert", png, "-o", dir.file("p.bmp")}, 1, badPng},
         {{"info", png}, 1, badPng},
+        {{"convert", statedBmp, "-o", out}, 0, ""},
+        {{"info", statedBmp}, 0, ""},
+        {{"convert", jpeg, "-o", out}, 0, ""},
+        {{"info", jpeg}, 0, ""},
+        {{"resample", jpeg, "-o", dir.file("j.bmp"), "--size", "4x4"}, 0, ""},
+        {{"convert", endless, "-o", out}, 1, endless + ": " + msg::JpegScanTooLong},
+        {{"info", endless}, 1, endless + ": " + msg::JpegScanTooLong},
+        {{"convert", gif, "-o", out}, 0, ""},
+        {{"info", gif}, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
