@@ -199,9 +199,10 @@ TEST(CliAttacks, APictureMemoryCannotHoldIsTheFilesError) {
 }
 
 // The resampler's memory follows its pictures, not a long side times its kernel's reach: one
-// pixel made 16,777,216 pixels wide (a 48 MiB picture) and a line of 67,108,864 pixels (a
-// 196 KB PNG holding 192 MiB of pixels) made one pixel. The PNG reader holds the inflated rows
-// beside the picture, so that case is allowed three times its picture.
+// pixel made 16,777,216 pixels wide (a 48 MiB picture), and lines made one pixel: 67,108,864
+// pixels of colour (a PNG of under a megabyte holding 192 MiB of pixels, read by the fast path,
+// which unfilters the rows where they were inflated) and 33,554,432 of grey (read through
+// libspng's rows, straight into the picture). Each run within twice its largest picture.
 TEST(CliAttacks, ResamplingALongSideTakesMemoryForThePicturesAlone) {
     TempDir dir;
     test::writeBytes(dir.file("one.png"), onePixelPng());
@@ -210,18 +211,23 @@ TEST(CliAttacks, ResamplingALongSideTakesMemoryForThePicturesAlone) {
     longLine.height = 1;
     longLine.colourType = 2;
     test::writeBytes(dir.file("line.png"), test::buildPngOfZeros(longLine, 1 + 3 * std::uint64_t{1u << 26}));
+    test::PngLayout greyLine = longLine;
+    greyLine.width = 1u << 25;
+    greyLine.colourType = 0;
+    test::writeBytes(dir.file("grey.png"), test::buildPngOfZeros(greyLine, 1 + std::uint64_t{1u << 25}));
     struct Case {
         std::string input, size;
         long pictureKiB;  // the largest picture of the run
-        long times;
     };
-    const Case cases[] = {{dir.file("one.png"), "16777216x1", 48 * 1024, 2}, {dir.file("line.png"), "1x1", 192 * 1024, 3}};
+    const Case cases[] = {{dir.file("one.png"), "16777216x1", 48 * 1024},
+                          {dir.file("line.png"), "1x1", 192 * 1024},
+                          {dir.file("grey.png"), "1x1", 96 * 1024}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const MeasuredRun run = runMeasured(dir, {"resample", c.input, "-o", dir.file("out.bmp"), "--size", c.size});
         EXPECT_EQ(run.status, 0) << run.err;
 #ifndef CELFORGE_ASAN  // the sanitizer keeps freed memory in quarantine, so its peak says nothing here
-        EXPECT_LT(run.peakKiB, c.times * c.pictureKiB + PeakLimitKiB);
+        EXPECT_LT(run.peakKiB, 2 * c.pictureKiB + PeakLimitKiB);
 #endif
     }
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "bmpbuilder.h"
@@ -316,6 +317,23 @@ TEST(BoundedMemory, PngHeadersAndInflateBombs) {
         std::string message;
     };
     const std::uint64_t kilobyteOfData = std::uint64_t{1} << 20;
+    // Files of a megabyte or so whose header passes the checks of sizes (the compressed bytes
+    // present could inflate to the picture): libspng's path checks the data before it allocates
+    // anything, and the fast path does not write its buffer before inflating into it.
+    const std::uint64_t halfTheRows = std::uint64_t{450} << 20;
+    test::PngLayout padded = pngHeader(15000, 6);  // a megabyte after the stream's end counts as data present
+    padded.interlaced = true;
+    padded.editStream = [](std::vector<std::uint8_t>& stream) { stream.resize(stream.size() + (1u << 20), 0x55); };
+    test::PngLayout garbage = pngHeader(15000, 6);
+    garbage.editStream = [](std::vector<std::uint8_t>& stream) {
+        std::mt19937 random(7);
+        stream.resize(1u << 20);
+        for (auto& b : stream) b = static_cast<std::uint8_t>(random());
+    };
+    auto cut = [](std::vector<std::uint8_t> bytes) {
+        bytes.resize(bytes.size() - (100u << 10));
+        return bytes;
+    };
     const Case cases[] = {
         {"65535 x 65535 in a kilobyte", test::buildPngOfZeros(pngHeader(65535, 6), kilobyteOfData), msg::PictureTooLarge},
         {"16384 x 16384 in a kilobyte", test::buildPngOfZeros(pngHeader(16384, 6), kilobyteOfData), msg::PngDataShort},
@@ -323,6 +341,12 @@ TEST(BoundedMemory, PngHeadersAndInflateBombs) {
         {"text inflating to 256 MiB", test::withChunkAfterHeader(test::buildPngOfZeros(pngHeader(1, 6), 5), "zTXt",
                                                                  compressedText(std::uint64_t{256} << 20)),
          msg::PngChunkTooLarge},
+        {"15000 x 15000 interlaced, cut inside its data", cut(test::buildPngOfZeros(padded, halfTheRows)),
+         msg::ReadBeyondEnd},
+        {"15000 x 15000 interlaced, its data ending at half the rows", test::buildPngOfZeros(padded, halfTheRows),
+         msg::PngDataShort},
+        {"15000 x 15000 colour, a megabyte of garbage for data", test::buildPngOfZeros(garbage, 1),
+         std::string(msg::NotAPng) + " (corrupt image data)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
