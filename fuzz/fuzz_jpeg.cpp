@@ -1,6 +1,8 @@
 // JPEG decoder: any bytes either give a picture of the size the header announced or
-// libjpeg's message as a clean error, within the pixel and scan limits.
+// libjpeg's message as a clean error, within the pixel and scan limits. The same bytes handed
+// over in small pieces, as a file is read, give the same picture or the same refusal.
 #include <cstdlib>
+#include <optional>
 
 #include "core/format/jpeg.h"
 #include "fuzz/harness.h"
@@ -8,10 +10,25 @@
 using namespace celforge;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    std::optional<Picture> inPieces;
+    std::string refusal;
+    try {
+        inPieces = detail::decodejpegInPieces(bytes, size == 0 ? 1 : 1 + data[size - 1] % 97);
+    } catch (const Error& e) {
+        refusal = e.what();
+    }
     return fuzz::parseOrRefuse([&] {
-        const JpegHeader header = readjpegheader(std::span(data, size));
-        const Picture picture = decodejpeg(std::span(data, size));
-        if (picture.width() != header.width || picture.height() != header.height) std::abort();
-        if (picture.format() != PixelFormat::Bgr24) std::abort();
+        std::optional<Picture> picture;
+        try {
+            picture = decodejpeg(bytes);
+        } catch (const Error& e) {
+            if (inPieces || e.what() != refusal) std::abort();  // the pieces changed the outcome
+            throw;
+        }
+        if (!inPieces || !(*inPieces == *picture)) std::abort();
+        const JpegHeader header = readjpegheader(bytes);
+        if (picture->width() != header.width || picture->height() != header.height) std::abort();
+        if (picture->format() != PixelFormat::Bgr24) std::abort();
     });
 }

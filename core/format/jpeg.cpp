@@ -268,6 +268,11 @@ Picture decodejpeg(std::span<const std::uint8_t> bytes) {
     return decodeFrom(library, walk);
 }
 
+Picture detail::decodejpegInPieces(std::span<const std::uint8_t> bytes, std::size_t pieceBytes) {
+    JpegInput library(bytes, pieceBytes), walk(bytes, pieceBytes);
+    return decodeFrom(library, walk);
+}
+
 Picture loadjpeg(const std::string& path) {
     JpegInput library(path), walk(path);
     return decodeFrom(library, walk);

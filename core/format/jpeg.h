@@ -37,6 +37,12 @@ JpegHeader readjpegfileheader(const std::string& path);
 // convention) are converted to colour. A damaged, truncated or unsupported file (12-bit,
 // lossless), more than MaxJpegScans scans or more than MaxPixels pixels raise Error.
 Picture decodejpeg(std::span<const std::uint8_t> bytes);
+namespace detail {
+// decodejpeg with the bytes handed to the walk and to libjpeg in pieces of `pieceBytes`, as a
+// file is read: tests and the fuzzer compare it with the bytes given whole.
+Picture decodejpegInPieces(std::span<const std::uint8_t> bytes, std::size_t pieceBytes);
+}  // namespace detail
+
 // decodejpeg of a file, read a piece at a time, so that its memory follows the picture and not
 // the file's length: the file errors, then those of decodejpeg.
 Picture loadjpeg(const std::string& path);

@@ -179,7 +179,11 @@ const JpegFrameComponent* componentById(const JpegStructure& s, int id) {
 JpegInput::JpegInput(const std::string& path) : fromFile_(true), file_(path) {}
 
 std::span<const std::uint8_t> JpegInput::next() {
-    if (!fromFile_) return std::exchange(memoryServed_, true) ? std::span<const std::uint8_t>() : memory_;
+    if (!fromFile_) {
+        const std::span<const std::uint8_t> piece = memory_.first(std::min(memory_.size(), memoryPiece_));
+        memory_ = memory_.subspan(piece.size());
+        return piece;
+    }
     constexpr std::uint64_t PieceBytes = 64 * 1024;
     const std::uint64_t left = file_.size() - std::min(file_.size(), file_.position());
     piece_.resize(static_cast<std::size_t>(std::min(left, PieceBytes)));

@@ -39,7 +39,9 @@ struct JpegStructure {
 // pieces of 64 KiB, so that a file is never held whole, whatever its length.
 class JpegInput {
 public:
-    explicit JpegInput(std::span<const std::uint8_t> bytes) : memory_(bytes) {}
+    // The bytes in pieces of at most `pieceBytes` (all in one by default).
+    explicit JpegInput(std::span<const std::uint8_t> bytes, std::size_t pieceBytes = SIZE_MAX)
+        : memory_(bytes), memoryPiece_(pieceBytes) {}
     // Opens the file; raises the file errors.
     explicit JpegInput(const std::string& path);
 
@@ -48,8 +50,8 @@ public:
 
 private:
     std::span<const std::uint8_t> memory_;
+    std::size_t memoryPiece_ = SIZE_MAX;
     bool fromFile_ = false;
-    bool memoryServed_ = false;
     InputFile file_;
     std::vector<std::uint8_t> piece_;
 };
