@@ -1,6 +1,8 @@
 // JPEG decoder: any bytes either give a picture of the size the header announced or
 // libjpeg's message as a clean error, within the pixel and scan limits. The same bytes handed
-// over in small pieces, as a file is read, give the same picture or the same refusal.
+// over in small pieces, as a file is read, give a picture of the same size or the same refusal
+// (not always the same pixels: libjpeg-turbo decodes damaged coded data by one of two routes,
+// chosen by how much input it holds at the moment).
 #include <cstdlib>
 #include <optional>
 
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (inPieces || e.what() != refusal) std::abort();  // the pieces changed the outcome
             throw;
         }
-        if (!inPieces || !(*inPieces == *picture)) std::abort();
+        if (!inPieces || inPieces->width() != picture->width() || inPieces->height() != picture->height()) std::abort();
         const JpegHeader header = readjpegheader(bytes);
         if (picture->width() != header.width || picture->height() != header.height) std::abort();
         if (picture->format() != PixelFormat::Bgr24) std::abort();
