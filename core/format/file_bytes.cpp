@@ -16,6 +16,7 @@ constexpr std::uint64_t FirstRead = 64 * 1024;
 void readOnTo(InputFile& file, std::vector<std::uint8_t>& bytes, std::uint64_t end) {
     const std::size_t from = bytes.size();
     try {
+        bytes.reserve(static_cast<std::size_t>(end));  // exactly: growing would double the block
         bytes.resize(static_cast<std::size_t>(end));
     } catch (const std::bad_alloc&) {
         throw Error(msg::NotEnoughMemoryToRead);
