@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <random>
 
-#include "core/format/light_levels.h"
+#include "core/format/pixels/light_levels.h"
 #include "core/format/formats/png.h"
 #include "ui/main_window.h"
 #include "ui/picture_area.h"

@@ -45,24 +45,23 @@ std::vector<Picture> loadInputFrames(const std::string& path) {
 std::string describePictureFile(const std::string& path) {
     const InputKind kind = inputKind(path);
     if (kind == InputKind::Unsupported) throw Error(UnsupportedInput);
-    const std::vector<std::uint8_t> bytes = kind == InputKind::Bmp   ? readFileAsNeeded(path, bmpBytesNeeded)
-                                            : kind == InputKind::Png ? readFileAsNeeded(path, pngBytesNeeded)
-                                                                     : readWholeFile(path);
     if (kind == InputKind::Bmp) {
-        const BmpHeader header = readbmpheader(bytes);
+        const FileStart file = readFileStart(path, bmpBytesNeeded);
+        const BmpHeader header = readbmpheader(file.bytes, file.fileLength);
         return "BMP " + sizeAndDepth(header.width, header.height, header.bitCount);
     }
     if (kind == InputKind::Png) {
+        const std::vector<std::uint8_t> bytes = readFileAsNeeded(path, pngBytesNeeded);
         const PngHeader header = readpngheader(bytes);
         decodepng(bytes);
         return "PNG " + sizeAndDepth(header.width, header.height, header.bitsPerPixel());
     }
     if (kind == InputKind::Gif) {
-        const GifInfo info = readGifInfo(bytes);
+        const GifInfo info = readGifInfo(readFileAsNeeded(path, gifBytesNeeded));
         return "GIF " + std::to_string(info.width) + "x" + std::to_string(info.height) + ", frames " +
                std::to_string(info.frames);
     }
-    const JpegHeader header = readjpegheader(bytes);
+    const JpegHeader header = readjpegfileheader(path);
     return "JPEG " + sizeAndDepth(header.width, header.height, header.components * 8);
 }
 

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "core/format/light_levels.h"
+#include "core/format/pixels/light_levels.h"
 
 namespace celforge::ui {
 

@@ -2,6 +2,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/format/formats/file_bytes.h"
 #include "core/format/formats/mat.h"
 #include "core/format/formats/picture_file.h"
 #include "core/format/resample/resample.h"
@@ -80,7 +81,7 @@ void appendCels(Workspace& ws, Host& host, const Options& options, std::vector<P
 
 // The one texture of a MAT, 8-bit ones in the document's colours; a colour MAT has no picture to add.
 std::vector<Picture> matCelToAdd(const std::string& path, const Palette768& palette) {
-    const MatFile mat(readWholeFile(path));
+    const MatFile mat(readFileAsNeeded(path, matBytesNeeded));
     if (mat.isColourMaterial()) throw Error(MatFlatColour);
     if (mat.textures().empty()) throw Error(MatNotValid);
     return matCels(mat, palette);

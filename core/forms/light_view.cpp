@@ -1,6 +1,6 @@
 #include "core/forms/light_view.h"
 
-#include "core/format/light_levels.h"
+#include "core/format/pixels/light_levels.h"
 #include "core/format/formats/mat.h"
 #include "core/forms/workspace.h"
 #include "core/system/errors.h"

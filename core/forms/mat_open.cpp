@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/format/formats/colour_mat.h"
+#include "core/format/formats/file_bytes.h"
 #include "core/format/pixels/texture_alpha.h"
 #include "core/forms/host.h"
 #include "core/forms/main_form.h"
@@ -63,7 +64,7 @@ std::vector<Picture> matCels(const MatFile& mat, const Palette768& palette) {
 
 OpenedDocument readMatDocument(const std::string& path, const ColourMap& map) {
     try {
-        auto mat = std::make_shared<const MatFile>(readWholeFile(path));
+        auto mat = std::make_shared<const MatFile>(readFileAsNeeded(path, matBytesNeeded));
         OpenedDocument opened =
             mat->isColourMaterial() ? colourMatDocument(*mat, map.palette) : textureMatDocument(mat, map.palette);
         opened.doc.origin = {DocumentOrigin::Kind::File, path, ""};

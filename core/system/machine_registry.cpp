@@ -93,6 +93,13 @@ std::string normaliseKey(const std::string& key) {
     return lower(k);
 }
 
+// The key as it is looked up, and its twin under Wow6432Node where 32-bit installers write.
+std::set<std::string> lookupKeys(const std::string& key) {
+    const std::string k = normaliseKey(key);
+    if (k.rfind("software\\", 0) != 0) return {k};
+    return {k, "software\\wow6432node\\" + k.substr(9)};
+}
+
 // The next line without its end; false at the end of the file. A line longer than a registry
 // path can be is kept only in its first 64 KiB, so one endless line costs no memory.
 bool nextLine(std::streambuf& in, std::string& line) {
@@ -115,10 +122,17 @@ std::string WineRegistry::defaultPrefix() {
     return std::string(home ? home : "") + "/.wine";
 }
 
-WineRegistry::WineRegistry(std::string prefix) : prefix_(std::move(prefix)) {}
+WineRegistry::WineRegistry(std::string prefix) : WineRegistry(std::move(prefix), {JkRegistryKey, MotsRegistryKey}) {}
 
-void WineRegistry::load(const std::set<std::string>& lowerKeys) const {
-    if (std::includes(scanned_.begin(), scanned_.end(), lowerKeys.begin(), lowerKeys.end())) return;
+WineRegistry::WineRegistry(std::string prefix, const std::vector<std::string>& keys) : prefix_(std::move(prefix)) {
+    for (const std::string& key : keys) expected_.merge(lookupKeys(key));
+}
+
+void WineRegistry::load(const std::set<std::string>& asked) const {
+    if (std::includes(scanned_.begin(), scanned_.end(), asked.begin(), asked.end())) return;
+    std::set<std::string> lowerKeys = asked;
+    for (const std::string& key : expected_)
+        if (!scanned_.count(key)) lowerKeys.insert(key);
     scanned_.insert(lowerKeys.begin(), lowerKeys.end());
     const std::string path = prefix_ + "/system.reg";
     if (!fileExists(path)) return;  // nor a pipe, whose reading could wait forever
@@ -157,10 +171,10 @@ const WineRegistry::Values* WineRegistry::findKey(const std::string& lowerKey) c
 
 std::optional<std::string> WineRegistry::readString(const std::string& key, const std::string& valueName) const {
     const std::string k = normaliseKey(key);
-    const std::string wow = k.rfind("software\\", 0) == 0 ? "software\\wow6432node\\" + k.substr(9) : k;
-    load({k, wow});
+    const std::set<std::string> keys = lookupKeys(key);
+    load(keys);
     const Values* values = findKey(k);
-    if (!values && wow != k) values = findKey(wow);
+    for (auto it = keys.begin(); !values && it != keys.end(); ++it) values = findKey(*it);
     if (!values) return std::nullopt;
     auto it = values->find(lower(valueName));
     if (it == values->end() || !it->second) return std::string();

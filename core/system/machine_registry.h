@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace celforge {
 
@@ -27,7 +28,10 @@ class WineRegistry : public MachineRegistry {
 public:
     // $WINEPREFIX, else ~/.wine.
     static std::string defaultPrefix();
+    // `keys` are those the registry expects to be asked for (by default the games' two): the
+    // first question reads the file once for all of them; a key outside them costs one more pass.
     explicit WineRegistry(std::string prefix);
+    WineRegistry(std::string prefix, const std::vector<std::string>& keys);
 
     std::optional<std::string> readString(const std::string& key, const std::string& valueName) const override;
     // "C:\Games\Jedi" -> <prefix>/dosdevices/c:/Games/Jedi, each folder matched without regard
@@ -38,12 +42,13 @@ public:
 
 private:
     using Values = std::map<std::string, std::optional<std::string>>;  // lower-case name -> text
-    // Reads the file line by line, keeping the values of these keys only, so a registry of any
-    // size costs the memory of one line and the keys asked for.
+    // Reads the file line by line, keeping the values of these keys and of the expected ones not
+    // read yet only, so a registry of any size costs the memory of one line and those keys.
     void load(const std::set<std::string>& lowerKeys) const;
     const Values* findKey(const std::string& lowerKey) const;
 
     std::string prefix_;
+    std::set<std::string> expected_;              // lower-case, with their Wow6432Node twins
     mutable std::set<std::string> scanned_;       // keys the file was read for
     mutable std::map<std::string, Values> keys_;  // lower-case key without leading "\"
 };

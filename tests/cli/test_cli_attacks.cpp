@@ -13,7 +13,11 @@
 #include <sstream>
 
 #include "clirun.h"
+#include "bmpbuilder.h"
 #include "core/format/formats/bmp.h"
+#include "core/format/formats/jpeg.h"
+#include "gif_builder.h"
+#include "jpeg_builder.h"
 #include "mat_builder.h"
 #include "png_builder.h"
 #include "sanitizer.h"
@@ -121,6 +125,18 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
     std::vector<std::uint8_t> cmpStart = {'C', 'M', 'P', ' '};
     cmpStart.resize(64 + 768, 0);
     const std::string cmp = sparseFile(dir, "huge.cmp", cmpStart);
+    test::BmpLayout stated;
+    stated.width = stated.height = 8;
+    stated.pixels = std::vector<std::uint8_t>(8 * 24, 7);
+    stated.fileSize = 0xFFFFFFF0u;  // lengths of 4 GB, within the file's 100 GiB
+    stated.imageSize = 0xFFFFFF00u;
+    const std::string statedBmp = sparseFile(dir, "stated.bmp", test::buildBmp(stated));
+    const std::string jpeg = sparseFile(dir, "photo.jpg", test::buildJpeg({.width = 24, .height = 16}));
+    auto cutJpeg = test::buildJpeg({.width = 64, .height = 64, .quality = 95});
+    cutJpeg.resize(cutJpeg.size() - 200);  // zeros follow inside its scan
+    const std::string endless = sparseFile(dir, "endless.jpg", cutJpeg);
+    const std::string gif = sparseFile(
+        dir, "still.gif", test::GifBuilder(4, 2, test::distinctColours(4)).frame(test::gifFrame(0, 0, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0})).bytes());
     std::vector<std::uint8_t> pngStart = onePixelPng();
     pngStart.resize(pngStart.size() - 12);  // no IEND: zeros follow the image data
     const std::string png = sparseFile(dir, "huge.png", pngStart);
@@ -145,6 +161,15 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
         {{"palette", "--cmp", cmp, "-o", dir.file("p.act")}, 0, ""},
         {{"convert", png, "-o", dir.file("p.bmp")}, 1, badPng},
         {{"info", png}, 1, badPng},
+        {{"convert", statedBmp, "-o", out}, 0, ""},
+        {{"info", statedBmp}, 0, ""},
+        {{"convert", jpeg, "-o", out}, 0, ""},
+        {{"info", jpeg}, 0, ""},
+        {{"resample", jpeg, "-o", dir.file("j.bmp"), "--size", "4x4"}, 0, ""},
+        {{"convert", endless, "-o", out}, 1, endless + ": " + msg::JpegScanTooLong},
+        {{"info", endless}, 1, endless + ": " + msg::JpegScanTooLong},
+        {{"convert", gif, "-o", out}, 0, ""},
+        {{"info", gif}, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -174,9 +199,10 @@ TEST(CliAttacks, APictureMemoryCannotHoldIsTheFilesError) {
 }
 
 // The resampler's memory follows its pictures, not a long side times its kernel's reach: one
-// pixel made 16,777,216 pixels wide (a 48 MiB picture) and a line of 67,108,864 pixels (a
-// 196 KB PNG holding 192 MiB of pixels) made one pixel. The PNG reader holds the inflated rows
-// beside the picture, so that case is allowed three times its picture.
+// pixel made 16,777,216 pixels wide (a 48 MiB picture), and lines made one pixel: 67,108,864
+// pixels of colour (a PNG of under a megabyte holding 192 MiB of pixels, read by the fast path,
+// which unfilters the rows where they were inflated) and 33,554,432 of grey (read through
+// libspng's rows, straight into the picture). Each run within twice its largest picture.
 TEST(CliAttacks, ResamplingALongSideTakesMemoryForThePicturesAlone) {
     TempDir dir;
     test::writeBytes(dir.file("one.png"), onePixelPng());
@@ -185,18 +211,23 @@ TEST(CliAttacks, ResamplingALongSideTakesMemoryForThePicturesAlone) {
     longLine.height = 1;
     longLine.colourType = 2;
     test::writeBytes(dir.file("line.png"), test::buildPngOfZeros(longLine, 1 + 3 * std::uint64_t{1u << 26}));
+    test::PngLayout greyLine = longLine;
+    greyLine.width = 1u << 25;
+    greyLine.colourType = 0;
+    test::writeBytes(dir.file("grey.png"), test::buildPngOfZeros(greyLine, 1 + std::uint64_t{1u << 25}));
     struct Case {
         std::string input, size;
         long pictureKiB;  // the largest picture of the run
-        long times;
     };
-    const Case cases[] = {{dir.file("one.png"), "16777216x1", 48 * 1024, 2}, {dir.file("line.png"), "1x1", 192 * 1024, 3}};
+    const Case cases[] = {{dir.file("one.png"), "16777216x1", 48 * 1024},
+                          {dir.file("line.png"), "1x1", 192 * 1024},
+                          {dir.file("grey.png"), "1x1", 96 * 1024}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const MeasuredRun run = runMeasured(dir, {"resample", c.input, "-o", dir.file("out.bmp"), "--size", c.size});
         EXPECT_EQ(run.status, 0) << run.err;
 #ifndef CELFORGE_ASAN  // the sanitizer keeps freed memory in quarantine, so its peak says nothing here
-        EXPECT_LT(run.peakKiB, c.times * c.pictureKiB + PeakLimitKiB);
+        EXPECT_LT(run.peakKiB, 2 * c.pictureKiB + PeakLimitKiB);
 #endif
     }
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "bmpbuilder.h"
@@ -316,6 +317,23 @@ TEST(BoundedMemory, PngHeadersAndInflateBombs) {
         std::string message;
     };
     const std::uint64_t kilobyteOfData = std::uint64_t{1} << 20;
+    // Files of a megabyte or so whose header passes the checks of sizes (the compressed bytes
+    // present could inflate to the picture): libspng's path checks the data before it allocates
+    // anything, and the fast path does not write its buffer before inflating into it.
+    const std::uint64_t halfTheRows = std::uint64_t{450} << 20;
+    test::PngLayout padded = pngHeader(15000, 6);  // a megabyte after the stream's end counts as data present
+    padded.interlaced = true;
+    padded.editStream = [](std::vector<std::uint8_t>& stream) { stream.resize(stream.size() + (1u << 20), 0x55); };
+    test::PngLayout garbage = pngHeader(15000, 6);
+    garbage.editStream = [](std::vector<std::uint8_t>& stream) {
+        std::mt19937 random(7);
+        stream.resize(1u << 20);
+        for (auto& b : stream) b = static_cast<std::uint8_t>(random());
+    };
+    auto cut = [](std::vector<std::uint8_t> bytes) {
+        bytes.resize(bytes.size() - (100u << 10));
+        return bytes;
+    };
     const Case cases[] = {
         {"65535 x 65535 in a kilobyte", test::buildPngOfZeros(pngHeader(65535, 6), kilobyteOfData), msg::PictureTooLarge},
         {"16384 x 16384 in a kilobyte", test::buildPngOfZeros(pngHeader(16384, 6), kilobyteOfData), msg::PngDataShort},
@@ -323,10 +341,81 @@ TEST(BoundedMemory, PngHeadersAndInflateBombs) {
         {"text inflating to 256 MiB", test::withChunkAfterHeader(test::buildPngOfZeros(pngHeader(1, 6), 5), "zTXt",
                                                                  compressedText(std::uint64_t{256} << 20)),
          msg::PngChunkTooLarge},
+        {"15000 x 15000 interlaced, cut inside its data", cut(test::buildPngOfZeros(padded, halfTheRows)),
+         msg::ReadBeyondEnd},
+        {"15000 x 15000 interlaced, its data ending at half the rows", test::buildPngOfZeros(padded, halfTheRows),
+         msg::PngDataShort},
+        {"15000 x 15000 colour, a megabyte of garbage for data", test::buildPngOfZeros(garbage, 1),
+         std::string(msg::NotAPng) + " (corrupt image data)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expectCleanRefusal([&] { decodepng(c.bytes); }, c.message);
+    }
+}
+
+namespace {
+
+// The bytes, then zeros up to 100 GiB without storing them.
+std::string sparseFile(const test::TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& start) {
+    test::writeBytes(dir.file(name), start);
+    std::filesystem::resize_file(dir.file(name), std::uint64_t{100} << 30);
+    return dir.file(name);
+}
+
+std::string sizeOf(const Picture& picture) {
+    return std::to_string(picture.width()) + "x" + std::to_string(picture.height());
+}
+
+}  // namespace
+
+// Files of 100 GiB that hold a few kilobytes: every reader reads as far as its headers say the
+// content goes (or, for JPEG, a piece at a time), so a valid start reads as the short file would
+// and a damaged one is refused; the lengths a BMP's headers state are compared with the file's
+// length, not read. Each within the bound of memory.
+TEST(BoundedMemory, FilesOfAHundredGigabytesAreReadAsFarAsTheirHeadersSay) {
+    test::TempDir dir;
+    test::BmpLayout bmp = bmpSpec(40, 8, 24, BmpRgb);
+    bmp.pixels = std::vector<std::uint8_t>(8 * 24, 7);
+    bmp.fileSize = 0xFFFFFFF0u;
+    bmp.imageSize = 0xFFFFFF00u;
+    const std::string statedBmp = sparseFile(dir, "stated.bmp", test::buildBmp(bmp));
+    test::writeBytes(dir.file("short.bmp"), test::buildBmp(bmp));
+    const std::string mat = sparseFile(dir, "wall.mat", test::MatBuilder::rgb565().texture(8, 4, 3, 2).bytes());
+    const std::string jpeg = sparseFile(dir, "photo.jpg", test::buildJpeg({.width = 24, .height = 16}));
+    auto cutJpeg = test::buildJpeg({.width = 64, .height = 64, .quality = 95});
+    cutJpeg.resize(cutJpeg.size() - 200);  // inside the scan: zeros follow its data
+    const std::string endless = sparseFile(dir, "endless.jpg", cutJpeg);
+    const std::string gif = sparseFile(dir, "still.gif",
+                                       test::GifBuilder(4, 2, test::distinctColours(4)).frame(test::gifFrame(0, 0, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0})).bytes());
+    std::vector<std::uint8_t> cmpStart = {'C', 'M', 'P', ' '};
+    cmpStart.resize(64 + 768, 9);
+    const std::string cmp = sparseFile(dir, "level.cmp", cmpStart);
+    struct Case {
+        const char* what;
+        std::function<std::string()> read;  // what was read, as its sides
+        std::string result;
+    };
+    const Case cases[] = {
+        {"BMP stating 4 GB lengths", [&] { return sizeOf(loadbmp(statedBmp)); }, "8x8"},
+        {"the same BMP not as long as it states", [&] { return sizeOf(loadbmp(dir.file("short.bmp"))); },
+         msg::ReadBeyondEnd},
+        {"MAT opened in the window", [&] {
+             Workspace workspace;
+             test::ScriptedHost host;
+             matopen(workspace, host, mat);
+             return sizeOf(workspace.Image1);
+         }, "8x4"},
+        {"MAT read", [&] { return std::to_string(readMat(mat).textureCount()); }, "1"},
+        {"JPEG", [&] { return sizeOf(loadjpeg(jpeg)); }, "24x16"},
+        {"JPEG header", [&] { return std::to_string(readjpegfileheader(jpeg).width); }, "24"},
+        {"JPEG whose scan runs on in zeros", [&] { return sizeOf(loadjpeg(endless)); }, msg::JpegScanTooLong},
+        {"GIF", [&] { return sizeOf(loadgif(gif)); }, "4x2"},
+        {"CMP", [&] { return std::to_string(readCmp(cmp).palette[0]); }, "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCleanRefusal([&] { throw Error(c.read()); }, c.result);
     }
 }
 

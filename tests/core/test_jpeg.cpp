@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -146,6 +147,32 @@ TEST_F(JpegRealFiles, EveryFileDecodesOrIsRefusedWithAMessage) {
         EXPECT_EQ(p.width(), c.width) << c.file;
         EXPECT_EQ(p.height(), c.height) << c.file;
     }
+}
+
+// A file is read a piece at a time: every real file, whole and cut short, gives the same picture
+// or the same refusal in pieces of one byte, of seven and of 4 KiB as in one, and from its file.
+TEST_F(JpegRealFiles, PiecesGiveWhatTheWholeBytesGive) {
+    auto outcome = [](const std::function<Picture()>& decode) {
+        Picture picture;
+        const std::string refusal = test::errorOf([&] { picture = decode(); });
+        return std::pair{refusal, picture};
+    };
+    test::TempDir dir;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(jpegFolder())) {
+        const std::vector<std::uint8_t> whole = celforge::test::readBytes(entry.path());
+        for (const std::size_t length : {whole.size(), whole.size() * 2 / 3}) {
+            SCOPED_TRACE(entry.path().filename().string() + " of " + std::to_string(length) + " bytes");
+            const std::span<const std::uint8_t> bytes(whole.data(), length);
+            const auto expected = outcome([&] { return decodejpeg(bytes); });
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}})
+                EXPECT_EQ(outcome([&] { return detail::decodejpegInPieces(bytes, piece); }), expected) << piece;
+            test::writeBytes(dir.file("file.jpg"), {bytes.begin(), bytes.end()});
+            EXPECT_EQ(outcome([&] { return loadjpeg(dir.file("file.jpg")); }), expected);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 32);
 }
 
 TEST_F(JpegRealFiles, ArithmeticAndHuffmanCodingsOfOnePictureAgree) {

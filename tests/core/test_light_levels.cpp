@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/format/light_levels.h"
+#include "core/format/pixels/light_levels.h"
 #include "core/system/paths.h"
 #include "testsupport.h"
 

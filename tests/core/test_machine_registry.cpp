@@ -67,6 +67,22 @@ TEST(WineRegistry, ALargeRegistryIsReadForTheKeysAskedOnly) {
     EXPECT_EQ(registry.readString(MotsKey, "Install Path"), std::nullopt);
 }
 
+// The first question reads the file once for both games' keys: the file changed afterwards
+// still answers the second game as it was; a key outside them is read from the file as it is now.
+TEST(WineRegistry, TheGamesKeysAreReadInOnePass) {
+    const std::string jk = "[Software\\\\LucasArts Entertainment Company\\\\JediKnight\\\\v1.0] 1\n\"Install Path\"=\"C:\\\\Jedi\"\n";
+    const std::string mots =
+        "[Software\\\\Wow6432Node\\\\LucasArts Entertainment Company LLC\\\\Mysteries of the Sith\\\\v1.0] 1\n"
+        "\"Install Path\"=\"C:\\\\Mots\"\n";
+    WinePrefix wine("WINE REGISTRY Version 2\n" + jk + mots);
+    WineRegistry registry(wine.prefix());
+    EXPECT_EQ(registry.readString(JkKey, "Install Path"), std::optional<std::string>("C:\\Jedi"));
+    std::ofstream(wine.dir.file("system.reg"), std::ios::binary | std::ios::trunc)
+        << "WINE REGISTRY Version 2\n[Software\\\\Other] 1\n\"Install Path\"=\"C:\\\\Other\"\n";
+    EXPECT_EQ(registry.readString(MotsKey, "Install Path"), std::optional<std::string>("C:\\Mots"));
+    EXPECT_EQ(registry.readString("\\Software\\Other", "Install Path"), std::optional<std::string>("C:\\Other"));
+}
+
 TEST(WineRegistry, AMissingRegistryFileHasNoKeys) {
     test::TempDir dir;
     WineRegistry reg(dir.path().string());

@@ -239,43 +239,76 @@ TEST(PngRead, ColourImageDataIsCheckedToTheEndChunk) {
     }
 }
 
-// The chunks from the image data to the end meet the same rules on both paths: an 8-bit colour
-// file (read by the fast path) and a grey file with alpha (read through libspng's rows), each
-// damaged alike, are refused alike, before a picture is allocated.
-TEST(PngRead, BothPathsApplyTheSameChunkRules) {
+// Both paths apply the same rules to the same damage: every file of the table goes through the
+// fast path's reader and through libspng's rows, built once as 8-bit colour with alpha (which
+// decodepng reads by the fast path) and once as grey with alpha (which it reads through libspng),
+// and each is refused alike, before a picture is allocated, or read to the same picture.
+TEST(PngRead, BothPathsApplyTheSameRulesToTheSameDamage) {
     const std::string notPng = msg::NotAPng;
+    const std::vector<std::uint8_t> nearlyFourMiB(MaxPngChunkBytes - 64, 'x');
     for (int colourType : {6, 4}) {
-        SCOPED_TRACE(colourType == 6 ? "fast path" : "libspng path");
+        SCOPED_TRACE(colourType == 6 ? "colour: the fast path's file" : "grey: libspng's file");
         PngLayout base = layout(16, 8, 8, colourType, randomSamples(16 * 8 * (colourType == 6 ? 4 : 2), 3));
+        base.filters = {1, 2, 4};
         base.imageDataChunk = 60;
+        auto built = [&](auto damage) {
+            PngLayout l = base;
+            damage(l);
+            return test::buildPng(l);
+        };
         auto idatChecksum = test::buildPng(base);
         idatChecksum[checksumAt(idatChecksum, "IDAT", 1)] ^= 1;
         auto endChecksum = test::buildPng(base);
         endChecksum[checksumAt(endChecksum, "IEND", 0)] ^= 1;
         auto cutEnd = test::buildPng(base);
         cutEnd.resize(cutEnd.size() - 2);
-        PngLayout paletteAfter = base, resumed = base, hugeAfter = base, textAfter = base;
-        paletteAfter.afterImageData = {{"PLTE", {1, 2, 3}}};
-        resumed.afterImageData = {{"tEXt", {'a', 0, 'b'}}, {"IDAT", {}}};
-        hugeAfter.afterImageData = {{"zTXt", std::vector<std::uint8_t>(MaxPngChunkBytes + 1)}};
-        textAfter.afterImageData = {{"tEXt", {'a', 0, 'b'}}};
+        auto cutData = test::buildPng(base);
+        cutData.resize(checksumAt(cutData, "IDAT", 1) - 10);
+        auto textBefore = test::buildPng(base);
+        for (int i = 0; i < 5; ++i) textBefore = test::withChunkAfterHeader(textBefore, "tEXt", nearlyFourMiB);
         struct Case {
             const char* what;
             std::vector<std::uint8_t> bytes;
             std::string message;
         };
         const Case cases[] = {
-            {"an ancillary chunk after the data", test::buildPng(textAfter), ""},
+            {"undamaged", test::buildPng(base), ""},
+            {"an ancillary chunk after the data", built([](PngLayout& l) { l.afterImageData = {{"tEXt", {'a', 0, 'b'}}}; }), ""},
             {"a broken checksum in the second data chunk", idatChecksum, notPng + " (image data checksum)"},
-            {"a palette after the data", test::buildPng(paletteAfter), notPng + " (critical chunk after the image data)"},
-            {"data resumed after another chunk", test::buildPng(resumed), notPng + " (image data chunks apart)"},
-            {"a chunk after the data beyond the size limit", test::buildPng(hugeAfter), msg::PngChunkTooLarge},
+            {"a broken Adler-32 in the last data chunk", built([](PngLayout& l) { l.editStream = [](auto& s) { s.back() ^= 1; }; }),
+             notPng + " (corrupt image data)"},
+            {"no Adler-32", built([](PngLayout& l) { l.editStream = [](auto& s) { s.resize(s.size() - 4); }; }),
+             notPng + " (corrupt image data)"},
+            {"data one byte past the rows", built([](PngLayout& l) { l.editRows = [](auto& r) { r.push_back(0); }; }),
+             msg::PngDataExcess},
+            {"data one byte short of the rows", built([](PngLayout& l) { l.editRows = [](auto& r) { r.pop_back(); }; }),
+             msg::PngDataShort},
+            {"a palette after the data", built([](PngLayout& l) { l.afterImageData = {{"PLTE", {1, 2, 3}}}; }),
+             notPng + " (critical chunk after the image data)"},
+            {"data resumed after another chunk",
+             built([](PngLayout& l) { l.afterImageData = {{"tEXt", {'a', 0, 'b'}}, {"IDAT", {}}}; }),
+             notPng + " (image data chunks apart)"},
+            {"a chunk after the data beyond 4 MiB",
+             built([](PngLayout& l) { l.afterImageData = {{"zTXt", std::vector<std::uint8_t>(MaxPngChunkBytes + 1)}}; }),
+             msg::PngChunkTooLarge},
+            {"text after the data beyond 16 MiB together", built([&](PngLayout& l) {
+                 for (int i = 0; i < 5; ++i) l.afterImageData.push_back({"tEXt", nearlyFourMiB});
+             }),
+             msg::PngChunkTooLarge},
+            {"text before the data beyond 16 MiB together", textBefore, msg::PngChunkTooLarge},
             {"a broken end checksum", endChecksum, notPng + " (end chunk)"},
             {"a cut end chunk", cutEnd, msg::ReadBeyondEnd},
+            {"a cut inside the data", cutData, msg::ReadBeyondEnd},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            EXPECT_EQ(test::errorOf([&] { decodepng(c.bytes); }), c.message);
+            Picture read, rows;
+            EXPECT_EQ(test::errorOf([&] { read = decodepng(c.bytes); }), c.message);
+            EXPECT_EQ(test::errorOf([&] { rows = detail::decodepngRows(c.bytes); }), c.message);
+            EXPECT_TRUE(read == rows);
+            if (c.message.empty()) {
+                EXPECT_EQ(rows.width(), 16);
+            }
         }
     }
 }

@@ -19,7 +19,8 @@ std::vector<std::uint8_t> signatureAndHeader(const PngLayout& layout) {
     std::vector<std::uint8_t> ihdr;
     bigEndian32(ihdr, layout.width);
     bigEndian32(ihdr, layout.height);
-    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(layout.bitDepth), static_cast<std::uint8_t>(layout.colourType), 0, 0, 0});
+    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(layout.bitDepth), static_cast<std::uint8_t>(layout.colourType), 0, 0,
+                             static_cast<std::uint8_t>(layout.interlaced ? 1 : 0)});
     appendPngChunk(png, "IHDR", ihdr);
     if (!layout.palette.empty()) appendPngChunk(png, "PLTE", layout.palette);
     if (!layout.transparency.empty()) appendPngChunk(png, "tRNS", layout.transparency);
@@ -102,11 +103,13 @@ std::vector<std::uint8_t> buildPng(const PngLayout& layout) {
         const std::uint8_t* row = layout.rows.data() + y * rowBytes;
         appendFilteredRow(filtered, type, row, y ? row - rowBytes : nullptr, rowBytes, bpp);
     }
+    if (layout.editRows) layout.editRows(filtered);
     std::size_t at = 0;
-    const auto idat = deflateStream(filtered.size(), [&](std::uint8_t* out, std::size_t n) {
+    auto idat = deflateStream(filtered.size(), [&](std::uint8_t* out, std::size_t n) {
         std::copy_n(filtered.begin() + static_cast<std::ptrdiff_t>(at), n, out);
         at += n;
     });
+    if (layout.editStream) layout.editStream(idat);
     return finish(signatureAndHeader(layout), idat, layout);
 }
 
@@ -115,7 +118,9 @@ std::vector<std::uint8_t> deflatedZeros(std::uint64_t count) {
 }
 
 std::vector<std::uint8_t> buildPngOfZeros(const PngLayout& header, std::uint64_t inflated) {
-    return finish(signatureAndHeader(header), deflatedZeros(inflated));
+    auto stream = deflatedZeros(inflated);
+    if (header.editStream) header.editStream(stream);
+    return finish(signatureAndHeader(header), stream);
 }
 
 std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const std::string& type,

@@ -2,6 +2,7 @@
 // Builds PNG files chunk by chunk with zlib, so tests can state a header and image data that
 // disagree: a header announcing other sides, image data that inflates past the picture.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,13 @@ struct PngLayout {
     std::size_t imageDataChunk = 0;
     // Chunks between the image data and the end chunk, as type and data.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> afterImageData;
+    // The header's interlace method: Adam7 when set. The rows are stored as given, not in passes,
+    // so only files whose pixels do not matter are built interlaced.
+    bool interlaced = false;
+    // Damage done to the stored rows (filter bytes and samples) before they are deflated, and to
+    // the zlib stream before it is cut into chunks.
+    std::function<void(std::vector<std::uint8_t>&)> editRows;
+    std::function<void(std::vector<std::uint8_t>&)> editStream;
 };
 
 // The samples of layout.rows, each row filtered and prefixed by its filter byte, deflated into
@@ -30,7 +38,8 @@ struct PngLayout {
 std::vector<std::uint8_t> buildPng(const PngLayout& layout);
 
 // A PNG of the header given whose single IDAT holds `inflated` zero bytes, deflated (about a
-// thousandth of that size): filter bytes and samples of zero, however many rows it makes.
+// thousandth of that size): filter bytes and samples of zero, however many rows it makes. The
+// header's editStream applies.
 std::vector<std::uint8_t> buildPngOfZeros(const PngLayout& header, std::uint64_t inflated);
 
 // A zlib stream of `count` zero bytes.

@@ -13,7 +13,7 @@
 
 #include "core/format/formats/mat.h"
 #include "core/format/formats/mat_write8.h"
-#include "core/format/light_levels.h"
+#include "core/format/pixels/light_levels.h"
 #include "core/forms/colour_map_preview.h"
 #include "core/forms/option_settings.h"
 #include "mat_builder.h"

@@ -146,7 +146,7 @@ std::size_t readMasks(ByteReader& r, const RawHeader& raw, BmpHeader& h) {
 
 // The palette lies between the headers and the pixels; a file may hold fewer entries than its
 // bit count allows, and never more than it says it holds.
-void locatePalette(const RawHeader& raw, std::size_t size, BmpHeader& h) {
+void locatePalette(const RawHeader& raw, std::uint64_t size, BmpHeader& h) {
     h.paletteEntryBytes = raw.headerSize == CoreHeaderBytes ? 3 : 4;
     if (h.bitCount > 8) return;
     std::uint64_t count = raw.coloursUsed != 0 ? raw.coloursUsed : std::uint64_t{1} << h.bitCount;
@@ -155,9 +155,9 @@ void locatePalette(const RawHeader& raw, std::size_t size, BmpHeader& h) {
     h.paletteCount = static_cast<std::size_t>(count);
 }
 
-void locatePixels(const RawHeader& raw, std::span<const std::uint8_t> bytes, BmpHeader& h) {
+void locatePixels(const RawHeader& raw, std::span<const std::uint8_t> bytes, std::uint64_t fileLength, BmpHeader& h) {
+    if (raw.imageSize > fileLength - h.pixelOffset) throw Error(msg::ReadBeyondEnd);
     std::size_t available = bytes.size() - h.pixelOffset;
-    if (raw.imageSize > available) throw Error(msg::ReadBeyondEnd);
     if (h.compression == BmpRle8 || h.compression == BmpRle4) {
         h.pixelBytes = available;  // the stream ends at its end-of-bitmap code
         // A short stream may leave most of the picture unset, so its size bounds the picture
@@ -185,11 +185,12 @@ Palette readPalette(std::span<const std::uint8_t> bytes, const BmpHeader& h) {
 
 }  // namespace
 
-BmpHeader readbmpheader(std::span<const std::uint8_t> bytes) {
+BmpHeader readbmpheader(std::span<const std::uint8_t> bytes, std::uint64_t fileLength) {
     ByteReader r(bytes);
     RawHeader raw = readRawHeader(r);
     checkGeometry(raw);
-    if (raw.fileSize > bytes.size()) throw Error(msg::ReadBeyondEnd);
+    fileLength = std::max<std::uint64_t>(fileLength, bytes.size());
+    if (raw.fileSize > fileLength) throw Error(msg::ReadBeyondEnd);
 
     BmpHeader h;
     h.headerSize = raw.headerSize;
@@ -203,13 +204,13 @@ BmpHeader readbmpheader(std::span<const std::uint8_t> bytes) {
     if (raw.pixelOffset > bytes.size()) throw Error(msg::ReadBeyondEnd);
     h.pixelOffset = raw.pixelOffset;
     h.paletteOffset = headersEnd;
-    locatePalette(raw, bytes.size(), h);
-    locatePixels(raw, bytes, h);
+    locatePalette(raw, fileLength, h);
+    locatePixels(raw, bytes, fileLength, h);
     return h;
 }
 
-Picture readbmp(std::span<const std::uint8_t> bytes) {
-    BmpHeader h = readbmpheader(bytes);
+Picture readbmp(std::span<const std::uint8_t> bytes, std::uint64_t fileLength) {
+    BmpHeader h = readbmpheader(bytes, fileLength);
     Picture picture(h.width, h.height, bmpPictureFormat(h));
     if (picture.format() == PixelFormat::Pal8) picture.palette() = readPalette(bytes, h);
     auto pixels = bytes.subspan(h.pixelOffset, h.pixelBytes);
@@ -231,12 +232,15 @@ std::uint64_t bmpBytesNeeded(std::span<const std::uint8_t> start) {
         // An RLE stream takes at most two bytes a pixel, two more a row and its end code; the
         // generous bound leaves room for deltas and padding.
         const std::uint64_t pixels = rle ? 4 * width * height + 4 * height + 16 : bmpRowBytes(raw.width, raw.bitCount) * height;
-        return std::max<std::uint64_t>(raw.fileSize, std::uint64_t{raw.pixelOffset} + std::max<std::uint64_t>(raw.imageSize, pixels));
+        return std::uint64_t{raw.pixelOffset} + pixels;
     } catch (const Error&) {
         return start.size();  // readbmp raises the header's error over these bytes
     }
 }
 
-Picture loadbmp(const std::string& path) { return readbmp(readFileAsNeeded(path, bmpBytesNeeded)); }
+Picture loadbmp(const std::string& path) {
+    const FileStart file = readFileStart(path, bmpBytesNeeded);
+    return readbmp(file.bytes, file.fileLength);
+}
 
 }  // namespace celforge

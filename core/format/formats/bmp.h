@@ -50,15 +50,19 @@ struct BmpHeader {
 };
 
 // Parses and checks the headers. Raises the errors above, or "Read beyond end of file" for
-// pixel data shorter than the header announces.
-BmpHeader readbmpheader(std::span<const std::uint8_t> bytes);
+// pixel data shorter than the header announces. The lengths the headers state (of the file, of
+// the pixel data) are compared with `fileLength`, the length of the file the bytes begin; the
+// bytes themselves need reach only to the end of the pixels.
+BmpHeader readbmpheader(std::span<const std::uint8_t> bytes, std::uint64_t fileLength);
+inline BmpHeader readbmpheader(std::span<const std::uint8_t> bytes) { return readbmpheader(bytes, bytes.size()); }
 
 // Any standard Windows BMP held in memory. 1-, 2-, 4- and 8-bit and RLE files give Pal8;
 // 16-bit 5-5-5 gives Rgb555; 16-bit with masks 0xF800, 0x07E0, 0x001F gives Rgb565; a
 // bit-fields file whose header gives an alpha mask gives Bgra32; every other layout gives Bgr24.
-Picture readbmp(std::span<const std::uint8_t> bytes);
-// How far a BMP file is read: the larger of the length its file header states and the end of
-// the pixel data its info header describes (for RLE, a bound of four bytes a pixel).
+Picture readbmp(std::span<const std::uint8_t> bytes, std::uint64_t fileLength);
+inline Picture readbmp(std::span<const std::uint8_t> bytes) { return readbmp(bytes, bytes.size()); }
+// How far a BMP file is read: to the end of the pixel data its info header describes (for RLE,
+// a bound of four bytes a pixel), whatever lengths its headers state.
 std::uint64_t bmpBytesNeeded(std::span<const std::uint8_t> start);
 // The file read as far as bmpBytesNeeded says: the file errors, then those of readbmp.
 Picture loadbmp(const std::string& path);

@@ -16,6 +16,7 @@ constexpr std::uint64_t FirstRead = 64 * 1024;
 void readOnTo(InputFile& file, std::vector<std::uint8_t>& bytes, std::uint64_t end) {
     const std::size_t from = bytes.size();
     try {
+        bytes.reserve(static_cast<std::size_t>(end));  // exactly: growing would double the block
         bytes.resize(static_cast<std::size_t>(end));
     } catch (const std::bad_alloc&) {
         throw Error(msg::NotEnoughMemoryToRead);
@@ -28,17 +29,22 @@ void readOnTo(InputFile& file, std::vector<std::uint8_t>& bytes, std::uint64_t e
 
 }  // namespace
 
-std::vector<std::uint8_t> readFileAsNeeded(const std::string& path, const BytesNeeded& needed) {
+FileStart readFileStart(const std::string& path, const BytesNeeded& needed) {
     InputFile file(path);
-    const std::uint64_t size = file.size();
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t end = std::min(size, FirstRead);
+    FileStart start;
+    start.fileLength = file.size();
+    std::vector<std::uint8_t>& bytes = start.bytes;
+    std::uint64_t end = std::min(start.fileLength, FirstRead);
     // Each round reads further than the one before, and never past the end: it ends.
     while (end > bytes.size()) {
         readOnTo(file, bytes, end);
-        end = std::min(size, needed(bytes));
+        end = std::min(start.fileLength, needed(bytes));
     }
-    return bytes;
+    return start;
+}
+
+std::vector<std::uint8_t> readFileAsNeeded(const std::string& path, const BytesNeeded& needed) {
+    return readFileStart(path, needed).bytes;
 }
 
 }  // namespace celforge

@@ -23,4 +23,12 @@ using BytesNeeded = std::function<std::uint64_t(std::span<const std::uint8_t> st
 // file's end. Raises the file errors, and NotEnoughMemoryToRead when memory runs out.
 std::vector<std::uint8_t> readFileAsNeeded(const std::string& path, const BytesNeeded& needed);
 
+// The bytes readFileAsNeeded reads, with the length of the whole file, for a format whose
+// header states lengths that are compared with the file's and not read.
+struct FileStart {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t fileLength = 0;
+};
+FileStart readFileStart(const std::string& path, const BytesNeeded& needed);
+
 }  // namespace celforge

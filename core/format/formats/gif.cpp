@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/system/errors.h"
+#include "core/format/formats/file_bytes.h"
 #include "core/system/fileio.h"
 
 namespace celforge {
@@ -250,7 +251,53 @@ std::vector<Picture> decodeGif(std::span<const std::uint8_t> bytes) {
     return frames;
 }
 
-std::vector<Picture> loadGifFrames(const std::string& path) { return decodeGif(readWholeFile(path)); }
+namespace {
+
+// Where the walk of a GIF's blocks gets to: the end of its trailer, a byte that starts no block
+// (the reader refuses the file there), or the end of the bytes held.
+struct GifWalk {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t at = 0;
+
+    bool has(std::uint64_t n) const { return at + n <= bytes.size(); }
+    // Skips sub-blocks up to their terminator; false when the bytes end first.
+    bool skipSubBlocks() {
+        for (;;) {
+            if (!has(1)) return false;
+            const std::uint8_t length = bytes[at++];
+            if (length == 0) return true;
+            at += length;
+        }
+    }
+    std::uint64_t colourTable(std::uint8_t flags) const { return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0; }
+};
+
+}  // namespace
+
+std::uint64_t gifBytesNeeded(std::span<const std::uint8_t> start) {
+    GifWalk walk{start, 13};
+    if (!walk.has(0)) return 13;
+    // Twice as far at least, so that a file of many small blocks takes few rounds.
+    auto further = [&] { return std::max<std::uint64_t>(2 * start.size(), walk.at + 1); };
+    walk.at += walk.colourTable(start[10]);
+    while (walk.has(1)) {
+        const std::uint8_t introducer = start[walk.at++];
+        if (introducer == 0x3B) return walk.at;
+        if (introducer == 0x21) {
+            if (!walk.has(1)) return further();
+            ++walk.at;
+        } else if (introducer == 0x2C) {
+            if (!walk.has(10)) return further();
+            walk.at += 9 + walk.colourTable(start[walk.at + 8]) + 1;  // descriptor, table, code size
+        } else {
+            return start.size();  // decodeGif refuses the file here
+        }
+        if (!walk.skipSubBlocks()) return further();
+    }
+    return further();
+}
+
+std::vector<Picture> loadGifFrames(const std::string& path) { return decodeGif(readFileAsNeeded(path, gifBytesNeeded)); }
 
 Picture loadgif(const std::string& path) { return std::move(loadGifFrames(path).front()); }
 

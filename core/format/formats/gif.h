@@ -36,7 +36,11 @@ GifInfo readGifInfo(std::span<const std::uint8_t> bytes);
 // transparent, else 24-bit. Raises the errors of readGifInfo, and those of the decoding.
 std::vector<Picture> decodeGif(std::span<const std::uint8_t> bytes);
 
-// The file's frames; the file errors ("File not found", "File access denied") first.
+// How far a GIF file is read: its blocks up to the end of its trailer, walked by their lengths
+// (up to a byte that starts no block, where decodeGif refuses the file).
+std::uint64_t gifBytesNeeded(std::span<const std::uint8_t> start);
+// The file's frames, read as far as gifBytesNeeded says; the file errors ("File not found",
+// "File access denied") first.
 std::vector<Picture> loadGifFrames(const std::string& path);
 // The first frame: a still GIF's picture.
 Picture loadgif(const std::string& path);

@@ -23,6 +23,7 @@ namespace {
 struct Decoder {
     jpeg_decompress_struct info{};
     jpeg_source_mgr source{};
+    JpegInput* input = nullptr;
     bool eoiServed = false;
     jpeg_error_mgr errors{};
     jpeg_progress_mgr progress{};
@@ -62,14 +63,32 @@ void onMessage(j_common_ptr common, int level) {
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) decoderOf(common).prematureEnd = true;
 }
 
-// The bytes in memory. A decoder that asks for more than the file holds wanted data that is not
-// there: it gets an end-of-image marker, and the read counts as ending prematurely.
+// The input's pieces one after another. A decoder that asks for more than the file holds wanted
+// data that is not there: it gets an end-of-image marker, and the read counts as ending
+// prematurely.
 void sourceStart(j_decompress_ptr) {}
 void sourceEnd(j_decompress_ptr) {}
+
+// The next piece, or an empty one with the error's text in the decoder's message.
+std::span<const std::uint8_t> nextPiece(Decoder& d) noexcept {
+    try {
+        return d.input->next();
+    } catch (const std::exception& e) {
+        std::snprintf(d.message, sizeof d.message, "%s", e.what());
+        return {};
+    }
+}
 
 boolean sourceRefill(j_decompress_ptr info) {
     static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
     Decoder& d = decoderOf(reinterpret_cast<j_common_ptr>(info));
+    const std::span<const std::uint8_t> piece = d.eoiServed ? std::span<const std::uint8_t>() : nextPiece(d);
+    if (!piece.empty()) {
+        d.source.next_input_byte = piece.data();
+        d.source.bytes_in_buffer = piece.size();
+        return TRUE;
+    }
+    if (d.message[0] != 0) std::longjmp(d.jump, 1);  // the file could not be read
     WARNMS(info, JWRN_JPEG_EOF);
     d.eoiServed = true;
     d.source.next_input_byte = eoi;
@@ -89,16 +108,20 @@ void sourceSkip(j_decompress_ptr info, long count) {
     }
 }
 
-void attachSource(Decoder& d, const std::uint8_t* data, std::size_t size) {
-    if (size == 0) ERREXIT(&d.info, JERR_INPUT_EMPTY);
+void attachSource(Decoder& d) {
     d.source.init_source = sourceStart;
     d.source.fill_input_buffer = sourceRefill;
     d.source.skip_input_data = sourceSkip;
     d.source.resync_to_restart = jpeg_resync_to_restart;
     d.source.term_source = sourceEnd;
-    d.source.next_input_byte = data;
-    d.source.bytes_in_buffer = size;
+    d.source.next_input_byte = nullptr;
+    d.source.bytes_in_buffer = 0;
     d.info.src = &d.source;
+    const std::span<const std::uint8_t> first = nextPiece(d);
+    if (first.empty() && d.message[0] != 0) std::longjmp(d.jump, 1);
+    if (first.empty()) ERREXIT(&d.info, JERR_INPUT_EMPTY);
+    d.source.next_input_byte = first.data();
+    d.source.bytes_in_buffer = first.size();
 }
 
 void onOutput(j_common_ptr) {}
@@ -128,12 +151,12 @@ void prepare(Decoder& d) {
 }
 
 // Plain functions between setjmp and the library: false when libjpeg gave up.
-bool openHeader(Decoder& d, const std::uint8_t* data, std::size_t size) {
+bool openHeader(Decoder& d) {
     if (setjmp(d.jump)) return false;
     jpeg_create_decompress(&d.info);
     d.created = true;
     d.info.progress = &d.progress;
-    attachSource(d, data, size);
+    attachSource(d);
     jpeg_read_header(&d.info, TRUE);
     d.info.out_color_space = outputSpace(d.info.jpeg_color_space);
     jpeg_calc_output_dimensions(&d.info);
@@ -159,11 +182,12 @@ void check(Decoder& d, bool ok) {
 }
 
 // The library's own messages for headers it cannot parse come first; then the walk of the
-// markers refuses a file that ends before its end-of-image marker.
-JpegStructure openChecked(Decoder& d, std::span<const std::uint8_t> bytes) {
+// markers, over an input of its own, refuses a file that ends before its end-of-image marker.
+JpegStructure openChecked(Decoder& d, JpegInput& library, JpegInput& walk) {
     prepare(d);
-    check(d, openHeader(d, bytes.data(), bytes.size()));
-    return walkJpegMarkers(bytes);
+    d.input = &library;
+    check(d, openHeader(d));
+    return walkJpegMarkers(walk);
 }
 
 // What decoding this frame may take: the coefficients of every component (a progressive or
@@ -198,16 +222,18 @@ void greyToBgr(const std::uint8_t* in, int width, std::uint8_t* out) {
 
 }  // namespace
 
-JpegHeader readjpegheader(std::span<const std::uint8_t> bytes) {
+namespace {
+
+JpegHeader headerFrom(JpegInput& library, JpegInput& walk) {
     Decoder d;
-    openChecked(d, bytes);
+    openChecked(d, library, walk);
     return {static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height), d.info.num_components,
             d.info.progressive_mode != 0};
 }
 
-Picture decodejpeg(std::span<const std::uint8_t> bytes) {
+Picture decodeFrom(JpegInput& library, JpegInput& walk) {
     Decoder d;
-    const JpegStructure structure = openChecked(d, bytes);
+    const JpegStructure structure = openChecked(d, library, walk);
     const std::uint64_t width = d.info.output_width, height = d.info.output_height;
     if (width * height > MaxPixels) throw Error(msg::PictureTooLarge);
     checkJpegCodedData(structure);
@@ -225,6 +251,31 @@ Picture decodejpeg(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
-Picture loadjpeg(const std::string& path) { return decodejpeg(readWholeFile(path)); }
+}  // namespace
+
+JpegHeader readjpegheader(std::span<const std::uint8_t> bytes) {
+    JpegInput library(bytes), walk(bytes);
+    return headerFrom(library, walk);
+}
+
+JpegHeader readjpegfileheader(const std::string& path) {
+    JpegInput library(path), walk(path);
+    return headerFrom(library, walk);
+}
+
+Picture decodejpeg(std::span<const std::uint8_t> bytes) {
+    JpegInput library(bytes), walk(bytes);
+    return decodeFrom(library, walk);
+}
+
+Picture detail::decodejpegInPieces(std::span<const std::uint8_t> bytes, std::size_t pieceBytes) {
+    JpegInput library(bytes, pieceBytes), walk(bytes, pieceBytes);
+    return decodeFrom(library, walk);
+}
+
+Picture loadjpeg(const std::string& path) {
+    JpegInput library(path), walk(path);
+    return decodeFrom(library, walk);
+}
 
 }  // namespace celforge

@@ -1,6 +1,7 @@
 #include "core/format/formats/jpeg_markers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/format/formats/jpeg.h"
 #include "core/system/errors.h"
@@ -19,13 +20,46 @@ bool isFrame(std::uint8_t code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
+// The bytes of an input one at a time, across its pieces.
+class Cursor {
+public:
+    explicit Cursor(JpegInput& input) : input_(input) {}
+
+    int get() {
+        if (at_ == piece_.size()) {
+            piece_ = input_.next();
+            at_ = 0;
+            if (piece_.empty()) return -1;
+        }
+        return piece_[at_++];
+    }
+
+    int need() {
+        const int b = get();
+        if (b < 0) truncated();
+        return b;
+    }
+
+private:
+    JpegInput& input_;
+    std::span<const std::uint8_t> piece_;
+    std::size_t at_ = 0;
+};
+
+// Huffman-coded data of a block of one component takes at most 16 bits of code and 11 of value
+// for its DC and each of its 63 AC coefficients (under 250 bytes), doubled where every byte is
+// 0xFF and stuffed; a scan of more than this a block, restart markers included, is no coding of
+// it. Arithmetic coding spends at most 16 bits on each of its 2,000-odd decisions of a block.
+constexpr std::uint64_t HuffmanBytesPerBlock = 1024;
+constexpr std::uint64_t ArithmeticBytesPerBlock = 8192;
+constexpr std::uint64_t CodedBytesSlack = 64 * 1024;
+
 class Walker {
 public:
-    explicit Walker(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit Walker(JpegInput& input) : in_(input) {}
 
     JpegStructure walk() {
-        if (bytes_.size() < 2 || bytes_[0] != 0xFF || bytes_[1] != Soi) truncated();
-        pos_ = 2;
+        if (in_.get() != 0xFF || in_.get() != Soi) truncated();
         for (;;) {
             const std::uint8_t code = nextMarker();
             if (code == Eoi) return structure_;
@@ -39,72 +73,90 @@ private:
     // fill bytes 0xFF that may precede its code.
     // "FF 00" names no marker: the decoder passes over it as stray bytes, and so does the walk.
     std::uint8_t nextMarker() {
+        if (pendingCode_ != 0) return std::exchange(pendingCode_, 0);
         for (;;) {
-            while (pos_ < bytes_.size() && bytes_[pos_] != 0xFF) ++pos_;
-            while (pos_ < bytes_.size() && bytes_[pos_] == 0xFF) ++pos_;
-            if (pos_ >= bytes_.size()) truncated();
-            const std::uint8_t code = bytes_[pos_++];
-            if (code != 0) return code;
+            int b = in_.need();
+            while (b != 0xFF) b = in_.need();
+            while (b == 0xFF) b = in_.need();
+            if (b != 0) return static_cast<std::uint8_t>(b);
         }
     }
 
-    int u8(std::size_t at) const { return at < end_ ? bytes_[at] : 0; }
+    int u8(std::size_t at) const { return at < body_.size() ? body_[at] : 0; }
     int u16(std::size_t at) const { return u8(at) << 8 | u8(at + 1); }
 
     void segment(std::uint8_t code) {
-        if (pos_ + 2 > bytes_.size()) truncated();
-        const std::size_t length = static_cast<std::size_t>(bytes_[pos_] << 8 | bytes_[pos_ + 1]);
-        if (length < 2 || pos_ + length > bytes_.size()) truncated();
-        end_ = pos_ + length;
-        const std::size_t body = pos_ + 2;
-        pos_ = end_;
-        if (isFrame(code)) frame(code, body);
-        if (code == Sos) scan(body);
+        const int high = in_.need();
+        const std::size_t length = static_cast<std::size_t>(high << 8 | in_.need());
+        if (length < 2) truncated();
+        body_.resize(length - 2);
+        for (std::uint8_t& b : body_) b = static_cast<std::uint8_t>(in_.need());
+        if (isFrame(code)) frame(code);
+        if (code == Sos) scan();
     }
 
     // The decoder keeps the first frame and gives up at a second one, after it allocated for the
     // first: a second frame would let facts other than the decoder's be checked.
-    void frame(std::uint8_t code, std::size_t at) {
+    void frame(std::uint8_t code) {
         JpegStructure& s = structure_;
         if (s.hasFrame) throw Error(msg::JpegTwoFrames);
         s.hasFrame = true;
         s.arithmetic = code >= 0xC9;
         s.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
-        s.height = u16(at + 1);
-        s.width = u16(at + 3);
-        const int count = u8(at + 5);
+        s.height = u16(1);
+        s.width = u16(3);
+        const int count = u8(5);
         s.components.clear();
         for (int i = 0; i < count; ++i) {
-            const std::size_t c = at + 6 + static_cast<std::size_t>(i) * 3;
+            const std::size_t c = 6 + static_cast<std::size_t>(i) * 3;
             s.components.push_back({u8(c), std::max(1, u8(c + 1) >> 4), std::max(1, u8(c + 1) & 15)});
         }
     }
 
-    void scan(std::size_t at) {
+    void scan() {
         JpegScan scan;
-        const int count = u8(at);
-        for (int i = 0; i < count; ++i) scan.componentIds.push_back(u8(at + 1 + static_cast<std::size_t>(i) * 2));
-        const std::size_t after = at + 1 + static_cast<std::size_t>(count) * 2;
+        const int count = u8(0);
+        for (int i = 0; i < count; ++i) scan.componentIds.push_back(u8(1 + static_cast<std::size_t>(i) * 2));
+        const std::size_t after = 1 + static_cast<std::size_t>(count) * 2;
         scan.spectralStart = u8(after);
         scan.approximationHigh = u8(after + 2) >> 4;
-        scan.codedBytes = codedData();
+        scan.codedBytes = codedData(longestCoding(scan));
         structure_.scans.push_back(std::move(scan));
     }
 
-    // Coded data runs to the first marker that is neither a stuffed zero nor a restart.
-    std::size_t codedData() {
-        const std::size_t start = pos_;
-        for (; pos_ + 1 < bytes_.size(); ++pos_) {
-            if (bytes_[pos_] != 0xFF) continue;
-            const std::uint8_t next = bytes_[pos_ + 1];
-            if (next != 0 && next != 0xFF && !isRestart(next)) return pos_ - start;
-        }
-        truncated();
+    // The most coded bytes the scan's blocks can take, edge blocks of interleaved scans included.
+    std::uint64_t longestCoding(const JpegScan& scan) const {
+        std::uint64_t blocks = 0;
+        for (const JpegFrameComponent& c : structure_.components)
+            if (std::find(scan.componentIds.begin(), scan.componentIds.end(), c.id) != scan.componentIds.end())
+                blocks += jpegComponentBlocks(structure_, c) + static_cast<std::uint64_t>(structure_.width + structure_.height) / 8 * 16 + 256;
+        return blocks * (structure_.arithmetic ? ArithmeticBytesPerBlock : HuffmanBytesPerBlock) + CodedBytesSlack;
     }
 
-    std::span<const std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;  // end of the segment being read; fields past it read as 0
+    // Coded data runs to the first marker that is neither a stuffed zero nor a restart. Its code
+    // is taken here and left for nextMarker.
+    std::size_t codedData(std::uint64_t longest) {
+        std::uint64_t count = 0;
+        for (;;) {
+            if (count > longest) throw Error(msg::JpegScanTooLong);
+            int b = in_.need();
+            if (b != 0xFF) {
+                ++count;
+                continue;
+            }
+            int next = in_.need();
+            for (; next == 0xFF; next = in_.need()) ++count;
+            if (next != 0 && !isRestart(next)) {
+                pendingCode_ = static_cast<std::uint8_t>(next);
+                return static_cast<std::size_t>(count);
+            }
+            count += 2;
+        }
+    }
+
+    Cursor in_;
+    std::vector<std::uint8_t> body_;  // of the segment being read; fields past it read as 0
+    std::uint8_t pendingCode_ = 0;    // a marker's code met at the end of coded data
     JpegStructure structure_;
 };
 
@@ -124,7 +176,22 @@ const JpegFrameComponent* componentById(const JpegStructure& s, int id) {
 
 }  // namespace
 
-JpegStructure walkJpegMarkers(std::span<const std::uint8_t> bytes) { return Walker(bytes).walk(); }
+JpegInput::JpegInput(const std::string& path) : fromFile_(true), file_(path) {}
+
+std::span<const std::uint8_t> JpegInput::next() {
+    if (!fromFile_) {
+        const std::span<const std::uint8_t> piece = memory_.first(std::min(memory_.size(), memoryPiece_));
+        memory_ = memory_.subspan(piece.size());
+        return piece;
+    }
+    constexpr std::uint64_t PieceBytes = 64 * 1024;
+    const std::uint64_t left = file_.size() - std::min(file_.size(), file_.position());
+    piece_.resize(static_cast<std::size_t>(std::min(left, PieceBytes)));
+    if (!piece_.empty()) file_.read(piece_.data(), piece_.size());
+    return piece_;
+}
+
+JpegStructure walkJpegMarkers(JpegInput& input) { return Walker(input).walk(); }
 
 std::uint64_t jpegComponentBlocks(const JpegStructure& s, const JpegFrameComponent& c) {
     const auto hMax = static_cast<std::uint64_t>(largestFactor(s, &JpegFrameComponent::horizontal));

@@ -126,26 +126,32 @@ PngHeader headerOf(spng_ctx* ctx, std::span<const std::uint8_t> bytes) {
 
 std::uint8_t reduce16(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
 
-// One row as libspng gives it (RGB8, RGBA8 or host-endian RGBA16) into the picture's row.
-void storeRow(const std::uint8_t* in, int format, Picture& picture, int y) {
-    std::uint8_t* out = picture.row(y);
+// The pixels first, first + step, ... of one row as libspng gives it (RGB8, RGBA8 or host-endian
+// RGBA16; `in` at pixel `first`) into the picture's row; `in` may be that row itself.
+void storeRow(const std::uint8_t* in, int format, Picture& picture, int y, int first, int step) {
     const int w = picture.width();
-    const int step = picture.bytesPerPixel();
+    const int outStep = picture.bytesPerPixel();
+    std::uint8_t* out = picture.row(y) + static_cast<std::size_t>(first) * outStep;
     if (format == SPNG_FMT_RGBA16) {
         std::uint16_t s[4];
-        for (int x = 0; x < w; ++x, in += 8, out += step) {
+        for (int x = first; x < w; x += step, in += 8 * step, out += outStep * step) {
             std::memcpy(s, in, sizeof s);
             out[0] = reduce16(s[2]), out[1] = reduce16(s[1]), out[2] = reduce16(s[0]);
-            if (step == 4) out[3] = reduce16(s[3]);
+            if (outStep == 4) out[3] = reduce16(s[3]);
         }
         return;
     }
     const int inStep = format == SPNG_FMT_RGBA8 ? 4 : 3;
-    for (int x = 0; x < w; ++x, in += inStep, out += inStep) {
-        out[0] = in[2], out[1] = in[1], out[2] = in[0];
+    for (int x = first; x < w; x += step, in += inStep * step, out += inStep * step) {
+        const std::uint8_t red = in[0], green = in[1], blue = in[2];
+        out[0] = blue, out[1] = green, out[2] = red;
         if (inStep == 4) out[3] = in[3];
     }
 }
+
+// The columns of each Adam7 pass: its first column and its step.
+constexpr int Adam7FirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int Adam7ColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 
 int outputFormat(const PngHeader& h) {
     if (h.bitDepth == 16) return SPNG_FMT_RGBA16;
@@ -157,27 +163,30 @@ std::size_t rowBytesOf(int format, int width) {
     return perPixel * static_cast<std::size_t>(width);
 }
 
-// Row by row through one row buffer, so the library's output never exists whole beside the picture.
-void decodeRows(spng_ctx* ctx, int format, Picture& picture) {
+// Row by row, so the library's output never exists whole beside the picture: 8-bit samples
+// straight into the picture's own row (then put in its channel order), 16-bit ones through one
+// row buffer. An interlaced file gives each row once per pass that has pixels in it, with those
+// pixels at their places in the row, and only they are stored. The chunks after the rows are
+// not read here: checkImageData has walked them as the fast path does.
+void decodeRows(spng_ctx* ctx, int format, bool interlaced, Picture& picture) {
     check(spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
-    std::vector<std::uint8_t> row(rowBytesOf(format, picture.width()));
-    for (int y = 0; y < picture.height(); ++y) {
-        const int status = spng_decode_row(ctx, row.data(), row.size());
-        if (status != 0 && !(status == SPNG_EOI && y == picture.height() - 1)) fail(status);
-        storeRow(row.data(), format, picture, y);
+    const bool wide = format == SPNG_FMT_RGBA16;
+    std::vector<std::uint8_t> buffer(wide ? rowBytesOf(format, picture.width()) : 0);
+    const std::size_t inStep = rowBytesOf(format, 1);
+    for (;;) {
+        spng_row_info info{};
+        const int next = spng_get_row_info(ctx, &info);
+        if (next == SPNG_EOI) return;  // an interlaced file whose last passes hold no pixel
+        check(next);
+        const int y = static_cast<int>(info.row_num);
+        std::uint8_t* row = wide ? buffer.data() : picture.row(y);
+        const int status = spng_decode_row(ctx, row, wide ? buffer.size() : picture.rowBytes());
+        if (status != 0 && status != SPNG_EOI) fail(status);
+        const int first = interlaced ? Adam7FirstColumn[info.pass] : 0;
+        storeRow(row + inStep * static_cast<std::size_t>(first), format, picture, y, first,
+                 interlaced ? Adam7ColumnStep[info.pass] : 1);
+        if (status == SPNG_EOI) return;
     }
-    // The chunks after the rows: the last image data chunk's checksum is verified here.
-    check(spng_decode_chunks(ctx));
-}
-
-// Interlaced rows arrive pass by pass, so the library fills a whole image first.
-void decodeInterlaced(spng_ctx* ctx, int format, Picture& picture) {
-    const std::size_t rowBytes = rowBytesOf(format, picture.width());
-    std::vector<std::uint8_t> image(rowBytes * static_cast<std::size_t>(picture.height()));
-    check(spng_decode_image(ctx, image.data(), image.size(), format, SPNG_DECODE_TRNS));
-    check(spng_decode_chunks(ctx));
-    for (int y = 0; y < picture.height(); ++y)
-        storeRow(image.data() + rowBytes * static_cast<std::size_t>(y), format, picture, y);
 }
 
 // --- Encoding -----------------------------------------------------------------------------------
@@ -235,18 +244,27 @@ PngHeader readpngheader(std::span<const std::uint8_t> bytes) {
     return headerOf(ctx.get(), bytes);
 }
 
+namespace {
+
+Picture decodeThroughRows(spng_ctx* ctx, const PngHeader& h, std::span<const std::uint8_t> bytes) {
+    detail::checkImageData(bytes, h.inflatedBytes);  // the fast path's rules, before the picture is allocated
+    Picture picture(h.width, h.height, h.hasAlpha() ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
+    decodeRows(ctx, outputFormat(h), h.interlaced, picture);
+    return picture;
+}
+
+}  // namespace
+
+Picture detail::decodepngRows(std::span<const std::uint8_t> bytes) {
+    Context ctx = openDecoder(bytes);
+    return decodeThroughRows(ctx.get(), headerOf(ctx.get(), bytes), bytes);
+}
+
 Picture decodepng(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
     const PngHeader h = headerOf(ctx.get(), bytes);
     if (detail::isPlainTrueColour(h)) return detail::decodeTrueColour(bytes, h);
-    detail::checkImageChunks(bytes);  // the fast path's rules, before the picture is allocated
-    const int format = outputFormat(h);
-    Picture picture(h.width, h.height, h.hasAlpha() ? PixelFormat::Bgra32 : PixelFormat::Bgr24);
-    if (h.interlaced)
-        decodeInterlaced(ctx.get(), format, picture);
-    else
-        decodeRows(ctx.get(), format, picture);
-    return picture;
+    return decodeThroughRows(ctx.get(), h, bytes);
 }
 
 std::uint64_t pngBytesNeeded(std::span<const std::uint8_t> start) {

@@ -58,6 +58,13 @@ PngHeader readpngheader(std::span<const std::uint8_t> bytes);
 // Bgra32 when the header has alpha, else Bgr24. 16-bit samples are reduced to 8 bits, rounded
 // to the nearest value; gamma, chromaticity and colour-profile chunks are not applied.
 Picture decodepng(std::span<const std::uint8_t> bytes);
+namespace detail {
+// libspng's row decoder for every file, those decodepng reads by the fast path included, under
+// the same checks; decodepng takes it for the files the fast path does not read. Tests and the
+// fuzzer run both paths over the same bytes.
+Picture decodepngRows(std::span<const std::uint8_t> bytes);
+}  // namespace detail
+
 // How far a PNG file is read: its chunks up to the end of IEND, walked by their headers (the
 // whole file when a chunk header is damaged or IEND is missing).
 std::uint64_t pngBytesNeeded(std::span<const std::uint8_t> start);

@@ -3,6 +3,7 @@
 #include "core/format/formats/png_truecolour.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -60,25 +61,36 @@ private:
 };
 
 // The compressed image data, gathered from its chunks (a single chunk is used where it lies),
-// after every chunk up to the end one has been checked as libspng checks them: the image data
-// and end chunks by their checksums, no critical chunk after the image data, ancillary chunks
-// within the size limit (one with a broken checksum is ignored, as it would be by libspng).
+// after every chunk up to the end one has been checked: the image data and end chunks by their
+// checksums, no critical chunk after the image data, ancillary chunks within the size limits
+// (one with a broken checksum is ignored, as libspng ignores those before the image data).
 class ImageData {
 public:
     explicit ImageData(std::span<const std::uint8_t> bytes) {
         ChunkWalk walk(bytes);
+        // Ancillary chunks are held to MaxPngChunkBytes each and MaxPngChunkCache together by
+        // their stored bytes, before the image data (whose chunks libspng has checked already,
+        // inflating compressed text) and after it (where none is inflated or kept).
+        std::uint64_t ancillary = 0;
+        auto count = [&](const Chunk& chunk) {
+            ancillary += chunk.length;
+            if (chunk.length > MaxPngChunkBytes || ancillary > MaxPngChunkCache) throw Error(msg::PngChunkTooLarge);
+        };
         Chunk chunk = walk.next();
-        while (!chunk.is("IDAT")) chunk = walk.next();  // checked by libspng already
+        for (; !chunk.is("IDAT"); chunk = walk.next())
+            if (!chunk.critical()) count(chunk);
         for (; chunk.is("IDAT"); chunk = walk.next()) {
             if (!chunk.checksumHolds()) refuse("image data checksum");
             parts_.emplace_back(chunk.data, chunk.length);
         }
         for (; !chunk.is("IEND"); chunk = walk.next()) {
             if (chunk.critical()) refuse(chunk.is("IDAT") ? "image data chunks apart" : "critical chunk after the image data");
-            if (chunk.length > MaxPngChunkBytes) throw Error(msg::PngChunkTooLarge);
+            count(chunk);
         }
         if (chunk.length != 0 || !chunk.checksumHolds()) refuse("end chunk");
     }
+
+    const std::vector<std::span<const std::uint8_t>>& parts() const { return parts_; }
 
     std::span<const std::uint8_t> stream() {
         if (parts_.size() == 1) return parts_[0];
@@ -97,7 +109,7 @@ private:
 using Decompressor = std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>;
 
 // The zlib stream inflated into exactly `out`, its Adler-32 checksum verified.
-void inflateExactly(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& out) {
+void inflateExactly(std::span<const std::uint8_t> stream, PixelBytes& out) {
     Decompressor d(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!d) throw std::bad_alloc();
     std::size_t produced = 0;
@@ -108,6 +120,49 @@ void inflateExactly(std::span<const std::uint8_t> stream, std::vector<std::uint8
     }
     if (produced != out.size()) throw Error(msg::PngDataShort);
 }
+
+// The zlib stream inflated a piece at a time into nothing, by the rules of inflateExactly: the
+// same refusals for the same damage, without the memory of the rows.
+class StreamCheck {
+public:
+    explicit StreamCheck(std::uint64_t expected) : expected_(expected) {
+        if (inflateInit(&z_) != Z_OK) throw std::bad_alloc();
+    }
+    ~StreamCheck() { inflateEnd(&z_); }
+    StreamCheck(const StreamCheck&) = delete;
+    StreamCheck& operator=(const StreamCheck&) = delete;
+
+    void run(const std::vector<std::span<const std::uint8_t>>& parts) {
+        int status = Z_OK;
+        for (auto part = parts.begin(); part != parts.end() && status != Z_STREAM_END; ++part)
+            status = feed(*part);
+        if (status != Z_STREAM_END) refuse("corrupt image data");  // cut short, or no checksum
+        if (produced_ != expected_) throw Error(msg::PngDataShort);
+    }
+
+private:
+    int feed(std::span<const std::uint8_t> part) {
+        // zlib counts its input in 32 bits; a chunk holds at most 2^31 - 1 bytes.
+        z_.next_in = const_cast<Bytef*>(part.data());
+        z_.avail_in = static_cast<uInt>(part.size());
+        for (;;) {
+            z_.next_out = sink_;
+            z_.avail_out = sizeof sink_;
+            const int status = inflate(&z_, Z_NO_FLUSH);
+            produced_ += sizeof sink_ - z_.avail_out;
+            if (produced_ > expected_) throw Error(msg::PngDataExcess);
+            if (status == Z_MEM_ERROR) throw std::bad_alloc();
+            if (status == Z_STREAM_END) return status;
+            if (status != Z_OK && status != Z_BUF_ERROR) refuse("corrupt image data");
+            if (z_.avail_in == 0 && z_.avail_out != 0) return status;
+        }
+    }
+
+    z_stream z_{};
+    std::uint64_t expected_;
+    std::uint64_t produced_ = 0;
+    Bytef sink_[64 * 1024];
+};
 
 // --- Unfiltering ---------------------------------------------------------------------------------
 
@@ -123,14 +178,19 @@ std::uint32_t loadPixel(const std::uint8_t* p) {
     return v;
 }
 
+// The filters work on a row in place: `out` lies at or before `in` in the same memory, so each
+// byte is read before anything is written over it. `prev` is the row above, already unfiltered,
+// or null for the first row, whose row above counts as zeros.
+
 // Sub: each byte adds the byte one pixel before it.
 template <int Bpp>
 void unfilterSub(const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
-    std::memcpy(out, in, Bpp);
+    for (std::size_t i = 0; i < Bpp; ++i) out[i] = in[i];
     std::size_t i = Bpp;
 #if defined(__SSE2__)
     if constexpr (Bpp == 4) {
         // Four pixels at a time: a prefix sum over 32-bit lanes of bytes, plus the pixel before.
+        // Each 16 bytes are loaded before the store, which reaches no byte not yet loaded.
         __m128i carry = _mm_cvtsi32_si128(static_cast<int>(loadPixel(out)));
         carry = _mm_shuffle_epi32(carry, 0);
         for (; i + 16 <= n; i += 16) {
@@ -148,13 +208,20 @@ void unfilterSub(const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
 
 template <int Bpp>
 void unfilterRow(int filter, const std::uint8_t* in, const std::uint8_t* prev, std::uint8_t* out, std::size_t n) {
+    if (prev == nullptr && filter == 2) filter = 0;  // above zeros, Up adds nothing
+    if (prev == nullptr && filter == 4) filter = 1;  // and Paeth predicts the byte to the left
     switch (filter) {
-    case 0: std::memcpy(out, in, n); return;
+    case 0: std::memmove(out, in, n); return;
     case 1: unfilterSub<Bpp>(in, out, n); return;
     case 2:
         for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(in[i] + prev[i]);
         return;
     case 3:
+        if (prev == nullptr) {
+            for (std::size_t i = 0; i < Bpp; ++i) out[i] = in[i];
+            for (std::size_t i = Bpp; i < n; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (out[i - Bpp] >> 1));
+            return;
+        }
         for (std::size_t i = 0; i < Bpp; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (prev[i] >> 1));
         for (std::size_t i = Bpp; i < n; ++i) out[i] = static_cast<std::uint8_t>(in[i] + ((out[i - Bpp] + prev[i]) >> 1));
         return;
@@ -167,44 +234,42 @@ void unfilterRow(int filter, const std::uint8_t* in, const std::uint8_t* prev, s
     }
 }
 
-// Red, green, blue (and alpha) as the picture stores them: blue, green, red (and alpha).
+// Red, green, blue (and alpha) as the file stores them become blue, green, red (and alpha), in
+// place.
 template <int Bpp>
-void storeRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+void swapRedAndBlue(std::uint8_t* pixels, std::size_t count) {
     if constexpr (Bpp == 4) {
-        for (std::size_t x = 0; x < pixels; ++x) {
-            const std::uint32_t v = loadPixel(in + 4 * x);
+        for (std::size_t x = 0; x < count; ++x) {
+            const std::uint32_t v = loadPixel(pixels + 4 * x);
             const std::uint32_t swapped = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
-            std::memcpy(out + 4 * x, &swapped, sizeof swapped);
+            std::memcpy(pixels + 4 * x, &swapped, sizeof swapped);
         }
     } else {
-        for (std::size_t x = 0; x < pixels; ++x) {
-            const std::uint8_t r = in[3 * x], g = in[3 * x + 1], b = in[3 * x + 2];
-            out[3 * x] = b, out[3 * x + 1] = g, out[3 * x + 2] = r;
-        }
+        for (std::size_t x = 0; x < count; ++x) std::swap(pixels[3 * x], pixels[3 * x + 2]);
     }
 }
 
 // The inflated rows, each a filter byte and its samples, become the picture's rows in the same
-// memory: row y is unfiltered into a small buffer before its pixels land at y * rowBytes, which
-// lies before the rows still to be read.
+// memory and without a row buffer (a picture one row high may be a gigabyte wide): row y is
+// unfiltered to y * rowBytes, which lies before its stored samples and after the row above.
 template <int Bpp>
-void unfilterInPlace(std::vector<std::uint8_t>& data, std::size_t width, std::size_t height) {
+void unfilterInPlace(PixelBytes& data, std::size_t width, std::size_t height) {
     const std::size_t rowBytes = width * Bpp;
-    std::vector<std::uint8_t> rows(2 * rowBytes, 0);
-    std::uint8_t* prev = rows.data();
-    std::uint8_t* cur = prev + rowBytes;
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* stored = data.data() + y * (rowBytes + 1);
-        unfilterRow<Bpp>(stored[0], stored + 1, prev, cur, rowBytes);
-        storeRow<Bpp>(cur, data.data() + y * rowBytes, width);
-        std::swap(prev, cur);
+        std::uint8_t* out = data.data() + y * rowBytes;
+        unfilterRow<Bpp>(stored[0], stored + 1, y == 0 ? nullptr : out - rowBytes, out, rowBytes);
     }
     data.resize(rowBytes * height);
+    swapRedAndBlue<Bpp>(data.data(), width * height);
 }
 
 }  // namespace
 
-void checkImageChunks(std::span<const std::uint8_t> bytes) { ImageData checked(bytes); }
+void checkImageData(std::span<const std::uint8_t> bytes, std::uint64_t inflatedBytes) {
+    const ImageData imageData(bytes);
+    StreamCheck(inflatedBytes).run(imageData.parts());
+}
 
 bool isPlainTrueColour(const PngHeader& header) {
     return header.bitDepth == 8 && !header.interlaced &&
@@ -213,8 +278,9 @@ bool isPlainTrueColour(const PngHeader& header) {
 
 Picture decodeTrueColour(std::span<const std::uint8_t> bytes, const PngHeader& header) {
     ImageData imageData(bytes);
-    // The header's sizes were checked against the pixel cap and the compressed data present.
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(header.inflatedBytes));
+    // The header's sizes were checked against the pixel cap and the compressed data present. The
+    // memory comes unwritten, so data that fails early costs what it inflated, not the picture.
+    PixelBytes data(static_cast<std::size_t>(header.inflatedBytes));
     inflateExactly(imageData.stream(), data);
     const auto width = static_cast<std::size_t>(header.width), height = static_cast<std::size_t>(header.height);
     if (header.colourType == 6) {

@@ -10,11 +10,13 @@
 
 namespace celforge::detail {
 
-// The chunks from the image data to the end, checked as decodeTrueColour checks them (image data
-// and end chunks by their checksums, no critical chunk after the image data, ancillary chunks
-// within MaxPngChunkBytes, the end chunk whole), so that every PNG meets the same rules before
-// its picture is allocated. Raises decodepng's errors.
-void checkImageChunks(std::span<const std::uint8_t> bytes);
+// The chunks from the image data to the end and the image data's zlib stream, checked as
+// decodeTrueColour checks them (image data and end chunks by their checksums, no critical chunk
+// after the image data, ancillary chunks within MaxPngChunkBytes, the end chunk whole; the
+// stream inflating to exactly `inflatedBytes` and ending with its Adler-32 checksum), a piece at
+// a time, so that every PNG meets the same rules before its picture is allocated. Raises
+// decodepng's errors.
+void checkImageData(std::span<const std::uint8_t> bytes, std::uint64_t inflatedBytes);
 
 // Whether decodeTrueColour reads files of this header.
 bool isPlainTrueColour(const PngHeader& header);

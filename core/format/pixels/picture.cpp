@@ -93,7 +93,7 @@ std::size_t checkedByteSize(int width, int height, PixelFormat format) {
 
 }  // namespace
 
-Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uint8_t>&& pixels) {
+Picture::Picture(int width, int height, PixelFormat format, PixelBytes&& pixels) {
     if (pixels.size() != checkedByteSize(width, height, format)) throw Error("Pixel data does not match the picture's size");
     pixels_ = std::move(pixels);
     width_ = width;
@@ -103,7 +103,7 @@ Picture::Picture(int width, int height, PixelFormat format, std::vector<std::uin
 
 void Picture::reset(int width, int height, PixelFormat format) {
     const std::size_t bytes = checkedByteSize(width, height, format);
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
     try {
         pixels.resize(bytes);
     } catch (const std::bad_alloc&) {

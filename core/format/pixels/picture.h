@@ -3,7 +3,10 @@
 // (width * bytes per pixel, no padding), row 0 on top, in one of five pixel formats.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace celforge {
@@ -54,6 +57,36 @@ inline std::uint16_t to555(Rgb c) {
     return static_cast<std::uint16_t>(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
 }
 
+// The allocator of pixel memory. Its blocks come zeroed from calloc, which takes large ones as
+// fresh pages of the system that cost no memory until they are written, so a picture a reader
+// fills (or gives up on after a few rows) is not first written with zeros throughout. Elements
+// made without a value are left as calloc gave them: this holds only for memory never used
+// before, so a vector of it grows only into fresh blocks or over bytes written at once after.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator<U>&) noexcept {
+        return true;
+    }
+};
+using PixelBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
 class Picture {
 public:
     Picture() = default;  // empty: no pixels
@@ -61,7 +94,7 @@ public:
     Picture(int width, int height, PixelFormat format);
     // A picture over pixels a reader laid out already (rows tight, row 0 first), taken without
     // a copy. Raises Error as above, or when their size does not match.
-    Picture(int width, int height, PixelFormat format, std::vector<std::uint8_t>&& pixels);
+    Picture(int width, int height, PixelFormat format, PixelBytes&& pixels);
 
     bool empty() const { return width_ == 0 || height_ == 0; }
     int width() const { return width_; }
@@ -114,7 +147,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bgr24;
-    std::vector<std::uint8_t> pixels_;
+    PixelBytes pixels_;
     Palette palette_{};
 };
 

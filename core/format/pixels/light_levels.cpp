@@ -1,4 +1,4 @@
-#include "core/format/light_levels.h"
+#include "core/format/pixels/light_levels.h"
 
 #include <algorithm>
 
