@@ -341,6 +341,8 @@ void saveFiltered(Program& program, const QString& container, const QDir& dir) {
     save(program.containerView, dir, "gobview_filtered");
     filter->clear();
     program.containerView->close();
+}
+
 // Grabs the next message box once it shows, then closes it.
 void saveNextMessage(const QDir& dir, const QString& name) {
     QTimer::singleShot(200, [dir, name] {

@@ -39,7 +39,6 @@ WorkspaceView::~WorkspaceView() {
 }
 
 void WorkspaceView::refresh(Change what) {
-    if (touches(what, Change::Cels)) lit_.forgetFile();
     if (touches(what, Change::Picture)) showPicture();
     if (touches(what, Change::Slider)) showSlider();
     if (touches(what, Change::Labels)) showLabels();

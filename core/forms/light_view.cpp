@@ -11,8 +11,8 @@ namespace {
 
 // The displayed picture is a cel of an 8-bit MAT file kept at 24 bits (not a colour MAT's swatch).
 bool showsIndexedFileCel(const Workspace& ws, const Picture& shown) {
-    return &shown == &ws.Image1 && shown.format() != PixelFormat::Pal8 && !ws.IndexedTexture.empty() &&
-           ws.ColourIndices.empty() && ws.ImageList1.count() > 1;
+    return &shown == &ws.Image1 && shown.format() != PixelFormat::Pal8 && ws.doc.indexedMat &&
+           ws.doc.colourIndices.empty() && ws.ImageList1.count() > 1;
 }
 
 }  // namespace
@@ -26,8 +26,6 @@ std::string lightUnavailableReason(const Workspace& ws, const Picture& shown, co
 
 LitDisplay::LitDisplay() = default;
 LitDisplay::~LitDisplay() = default;
-
-void LitDisplay::forgetFile() { file_.reset(); }
 
 const Picture* LitDisplay::lit(const Workspace& ws, const Picture& shown, const ColourMap& map, int level) {
     if (!map.light || lightRowIsIdentity(map, level)) return nullptr;
@@ -43,18 +41,13 @@ const Picture* LitDisplay::lit(const Workspace& ws, const Picture& shown, const 
 
 const Picture* LitDisplay::indexedCel(const Workspace& ws) {
     try {
-        if (!file_ || path_ != ws.IndexedTexture) {
-            file_.reset();
-            path_ = ws.IndexedTexture;
-            file_ = std::make_unique<MatFile>(readMat(path_));
-        }
-        if (file_->sixteenBit()) return nullptr;
-        lit_ = file_->decode(ws.TrackBar1.position(), 0, Palette{});
-        // Only a cel of the size shown is the one on display (the file may have changed since).
+        const MatFile& mat = *ws.doc.indexedMat;
+        if (mat.sixteenBit()) return nullptr;
+        lit_ = mat.decode(ws.TrackBar1.position(), 0, Palette{});
+        // Only a cel of the size shown is the one on display.
         if (lit_.width() != ws.Image1.width() || lit_.height() != ws.Image1.height()) return nullptr;
         return &lit_;
     } catch (const Error&) {
-        file_.reset();
         return nullptr;
     }
 }

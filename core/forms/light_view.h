@@ -2,8 +2,8 @@
 // What the picture area shows of an 8-bit texture at a light level (see light_levels.h): the
 // displayed 8-bit picture, or an 8-bit preview of a save, with its indices through the level's
 // row of the colour map's light tables. The cels of a multi-texture 8-bit MAT are kept at 24
-// bits, so for them the cel on display is read again, with its indices, from the file it came from.
-#include <memory>
+// bits, so for them the cel on display is decoded again, with its indices, from the document's
+// parsed MAT.
 #include <string>
 
 #include "core/format/formats/colour_map.h"
@@ -11,7 +11,6 @@
 
 namespace celforge {
 
-class MatFile;
 class Workspace;
 
 // Why the "Light" slider cannot be used, empty when it can.
@@ -28,16 +27,13 @@ public:
     // at the level; null when `shown` is to be drawn as it is (no light tables, not 8-bit, or a
     // row that leaves every entry as it is).
     const Picture* lit(const Workspace& ws, const Picture& shown, const ColourMap& map, int level);
-    // The file is read again at the next need (its cels were read anew).
-    void forgetFile();
 
 private:
-    // The cel on display of the 8-bit MAT file, with its indices; null when it cannot be read.
+    // The cel on display of the document's 8-bit MAT, with its indices; null when it cannot be
+    // decoded.
     const Picture* indexedCel(const Workspace& ws);
 
     Picture lit_;
-    std::string path_;
-    std::unique_ptr<MatFile> file_;
 };
 
 }  // namespace celforge

@@ -144,7 +144,7 @@ TEST_F(MatOpen, SingleTextureLabelsFollowTheHeader) {
         // 1555 with bit 15 as alpha; 4444 decoded whole.
         std::vector<std::uint8_t> expected = words;
         if (c.saveAlpha)
-            expected = bytesOf(withAlphaFromBit15(Picture(16, 16, PixelFormat::Rgb555, std::vector<std::uint8_t>(words))));
+            expected = bytesOf(withAlphaFromBit15(Picture(16, 16, PixelFormat::Rgb555, PixelBytes(words.begin(), words.end()))));
         else if (c.format == PixelFormat::Bgra32)
             expected = bytesOf(pictureFrom4444(words, 16, 16));
         EXPECT_EQ(bytesOf(ws.Image1), expected);

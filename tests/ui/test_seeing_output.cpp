@@ -158,7 +158,7 @@ private slots:
         QVERIFY(main.OutputCaption->text().contains("dithered"));
         program.workspace.doc.colourMap = shadedMap();
         program.workspace.notify(Change::Palette);
-        const Picture expected = previewInColourMap(program.workspace.Image1, program.optionsLogic.options());
+        const Picture expected = previewInColourMap(program.workspace.Image1, program.workspace.doc.colourMap, program.optionsLogic.options());
         QCOMPARE(main.OutputImage->image().pixel(3, 3), rgbOf(expected, 3, 3));
         program.optionsLogic.setDitherBox(false);
     }
