@@ -175,7 +175,9 @@ TEST(Oklab, MatchesPublishedValues) {
         EXPECT_NEAR(got.a, c.expected.a, 2e-4);
         EXPECT_NEAR(got.b, c.expected.b, 2e-4);
     }
-    EXPECT_EQ(oklabDistance(oklab({10, 20, 30}), oklab({10, 20, 30})), 0.0f);
+    // The squared distance, from values whose float sums are exact: 0.25 + 0.0625 + 1.
+    EXPECT_EQ(oklabDistance({0.75f, 0.25f, -0.5f}, {0.25f, 0.0f, 0.5f}), 1.3125f);
+    EXPECT_EQ(oklabDistance({0.25f, 0.0f, 0.5f}, {0.75f, 0.25f, -0.5f}), 1.3125f);
 }
 
 TEST(Quantise, EqualsTheReferenceSearchOnRandomPictures) {

@@ -56,8 +56,10 @@ TEST(Filters, TableOrderSupportsAndKernelValues) {
     for (std::size_t i = 0; i < filtertable.size(); ++i) {
         EXPECT_STREQ(filtertable[i].name, names[i]);
         EXPECT_EQ(filtertable[i].support, supports[i]);
-        // Nothing beyond the support, symmetric inside it (Box aside: it is 1 at +0.5, 0 at -0.5).
-        EXPECT_EQ(filtertable[i].kernel(supports[i]) * (i == 0 ? 0.0f : 1.0f), 0.0f) << names[i];
+        // Nothing at or beyond the support, symmetric inside it; Box alone is 1 at +0.5 (the case
+        // table below) and 0 at -0.5.
+        EXPECT_EQ(filtertable[i].kernel(-supports[i]), 0.0f) << names[i];
+        if (i != 0) EXPECT_EQ(filtertable[i].kernel(supports[i]), 0.0f) << names[i];
         EXPECT_EQ(filtertable[i].kernel(supports[i] + 0.25f), 0.0f) << names[i];
         EXPECT_EQ(filtertable[i].kernel(0.3f), filtertable[i].kernel(-0.3f)) << names[i];
     }
