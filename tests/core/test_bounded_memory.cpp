@@ -47,7 +47,14 @@ using namespace celforge;
 
 namespace {
 
+#ifdef CELFORGE_ASAN
+// AddressSanitizer writes a shadow byte for every eight bytes of an allocation it hands out, touched
+// or not: the 15000 x 15000 RGBA picture a damaged PNG is refused into, allocated but never
+// written, costs 110 MiB of shadow there and nothing in a normal build, which keeps the tight bound.
+constexpr long PeakLimitKiB = 64 * 1024 + 15000L * 15000 * 4 / 8 / 1024;
+#else
 constexpr long PeakLimitKiB = 64 * 1024;
+#endif
 
 long statusField(const char* name) {
     std::ifstream in("/proc/self/status");
