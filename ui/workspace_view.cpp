@@ -7,7 +7,6 @@
 #include <QSlider>
 
 #include "core/forms/colour_map_preview.h"
-#include "core/forms/document_colour_map.h"
 #include "core/forms/output_preview.h"
 #include "core/system/errors.h"
 #include "ui/main_window.h"
@@ -71,7 +70,7 @@ void WorkspaceView::showPicture() {
         }
     }
     // An 8-bit picture (or preview, or output) is drawn at the light level chosen.
-    const ColourMap& map = documentColourMap(workspace_);
+    const ColourMap& map = workspace_.doc.colourMap;
     const bool outputLit = showOutput();
     form_.LightBar->setUnavailable(
         outputLit ? QString() : QString::fromStdString(lightUnavailableReason(workspace_, *shown, map)));
@@ -104,7 +103,7 @@ bool WorkspaceView::showOutput() {
         form_.showOutput(nullptr, {}, workspace_.CompareOutputIndexed);
         return false;
     }
-    const ColourMap& map = documentColourMap(workspace_);
+    const ColourMap& map = workspace_.doc.colourMap;
     const OutputDepth depth = workspace_.CompareOutputIndexed ? OutputDepth::EightBit : OutputDepth::SixteenBit;
     try {
         const OutputPreview output = previewOutput(workspace_.Image1, options_.options(), map, depth);

@@ -24,9 +24,6 @@ std::string lightUnavailableReason(const Workspace& ws, const Picture& shown, co
     return {};
 }
 
-LitDisplay::LitDisplay() = default;
-LitDisplay::~LitDisplay() = default;
-
 const Picture* LitDisplay::lit(const Workspace& ws, const Picture& shown, const ColourMap& map, int level) {
     if (!map.light || lightRowIsIdentity(map, level)) return nullptr;
     const Picture* indexed = &shown;

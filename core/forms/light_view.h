@@ -18,11 +18,6 @@ std::string lightUnavailableReason(const Workspace& ws, const Picture& shown, co
 
 class LitDisplay {
 public:
-    LitDisplay();
-    ~LitDisplay();
-    LitDisplay(const LitDisplay&) = delete;
-    LitDisplay& operator=(const LitDisplay&) = delete;
-
     // The picture to show in place of `shown` (the displayed picture, or an 8-bit preview of it)
     // at the level; null when `shown` is to be drawn as it is (no light tables, not 8-bit, or a
     // row that leaves every entry as it is).
