@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +69,12 @@ void saveThroughDialog(const QString& name, int typeIndex) {
         const QString type = dialog.nameFilters().at(typeIndex - 1);
         dialog.selectNameFilter(type);
         emit dialog.filterSelected(type);
+        // selectFile() leaves the name box alone while it has the keyboard focus, and whether it
+        // has it depends on when the window manager activates the dialog: type the name instead.
         dialog.selectFile(name);
+        QLineEdit* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(nameBox);
+        nameBox->setText(QFileInfo(name).fileName());
         static_cast<QDialog&>(dialog).accept();
     });
 }
