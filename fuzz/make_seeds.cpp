@@ -188,7 +188,7 @@ void cmpAndGobSeeds() {
 
 // --- Crashers ---------------------------------------------------------------------------------
 // Inputs that once made a reader fail badly, kept as they were found (rebuilt here so that they
-// stay readable); tests/core/test_crashers.cpp names the clean error each one must now give.
+// stay readable); tests/format/test_crashers.cpp names the clean error each one must now give.
 
 void crashers() {
     // 16384 x 16384 RLE8 in 100 bytes: the reader allocated 256 MiB before decoding.
