@@ -4,12 +4,10 @@
 #include <filesystem>
 
 #include "clirun.h"
-#include "core/forms/option_settings.h"
 #include "core/format/formats/bmp.h"
 #include "core/forms/host.h"
 #include "core/format/formats/mat.h"
 #include "core/forms/mat_open.h"
-#include "core/forms/options.h"
 #include "core/format/resample/resample.h"
 #include "core/forms/workspace.h"
 #include "testsupport.h"
@@ -55,8 +53,10 @@ TEST(CliConvertMat, OneInputIsFittedAndWrittenWithTheDefaults) {
     EXPECT_EQ(mat.header.GreenBits, 6);
     ASSERT_EQ(mat.textures.size(), 1u);
     EXPECT_EQ(mat.textures[0].header.MipCount, 2);
-    Picture fitted = fitpow2(source, Options{});
-    ASSERT_EQ(fitted.width(), 128);
+    // 100 x 300 fits to the nearer powers of two, 128 x 256, through the default Mitchell filter.
+    const FilterEntry& mitchell = filterEntry(Filter::Mitchell);
+    Picture fitted(128, 256, PixelFormat::Bgr24), from = source;
+    resamplebitmap(from, fitted, mitchell.kernel, mitchell.support);
     EXPECT_EQ(mat.ws.Image1, fitted.converted(PixelFormat::Rgb565));
 }
 

@@ -69,7 +69,9 @@ std::vector<std::string> crlfLines(const Bytes& bytes) {
 
 TEST_F(ColourMaps, StartsWithTheDefaultPalette) {
     const Palette768& p = DefaultPalette();
+    EXPECT_EQ((Bytes{p[0], p[1], p[2]}), (Bytes{0x00, 0x00, 0x00}));
     EXPECT_EQ((Bytes{p[3], p[4], p[5]}), (Bytes{0x00, 0xFF, 0x00}));
+    EXPECT_EQ((Bytes{p[3 * 191], p[3 * 191 + 1], p[3 * 191 + 2]}), (Bytes{0x37, 0x00, 0x5B}));
     EXPECT_EQ((Bytes{p[765], p[766], p[767]}), (Bytes{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ((Bytes{p[3 * 31], p[3 * 31 + 1], p[3 * 31 + 2]}), (Bytes{0x00, 0x00, 0xFF}));
     for (int i = 192; i < 255; ++i) EXPECT_EQ((Bytes{p[3 * i], p[3 * i + 1], p[3 * i + 2]}), (Bytes{0xFF, 0, 0xFF})) << i;

@@ -101,20 +101,6 @@ TEST(Picture, FillClipsToThePicture) {
     EXPECT_EQ(p.pixel(0, 0), (Rgb{0, 0, 0}));
 }
 
-#include "core/format/formats/colour_map.h"
-
-TEST(Colormap, DefaultPaletteHasItsLandmarks) {
-    const Palette768& p = DefaultPalette();
-    auto entry = [&](int i) { return Rgb{p[3 * i], p[3 * i + 1], p[3 * i + 2]}; };
-    EXPECT_EQ(entry(0), (Rgb{0, 0, 0}));
-    EXPECT_EQ(entry(1), (Rgb{0, 255, 0}));
-    EXPECT_EQ(entry(31), (Rgb{0, 0, 255}));
-    EXPECT_EQ(entry(191), (Rgb{0x37, 0x00, 0x5B}));
-    EXPECT_EQ(entry(192), (Rgb{255, 0, 255}));
-    EXPECT_EQ(entry(254), (Rgb{255, 0, 255}));
-    EXPECT_EQ(entry(255), (Rgb{255, 255, 255}));
-}
-
 TEST(Picture, AlphaIsKeptOnlyInItsOwnFormatAndConversionsIntoItAreOpaque) {
     Picture p(3, 1, PixelFormat::Bgra32);
     EXPECT_TRUE(p.hasAlpha());

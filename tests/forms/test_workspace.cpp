@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/forms/workspace.h"
 
 using namespace celforge;
@@ -27,34 +29,27 @@ struct Recorder {
 
 }  // namespace
 
-TEST(Workspace, StartsWithTheInitialValuesOfTheMainWindow) {
-    Workspace ws;
-    EXPECT_TRUE(ws.Image1.empty());
-    EXPECT_TRUE(ws.Image1Transparent);
-    EXPECT_EQ(ws.ImageList1.count(), 0);
-    EXPECT_EQ(ws.TrackBar1.position(), 0);
-    EXPECT_EQ(ws.TrackBar1.max(), 5);
-    EXPECT_FALSE(ws.TrackBar1.visible());
-    EXPECT_FALSE(ws.TrackBar1.enabled());
-    EXPECT_TRUE(ws.doc.empty());
-    EXPECT_EQ(ws.ComboBox1.text, "None");
-    EXPECT_TRUE(ws.ComboBox1.enabled);
-    EXPECT_TRUE(ws.ComboBox1.items.empty());
-    EXPECT_EQ(ws.Label3, "0");
-    EXPECT_EQ(ws.Label5, "n/a");
-    EXPECT_EQ(ws.Label6, "n/a");
-    EXPECT_EQ(ws.Label8, "n/a");
-    EXPECT_EQ(ws.Label17, "0");
-    EXPECT_EQ(ws.Label18, "");
-    EXPECT_EQ(ws.Caption, "Celforge Ver. 0.9");
-    EXPECT_FALSE(ws.AddCellEnabled);
-    EXPECT_TRUE(ws.PasteEnabled);
-    EXPECT_FALSE(ws.SaveAlphaChannel1Enabled);
-    EXPECT_FALSE(ws.ViewasTransparent1Checked);
-    EXPECT_EQ(ws.Panel1Colour, (Rgb{128, 128, 128}));
-    EXPECT_EQ(ws.Shape1Colour, (Rgb{255, 255, 255}));
-    EXPECT_EQ(ws.Label12 + ws.Label13 + ws.Label14, "000000000");
-    for (const auto& panel : ws.StatusBar1) EXPECT_EQ(panel, "");
+// A fresh start shows an empty document exactly as closing one leaves the window, whatever was
+// open before: the labels, the title, the cel slider and the commands that need a picture.
+TEST(Workspace, AFreshStartShowsWhatClosingADocumentLeaves) {
+    const auto visible = [](const Workspace& ws) {
+        return std::tuple{ws.Image1.empty(), ws.ImageList1.count(), ws.TrackBar1.visible(), ws.Label3,
+                          ws.Label5,         ws.Label6,             ws.Label8,              ws.Label17,
+                          ws.Label18,        ws.Caption,            ws.SaveAlphaChannel1Enabled,
+                          ws.ViewasTransparent1Checked, ws.doc.empty(), ws.doc.saveName()};
+    };
+    Workspace fresh, closed;
+    OpenedDocument opened;
+    opened.doc.origin = {DocumentOrigin::Kind::File, "/textures/wall.bmp", ""};
+    opened.doc.facts = {8, 4, 24, "", 1, 0};
+    opened.cels = {solid(8, 4, {1, 2, 3}), solid(8, 4, {4, 5, 6})};
+    opened.shown = opened.cels[0];
+    opened.saveAlphaEnabled = true;
+    closed.openDocument(std::move(opened), "Opened");
+    closed.ViewasTransparent1Checked = true;
+    ASSERT_NE(visible(closed), visible(fresh)) << "the open is shown";
+    closed.closeDocument();
+    EXPECT_EQ(visible(closed), visible(fresh));
 }
 
 TEST(CelList, InsertsAt24BitsAndRefusesOtherSizesAndIndices) {

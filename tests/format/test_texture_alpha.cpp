@@ -1,7 +1,6 @@
 // The alpha of 16-bit texture words: ARGB4444 decoded with its alpha, ARGB1555's bit 15 as alpha.
 #include <gtest/gtest.h>
 
-#include "core/forms/option_settings.h"
 #include "core/format/formats/png.h"
 #include "core/format/pixels/texture_alpha.h"
 #include "core/system/errors.h"

@@ -6,10 +6,8 @@
 #include <span>
 #include <string>
 
-#include "core/forms/option_settings.h"
-#include "core/system/errors.h"
-#include "core/forms/options.h"
 #include "core/format/resample/resample.h"
+#include "core/system/errors.h"
 
 using namespace celforge;
 
@@ -322,35 +320,34 @@ TEST(PowerOfTwo, FittedSides) {
 }
 
 TEST(PowerOfTwo, FitResamplesEverySideThatIsNotAPowerOfTwo) {
-    Options options;
+    const Filter filter = Filter::Mitchell;
     std::mt19937 random(3);
     const int sizes[][4] = {{100, 300, 128, 256}, {5, 7, 4, 8}, {48, 24, 64, 32}, {190, 64, 128, 64},
                             {200, 256, 256, 256}, {256, 100, 256, 128}, {1, 3, 1, 4}};
     for (const auto& s : sizes) {
         Picture source = randompicture(s[0], s[1], random);
-        Picture fitted = fitpow2(source, options);
+        Picture fitted = fitToPowerOfTwo(source, filter);
         EXPECT_EQ(fitted.width(), s[2]) << s[0] << "x" << s[1];
         EXPECT_EQ(fitted.height(), s[3]) << s[0] << "x" << s[1];
-        EXPECT_EQ(fitted, resampled(source, s[2], s[3], filtertable[static_cast<std::size_t>(options.TrackBar2)]));
+        EXPECT_EQ(fitted, resampled(source, s[2], s[3], filterEntry(filter)));
     }
     for (auto [w, h] : {std::pair{1, 256}, {256, 256}, {16, 2}}) {
         Picture p = randompicture(w, h, random);
         p.convertTo(PixelFormat::Rgb565);
         const std::uint8_t* pixels = p.data();
-        Picture same = fitpow2(std::move(p), options);
+        Picture same = fitToPowerOfTwo(std::move(p), filter);
         EXPECT_EQ(same.data(), pixels) << "moved through, not copied";
         EXPECT_EQ(same.format(), PixelFormat::Rgb565);
     }
 }
 
-TEST(PowerOfTwo, FitUsesTheResizeQualitySlidersKernel) {
+TEST(PowerOfTwo, FitUsesTheFiltersKernel) {
     std::mt19937 random(11);
     Picture source = randompicture(30, 20, random);
-    for (int quality = 0; quality < 7; ++quality) {
-        Options options;
-        options.TrackBar2 = quality;
-        Picture fitted = fitpow2(source, options);
-        EXPECT_EQ(fitted, resampled(source, 32, 16, filtertable[quality])) << quality;
+    for (int index = 0; index < 7; ++index) {
+        const Filter filter = static_cast<Filter>(index);
+        Picture fitted = fitToPowerOfTwo(source, filter);
+        EXPECT_EQ(fitted, resampled(source, 32, 16, filtertable[static_cast<std::size_t>(index)])) << index;
     }
     EXPECT_EQ(source.width(), 30) << "the caller's copy is left alone";
 }
@@ -387,6 +384,5 @@ TEST(Resample, AlphaIsResampledWithTheSameKernelAndContract) {
                 for (int x = 0; x < w; ++x) ASSERT_EQ(out.alpha(x, y), alpha.pixel(x, y).r) << x << "," << y;
         }
     }
-    Options options;
-    EXPECT_TRUE(fitpow2(source, options).hasAlpha()) << "fitting keeps alpha";
+    EXPECT_TRUE(fitToPowerOfTwo(source, Filter::Mitchell).hasAlpha()) << "fitting keeps alpha";
 }

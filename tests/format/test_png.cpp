@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <memory>
 
-#include "core/forms/option_settings.h"
 #include "core/format/formats/bmp.h"
 #include "core/format/formats/png.h"
 #include "core/system/errors.h"

@@ -4,13 +4,8 @@
 
 #include <random>
 
-#include "core/forms/option_settings.h"
-#include "core/forms/host.h"
 #include "core/format/formats/mat.h"
-#include "core/forms/mat_open.h"
 #include "core/format/formats/mat_write.h"
-#include "core/forms/options.h"
-#include "core/forms/workspace.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -39,7 +34,6 @@ void expectsamepixels(const Picture& read, const Picture& written, bool argb, co
 
 TEST(MatRoundTrip, TheReaderFindsEveryCelWithItsPixelsInTheGamesLayout) {
     test::TempDir dir;
-    NullHost host;
     const std::pair<int, int> sizes[] = {{32, 16}, {6, 10}, {4, 4}};
     for (bool argb : {false, true})
         for (int setting = 1; setting <= 4; ++setting)
@@ -48,30 +42,26 @@ TEST(MatRoundTrip, TheReaderFindsEveryCelWithItsPixelsInTheGamesLayout) {
                     const std::string what = std::string(argb ? "1555" : "565") + " setting " + std::to_string(setting) +
                                              " " + std::to_string(w) + "x" + std::to_string(h) + " cels " +
                                              std::to_string(celCount);
-                    Options o;
-                    o.CheckBox3 = argb;
-                    o.TrackBar1 = setting;
+                    MatWriteSettings settings;
+                    settings.transparent = argb;
+                    settings.mipLevels = setting;
                     std::vector<Picture> cels;
                     for (int k = 0; k < celCount; ++k) cels.push_back(randomcel(w, h, static_cast<unsigned>(k + 1)));
                     const std::string path = dir.file("r.mat");
-                    Picture work = cels[0];
-                    if (celCount == 1)
-                        writemat(work, path, o, host);
-                    else
-                        writematcels(work, cels, path, o, host);
-
-                    Workspace ws;
-                    matopen(ws, host, path);
-                    ASSERT_EQ(ws.ImageList1.count(), celCount) << what;
-                    expectsamepixels(ws.Image1, cels[0], argb, what + " shown");
-                    for (int k = 0; k < ws.ImageList1.count(); ++k)
-                        expectsamepixels(ws.ImageList1.cels()[static_cast<std::size_t>(k)], cels[static_cast<std::size_t>(k)],
-                                         argb, what + " cel " + std::to_string(k));
+                    writeMat(path, cels, settings);
 
                     const MatFile map = readMat(path);
+                    ASSERT_EQ(map.textureCount(), celCount) << what;
+                    for (int k = 0; k < celCount; ++k)
+                        expectsamepixels(map.decode(k, 0, Palette{}), cels[static_cast<std::size_t>(k)], argb,
+                                         what + " cel " + std::to_string(k));
+                    // Level k is (w >> k) x (h >> k), as many as the setting asks while no side falls below 1.
+                    int expectedLevels = 1;
+                    while (expectedLevels < setting && (w >> expectedLevels) >= 1 && (h >> expectedLevels) >= 1)
+                        ++expectedLevels;
                     EXPECT_EQ(map.levelLayout(), MatLevelLayout::Game) << what;
                     ASSERT_EQ(map.textures().size(), static_cast<std::size_t>(celCount)) << what;
-                    EXPECT_EQ(map.textures()[0].header.MipCount, mipcount(w, h, o)) << what;
-                    EXPECT_EQ(map.levelsPresent(), mipcount(w, h, o)) << what;
+                    EXPECT_EQ(map.textures()[0].header.MipCount, expectedLevels) << what;
+                    EXPECT_EQ(map.levelsPresent(), expectedLevels) << what;
                 }
 }

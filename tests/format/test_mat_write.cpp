@@ -2,26 +2,15 @@
 
 #include <filesystem>
 
-#include "core/forms/option_settings.h"
-#include "core/format/formats/bmp.h"
 #include "core/format/formats/bytes.h"
-#include "core/system/errors.h"
-#include "core/forms/host.h"
 #include "core/format/formats/mat_write.h"
-#include "core/forms/options.h"
 #include "core/format/resample/resample.h"
+#include "core/system/errors.h"
 #include "testsupport.h"
 
 using namespace celforge;
 
 namespace {
-
-// A host that only records the messages it is asked to show.
-class RecordingHost : public NullHost {
-public:
-    std::vector<std::string> messages;
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-};
 
 struct Texture {
     int width, height, transparent, unknown12, unknown16, mipCount;
@@ -65,11 +54,19 @@ Picture filled(int w, int h, Rgb colour) {
     return p;
 }
 
-Options withKey(const char* tolerance, const char* r = "0", const char* g = "0", const char* b = "0") {
-    Options o;
-    o.CheckBox3 = true;
-    o.Edit1 = r, o.Edit2 = g, o.Edit3 = b, o.Edit4 = tolerance;
-    return o;
+// ARGB1555 with the key of a colour and a tolerance.
+MatWriteSettings withKey(int tolerance, Rgb colour = {}) {
+    MatWriteSettings settings;
+    settings.transparent = true;
+    settings.key = colourKeyOf(colour, tolerance);
+    return settings;
+}
+
+MatWriteSettings levels(int count, bool transparent = false) {
+    MatWriteSettings settings;
+    settings.mipLevels = count;
+    settings.transparent = transparent;
+    return settings;
 }
 
 std::uint16_t firstword(ByteWriter& s) { return loadU16(s.bytes().data()); }
@@ -81,9 +78,8 @@ int commonword(ByteWriter& s) {
     return firstword(s);
 }
 
-ParsedMat writeandparse(Picture picture, const Options& options, const std::string& path) {
-    RecordingHost host;
-    writemat(picture, path, options, host);
+ParsedMat writeandparse(Picture picture, const MatWriteSettings& settings, const std::string& path) {
+    writeMat(path, std::vector<Picture>{std::move(picture)}, settings);
     return parsemat(test::readBytes(path));
 }
 
@@ -105,23 +101,24 @@ TEST(Write565, WordsDropTheLowBits) {
 }
 
 TEST(Write1555, KeysAndTolerances) {
-    struct Case { Options options; Rgb colour; std::uint16_t word; };
+    struct Case { MatWriteSettings settings; Rgb colour; std::uint16_t word; };
     const Case cases[] = {
-        {withKey("0"), {0, 0, 0}, 0x0000},        {withKey("0"), {0, 0, 1}, 0x8000},
-        {withKey("0"), {255, 255, 255}, 0xFFFF},  {withKey("10"), {10, 10, 10}, 0x0421},
-        {withKey("10"), {11, 0, 0}, 0x8400},      {withKey("255"), {255, 255, 255}, 0x7FFF},
-        {withKey("255"), {0, 0, 0}, 0x0000},      {withKey("10", "255", "0", "255"), {250, 5, 250}, 0x7C1F},
-        {withKey("10", "255", "0", "255"), {0, 0, 0}, 0x8000},  // no sum wraps around to black
-        {withKey("0", "255", "0", "255"), {0, 0, 0}, 0x8000},   {withKey("0", "100"), {100, 0, 0}, 0x3000},
-        {withKey("0", "100"), {101, 0, 0}, 0xB000}, {withKey("0", "100"), {0, 1, 0}, 0x8000},
-        {withKey("+0", "0", "0", "250"), {0, 0, 255}, 0x801F}, {withKey("5", "0", "0", "250"), {0, 0, 255}, 0x001F},
+        {withKey(0), {0, 0, 0}, 0x0000},        {withKey(0), {0, 0, 1}, 0x8000},
+        {withKey(0), {255, 255, 255}, 0xFFFF},  {withKey(10), {10, 10, 10}, 0x0421},
+        {withKey(10), {11, 0, 0}, 0x8400},      {withKey(255), {255, 255, 255}, 0x7FFF},
+        {withKey(255), {0, 0, 0}, 0x0000},      {withKey(10, {255, 0, 255}), {250, 5, 250}, 0x7C1F},
+        {withKey(10, {255, 0, 255}), {0, 0, 0}, 0x8000},  // no sum wraps around to black
+        {withKey(0, {255, 0, 255}), {0, 0, 0}, 0x8000},   {withKey(0, {100, 0, 0}), {100, 0, 0}, 0x3000},
+        {withKey(0, {100, 0, 0}), {101, 0, 0}, 0xB000},   {withKey(0, {100, 0, 0}), {0, 1, 0}, 0x8000},
+        {withKey(0, {0, 0, 250}), {0, 0, 255}, 0x801F},   {withKey(5, {0, 0, 250}), {0, 0, 255}, 0x001F},
     };
     for (const Case& c : cases) {
         Picture p = filled(67, 1, c.colour);
         ByteWriter s;
-        write1555(p, s, c.options);
-        EXPECT_EQ(commonword(s), c.word) << "tolerance " << c.options.Edit4 << " key " << c.options.Edit1 << " colour "
-                                        << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        write1555(p, s, c.settings);
+        EXPECT_EQ(commonword(s), c.word) << "tolerance " << int(c.settings.key.tolerance) << " key "
+                                        << int(c.settings.key.colour.r) << " colour " << int(c.colour.r) << ","
+                                        << int(c.colour.g) << "," << int(c.colour.b);
         EXPECT_EQ(p.pixel(0, 0), c.colour) << "colours stay as they were";
     }
 }
@@ -129,8 +126,8 @@ TEST(Write1555, KeysAndTolerances) {
 TEST(WriteMat, HeaderRecordAndTextureHeaderInBothModes) {
     test::TempDir dir;
     for (bool argb : {false, true}) {
-        Options o;
-        o.CheckBox3 = argb;
+        MatWriteSettings o;
+        o.transparent = argb;
         ParsedMat mat = writeandparse(filled(64, 32, {1, 2, 3}), o, dir.file("a.mat"));
         EXPECT_EQ(mat.magic, "MAT ");
         const std::vector<std::int32_t> header565 = {50, 2, 1, 1, 1, 16, 5, 6, 5, 11, 5, 0, 3, 2, 3, 0, 0, 0};
@@ -151,22 +148,15 @@ TEST(WriteMat, HeaderRecordAndTextureHeaderInBothModes) {
 }
 
 TEST(WriteMat, FileSizes) {
+    // Header 76, a record 40 and a texture header 24 per texture, 2 bytes a pixel in every level.
     test::TempDir dir;
-    RecordingHost host;
-    Picture p = filled(64, 64, {9, 9, 9});
-    writemat(p, dir.file("defaults.mat"), Options{}, host);
-    EXPECT_EQ(std::filesystem::file_size(dir.file("defaults.mat")), 10380u);
-    Options three;
-    three.TrackBar1 = 3;
-    Picture q = filled(64, 64, {9, 9, 9});
-    writemat(q, dir.file("three.mat"), three, host);
-    EXPECT_EQ(std::filesystem::file_size(dir.file("three.mat")), 10892u);
-    Options argb;
-    argb.CheckBox3 = true;
+    writeMat(dir.file("defaults.mat"), {filled(64, 64, {9, 9, 9})}, MatWriteSettings{});
+    EXPECT_EQ(std::filesystem::file_size(dir.file("defaults.mat")), 76u + 40 + 24 + 2 * (64 * 64 + 32 * 32));
+    writeMat(dir.file("three.mat"), {filled(64, 64, {9, 9, 9})}, levels(3));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("three.mat")), 76u + 40 + 24 + 2 * (64 * 64 + 32 * 32 + 16 * 16));
     std::vector<Picture> cels = {filled(32, 32, {1, 1, 1}), filled(32, 32, {200, 1, 1})};
-    Picture work;
-    writematcels(work, cels, dir.file("cels.mat"), argb, host);
-    EXPECT_EQ(std::filesystem::file_size(dir.file("cels.mat")), 5324u);
+    writeMat(dir.file("cels.mat"), cels, levels(2, true));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("cels.mat")), 76u + 2 * (40 + 24 + 2 * (32 * 32 + 16 * 16)));
 }
 
 // Level k is (width >> k) x (height >> k); the count is lowered so no side falls below 1.
@@ -186,14 +176,12 @@ TEST(WriteMat, MipCountAndLevelSizesPerSetting) {
     };
     test::TempDir dir;
     for (const Case& c : cases) {
-        Options o;
-        o.TrackBar1 = c.setting;
-        o.CheckBox1 = c.automatic;
-        o.CheckBox3 = c.argb;
+        MatWriteSettings o = levels(c.setting, c.argb);
+        o.mipmaps = c.automatic;
         ParsedMat mat = writeandparse(filled(c.width, c.height, {90, 120, 150}), o, dir.file("m.mat"));
         const Texture& t = mat.textures.at(0);
         EXPECT_EQ(t.mipCount, static_cast<int>(c.levels.size())) << c.width << "x" << c.height << " setting " << c.setting;
-        EXPECT_EQ(mipcount(c.width, c.height, o), t.mipCount);
+        EXPECT_EQ(mipCount(c.width, c.height, o), t.mipCount);
         for (std::size_t k = 0; k < t.levels.size(); ++k)
             EXPECT_EQ(t.levels[k].size(), static_cast<std::size_t>(c.levels[k].first * c.levels[k].second));
     }
@@ -205,9 +193,7 @@ TEST(WriteMat, LevelsAreHermiteResamplesOfTheWholePicture) {
         for (int x = 0; x < 16; ++x) source.setPixel(x, y, {std::uint8_t(x * 16), std::uint8_t(y * 30), std::uint8_t(x * y)});
     test::TempDir dir;
     for (bool argb : {false, true}) {
-        Options o;
-        o.CheckBox3 = argb;
-        o.TrackBar1 = 3;
+        const MatWriteSettings o = levels(3, argb);
         ParsedMat mat = writeandparse(source, o, dir.file("l.mat"));
         // In RGB565 mode the levels are made from the already reduced colours.
         Picture base = argb ? source : source.converted(PixelFormat::Rgb565).converted(PixelFormat::Bgr24);
@@ -229,71 +215,38 @@ TEST(WriteMat, LevelsAreHermiteResamplesOfTheWholePicture) {
 }
 
 TEST(WriteMat, ThePictureIsChangedInPlaceAsEachModeDoes) {
-    test::TempDir dir;
-    RecordingHost host;
     const Rgb colour{0x0F, 0x0F, 0x0F}, reduced{8, 12, 8};
     for (bool mips : {false, true}) {
-        Options o;
-        o.CheckBox1 = mips;
+        MatWriteSettings o;
+        o.mipmaps = mips;
         Picture p = filled(4, 4, colour);
-        writemat(p, dir.file("p.mat"), o, host);
+        encodeMat(p, o);
         EXPECT_EQ(p.pixel(3, 3), reduced) << "RGB565 mode leaves the reduced colours";
         EXPECT_EQ(p.format(), mips ? PixelFormat::Bgr24 : PixelFormat::Rgb565);
-        o.CheckBox3 = true;
+        o.transparent = true;
         Picture q = filled(4, 4, colour);
         q.convertTo(PixelFormat::Rgb555);
         const Rgb shown = q.pixel(0, 0);
-        writemat(q, dir.file("q.mat"), o, host);
+        encodeMat(q, o);
         EXPECT_EQ(q.format(), PixelFormat::Bgr24);
         EXPECT_EQ(q.pixel(3, 3), shown) << "ARGB1555 mode leaves the colours unchanged";
     }
 }
 
-// Runs in a fresh current folder, where debug mode leaves its level pictures.
-class DebugMode : public ::testing::Test {
-protected:
-    void SetUp() override { std::filesystem::current_path(dir.path()); }
-    void TearDown() override { std::filesystem::current_path(here); }
-    test::TempDir dir;
-    std::filesystem::path here = std::filesystem::current_path();
-};
-
-TEST_F(DebugMode, ReportsTheLevelsMade) {
-    struct Case { int size, setting; const char* message; };
-    const Case cases[] = {{64, 2, "Created 1Mip maps for main Image"},
-                          {64, 1, "Created 0Mip maps for main Image"},
-                          {4, 4, "Created 2Mip maps for main Image"},
-                          {64, 4, "Created 3Mip maps for main Image"}};
-    for (const Case& c : cases) {
-        Options o;
-        o.debugbox = true;
-        o.TrackBar1 = c.setting;
-        RecordingHost host;
-        Picture p = filled(c.size, c.size, {1, 2, 3});
-        writemat(p, dir.file("d.mat"), o, host);
-        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-    }
-    RecordingHost quiet, cels;
-    Picture p = filled(8, 8, {1, 2, 3});
-    writemat(p, dir.file("q.mat"), Options{}, quiet);
-    EXPECT_TRUE(quiet.messages.empty());
-    Options o;
-    o.debugbox = true;
-    writematcels(p, {filled(8, 8, {1, 1, 1}), filled(8, 8, {2, 2, 2})}, dir.file("c.mat"), o, cels);
-    EXPECT_EQ(cels.messages.size(), 2u) << "once per cel";
-}
-
-TEST_F(DebugMode, SavesEachLevelAsConverted) {
+// The levels told are the levels written: 16-bit in RGB565 mode, as resampled in ARGB1555 mode;
+// without mipmaps nothing is told.
+TEST(WriteMat, TellsTheLevelsItWrites) {
     for (bool argb : {false, true}) {
-        Options o;
-        o.debugbox = true;
-        o.TrackBar1 = 3;
-        o.CheckBox3 = argb;
+        SCOPED_TRACE(argb ? "ARGB1555" : "RGB565");
         Picture p(16, 8, PixelFormat::Bgr24);
         for (int x = 0; x < 16; ++x) p.fill(x, 0, 1, 8, {std::uint8_t(x * 16), 0x80, std::uint8_t(255 - x)});
-        const ParsedMat mat = writeandparse(p, o, dir.file("d.mat"));
+        std::vector<Picture> told;
+        const MatWriteSettings o = levels(3, argb);
+        Picture work = p;
+        const ParsedMat mat = parsemat(encodeMat(work, o, [&](const std::vector<Picture>& made) { told = made; }));
+        ASSERT_EQ(told.size(), 2u);
         for (int k = 1; k < 3; ++k) {
-            Picture level = loadbmp("Celforge_debug_miptest" + std::to_string(k - 1) + ".bmp");
+            const Picture& level = told[static_cast<std::size_t>(k - 1)];
             ASSERT_EQ(level.width(), 16 >> k);
             ASSERT_EQ(level.height(), 8 >> k);
             EXPECT_EQ(level.format(), argb ? PixelFormat::Bgr24 : PixelFormat::Rgb565);
@@ -303,25 +256,24 @@ TEST_F(DebugMode, SavesEachLevelAsConverted) {
                 EXPECT_EQ(argb ? to555(c) : to565(c), argb ? (words[i] & 0x7FFF) : words[i]) << "level " << k;
             }
         }
-        EXPECT_FALSE(std::filesystem::exists("Celforge_debug_miptest2.bmp"));
     }
-    // Without debug mode nothing is saved.
-    std::filesystem::remove("Celforge_debug_miptest0.bmp");
-    RecordingHost host;
+    MatWriteSettings none;
+    none.mipmaps = false;
     Picture p = filled(16, 8, {1, 2, 3});
-    writemat(p, dir.file("n.mat"), Options{}, host);
-    EXPECT_FALSE(std::filesystem::exists("Celforge_debug_miptest0.bmp"));
+    bool toldAny = false;
+    encodeMat(p, none, [&](const std::vector<Picture>& made) { toldAny = toldAny || !made.empty(); });
+    EXPECT_FALSE(toldAny);
+    std::vector<std::size_t> perCel;
+    Picture work;
+    encodeMatCels(work, {filled(8, 8, {1, 1, 1}), filled(8, 8, {2, 2, 2})}, levels(3),
+                  [&](const std::vector<Picture>& made) { perCel.push_back(made.size()); });
+    EXPECT_EQ(perCel, (std::vector<std::size_t>{2, 2})) << "told once per cel";
 }
 
 TEST(WriteMatCels, RecordsTexturesInOrderAndTheLastCelRemains) {
-    test::TempDir dir;
-    RecordingHost host;
     std::vector<Picture> cels = {filled(16, 8, {255, 0, 0}), filled(16, 8, {0, 255, 0}), filled(16, 8, {0, 0, 255})};
     Picture work = filled(2, 2, {7, 7, 7});
-    Options o;
-    o.TrackBar1 = 3;
-    writematcels(work, cels, dir.file("c.mat"), o, host);
-    ParsedMat mat = parsemat(test::readBytes(dir.file("c.mat")));
+    ParsedMat mat = parsemat(encodeMatCels(work, cels, levels(3)));
     EXPECT_EQ(mat.header[2], 3);
     EXPECT_EQ(mat.header[3], 3);
     ASSERT_EQ(mat.records.size(), 3u);
@@ -342,11 +294,9 @@ TEST(WriteMatCels, RecordsTexturesInOrderAndTheLastCelRemains) {
 
 TEST(WriteMatCels, RefusesNoCelsAndCelsOfDifferentSizes) {
     test::TempDir dir;
-    RecordingHost host;
-    Picture work;
-    EXPECT_THROW(writematcels(work, {}, dir.file("e.mat"), Options{}, host), Error);
+    EXPECT_THROW(writeMat(dir.file("e.mat"), std::vector<Picture>{}, MatWriteSettings{}), Error);
     try {
-        writematcels(work, {filled(8, 8, {}), filled(8, 4, {})}, dir.file("e.mat"), Options{}, host);
+        writeMat(dir.file("e.mat"), {filled(8, 8, {}), filled(8, 4, {})}, MatWriteSettings{});
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Warning : Bitmaps are not the same size!");
@@ -354,40 +304,29 @@ TEST(WriteMatCels, RefusesNoCelsAndCelsOfDifferentSizes) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("e.mat")));
 }
 
+// A refused write leaves an existing file as it was and makes no new one.
 TEST(WriteMat, FailuresWriteNoFileAndKeepAnExistingOne) {
     test::TempDir dir;
-    RecordingHost host;
     const std::string existing = dir.file("old.mat");
     test::writeBytes(existing, {1, 2, 3});
-    Options bad = withKey("1x");
-    Picture p = filled(8, 8, {1, 2, 3});
-    try {
-        writemat(p, existing, bad, host);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'1x' is not a valid integer value");
+    const std::vector<Picture> uneven = {filled(8, 8, {}), filled(8, 4, {})};
+    const std::vector<Picture> tooWide = {Picture(65536, 1, PixelFormat::Bgr24)};
+    for (const auto* cels : {&uneven, &tooWide}) {
+        EXPECT_THROW(writeMat(existing, *cels, withKey(3)), Error);
+        EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_THROW(writeMat(dir.file("new.mat"), *cels, MatWriteSettings{}), Error);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.mat")));
     }
-    EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
-    std::vector<Picture> cels = {filled(8, 8, {}), filled(8, 8, {})};
-    EXPECT_THROW(writematcels(p, cels, existing, bad, host), Error);
-    EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_THROW(writemat(p, dir.file("new.mat"), bad, host), Error);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("new.mat")));
-    // RGB565 mode never reads the boxes.
-    bad.CheckBox3 = false;
-    EXPECT_NO_THROW(writemat(p, dir.file("new.mat"), bad, host));
 }
 
 TEST(WriteMat, RefusesSidesAMatHeaderCannotHold) {
     test::TempDir dir;
-    RecordingHost host;
-    Picture wide(65536, 1, PixelFormat::Bgr24);
-    EXPECT_THROW(writemat(wide, dir.file("w.mat"), Options{}, host), Error);
+    EXPECT_EQ(test::errorOf([&] { writeMat(dir.file("w.mat"), {Picture(65536, 1, PixelFormat::Bgr24)}, MatWriteSettings{}); }),
+              "Picture too large for a MAT texture (sides up to 65535 pixels)");
     EXPECT_FALSE(std::filesystem::exists(dir.file("w.mat")));
-    Picture widest(65535, 1, PixelFormat::Bgr24);
-    Options one;
-    one.CheckBox1 = false;
-    writemat(widest, dir.file("w.mat"), one, host);
+    MatWriteSettings one;
+    one.mipmaps = false;
+    writeMat(dir.file("w.mat"), {Picture(65535, 1, PixelFormat::Bgr24)}, one);
     EXPECT_EQ(parsemat(test::readBytes(dir.file("w.mat"))).textures[0].width, 65535);
 }
 
@@ -414,36 +353,30 @@ TEST(Write1555, APictureWithAlphaIsTransparentWhereItsAlphaIsBelowHalf) {
     std::copy(std::begin(pixels), std::end(pixels), p.data());
     struct Case {
         const char* what;
-        Options options;
+        MatWriteSettings settings;
         std::vector<std::uint16_t> words;
     };
-    Options everythingKeyed = withKey("255");  // the key alone would hide every pixel
-    Options keyOverAlpha = everythingKeyed;
-    keyOverAlpha.keyOverAlpha = true;
-    Options badBox = withKey("x");
+    const MatWriteSettings everythingKeyed = withKey(255);  // the key alone would hide every pixel
+    MatWriteSettings keyOverAlpha = everythingKeyed;
+    keyOverAlpha.alphaUse = AlphaUse::ColourKey;
     const Case cases[] = {
         {"alpha, not the key", everythingKeyed, {0x7FFF, 0x7FFF, 0x8000, 0x8C41}},
         {"the key when asked for", keyOverAlpha, {0x7FFF, 0x7FFF, 0x0000, 0x0C41}},
-        {"the boxes are not read", badBox, {0x7FFF, 0x7FFF, 0x8000, 0x8C41}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Picture copy = p;
         ByteWriter s;
-        write1555(copy, s, c.options);
+        write1555(copy, s, c.settings);
         ASSERT_EQ(s.size(), 8u);
         for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(loadU16(s.bytes().data() + 2 * i), c.words[i]) << i;
     }
-    Options keyed = badBox;
-    keyed.keyOverAlpha = true;
-    ByteWriter s;
-    EXPECT_EQ(test::errorOf([&] { write1555(p, s, keyed); }), "'x' is not a valid integer value");
 }
 
 TEST(WriteMat, ATransparentBorderOfAlphaStaysTransparentInEveryLevel) {
     const Picture source = borderedWithAlpha(8);
-    Options o = withKey("300");  // a key that alone would hide most of the picture
-    o.TrackBar1 = 4;
+    MatWriteSettings o = withKey(255);  // a key that alone would hide the whole picture
+    o.mipLevels = 4;
     test::TempDir dir;
     const ParsedMat mat = writeandparse(source, o, dir.file("border.mat"));
     ASSERT_EQ(mat.textures[0].levels.size(), 4u);
@@ -476,8 +409,7 @@ TEST(WriteMat, ATransparentBorderOfAlphaStaysTransparentInEveryLevel) {
 
 TEST(WriteMat, RGB565ModeIgnoresAlpha) {
     const Picture source = borderedWithAlpha(8);
-    Options o;
-    o.TrackBar1 = 3;
+    const MatWriteSettings o = levels(3);
     test::TempDir dir;
     const ParsedMat withAlpha = writeandparse(source, o, dir.file("a.mat"));
     const ParsedMat without = writeandparse(source.converted(PixelFormat::Bgr24), o, dir.file("b.mat"));
