@@ -29,7 +29,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::vector<fs::path> filesUnder(const fs::path& root, const std::vector<std::string>& extensions) {
+std::vector<fs::path> inputsUnder(const fs::path& root, const std::vector<std::string>& extensions) {
     std::vector<fs::path> found;
     for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
         if (e.is_regular_file() &&
@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     fs::create_directories(out / "saves");
     Log log(out);
 
-    const std::vector<fs::path> pictures = filesUnder(data, {".bmp", ".png", ".jpg", ".jpeg", ".gif"});
-    const std::vector<fs::path> textures = filesUnder(data, {".mat"});
+    const std::vector<fs::path> pictures = inputsUnder(data, {".bmp", ".png", ".jpg", ".jpeg", ".gif"});
+    const std::vector<fs::path> textures = inputsUnder(data, {".mat"});
     for (const fs::path& file : textures) saveEveryKind(data, file, out, log);
     for (const fs::path& file : pictures) saveEveryKind(data, file, out, log);
 
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         log.record(std::string("batch ") + (argb ? "1555" : "565"), rig.host);
     }
 
-    for (const fs::path& container : filesUnder(data, {".gob", ".goo"}))
+    for (const fs::path& container : inputsUnder(data, {".gob", ".goo"}))
         for (bool png : {false, true}) {
             CommandRig rig;
             rig.host.accept(container.string());
