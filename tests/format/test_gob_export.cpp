@@ -1,11 +1,12 @@
-// The naming rules of runs that write many files: a container entry's export name, the export
-// folder beside a container, numbered later claims of one name, inputs that write the same file.
+// The names of a container export: an entry's export name, the export folder beside the
+// container, numbered later claims of one name, inputs that write the same file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <random>
 
+#include "core/format/jobs/gob_export.h"
 #include "core/format/jobs/output_names.h"
 
 using namespace celforge;
