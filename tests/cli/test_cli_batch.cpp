@@ -63,8 +63,9 @@ TEST_F(CliBatch, WritesEachBitmapBesideItAndLogsInInputOrder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), 11u) << r.out;
+    ASSERT_EQ(lines.size(), 12u) << r.out;
     EXPECT_EQ(lines[0], "10 File(s) selected to convert");
+    EXPECT_EQ(lines[10], "9 saved, 0 failed");
     for (std::size_t i = 0; i < bitmaps.size(); ++i) {
         const std::string mat = bitmaps[i].substr(0, bitmaps[i].size() - 4) + ".mat";
         EXPECT_EQ(lines[i + 1], "Saved " + mat);
