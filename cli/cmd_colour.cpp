@@ -61,7 +61,9 @@ int runColour(const CLI::App& command, const ColourRequest& request) {
     return 0;
 }
 
-const Registrar colour("colour", "Writes a colour MAT: one cel per --index or --rgb, each a colour map entry the game draws as a flat colour", [](CLI::App& command) {
+}  // namespace
+
+Run colourCommand(CLI::App& command) {
     auto request = std::make_shared<ColourRequest>();
     command.add_option("-o,--output", request->output, "MAT file to write")->required();
     request->indexOption = command.add_option("--index", request->indices, "a cel of this colour map entry (0 to 255)")
@@ -79,9 +81,7 @@ const Registrar colour("colour", "Writes a colour MAT: one cel per --index or --
     gob->needs(name);
     name->needs(gob);
     const CLI::App* self = &command;
-    return std::function<int()>([request, self] { return runColour(*self, *request); });
-});
-
-}  // namespace
+    return [request, self] { return runColour(*self, *request); };
+}
 
 }  // namespace celforge::cli

@@ -1,6 +1,13 @@
-// celforge-cli convert IN -o OUT.bmp [--depth 24|16|15], or IN... -o OUT.mat with the options
-// window's settings as flags: picture files into another. The input is loaded by one function and the output written by another, each choosing by the
-// file's extension, so new kinds of input and output (and their options) slot in beside these.
+// celforge-cli convert IN... -o OUT: one file into another, the kinds chosen by the names.
+//  - Pictures (BMP, JPEG, PNG, GIF) to a BMP (--depth 24, 16 or 15; 8 quantises to the target
+//    colour map) or a PNG, or to a MAT with the options window's settings as flags, 16-bit or
+//    with --depth 8 against a colour map: several pictures, a GIF's frames or a strip cut with
+//    --strip become its cels.
+//  - A MAT file's cel (--cel N, or every cel side by side with --cels strip), or a container's
+//    texture named CONTAINER>ENTRY in its level colour map, to a BMP or a PNG.
+//  - A MAT file to an 8-bit MAT against another colour map (--depth 8): every cel and level
+//    remapped.
+// Names no reader or writer takes are usage errors found before any file is touched.
 #include <iostream>
 #include <memory>
 
@@ -245,7 +252,9 @@ int runConvert(const ConvertRequest& request) {
     return 0;
 }
 
-const Registrar convert("convert", "Reads BMP, JPEG, PNG or GIF pictures and writes a BMP, a PNG or a MAT, or a MAT cel (or all as a strip) as a BMP or a PNG", [](CLI::App& command) {
+}  // namespace
+
+Run convertCommand(CLI::App& command) {
     auto request = std::make_shared<ConvertRequest>();
     command.add_option("IN", request->inputs, "BMP, JPEG, PNG or GIF files to read (several, or a GIF's frames: the cels of a MAT), or one MAT, or CONTAINER>ENTRY")->required();
     command.add_option("-o,--output", request->output, "BMP or MAT file to write")->required();
@@ -270,9 +279,7 @@ const Registrar convert("convert", "Reads BMP, JPEG, PNG or GIF pictures and wri
         ->check(CLI::IsMember({"auto"}) | (IntegerText() & CLI::PositiveNumber));
     addColourMapOptions(command, request->colourMap);
     addIndexedOptions(command, request->indexed);
-    return std::function<int()>([request] { return runConvert(*request); });
-});
-
-}  // namespace
+    return [request] { return runConvert(*request); };
+}
 
 }  // namespace celforge::cli

@@ -1,5 +1,7 @@
-// celforge-cli gob list|extract|export: the directory and the raw entries of a GOB or GOO
-// container, and the export of its textures as BMP or PNG files.
+// celforge-cli gob list|extract|export|pack|add|remove: the directory (gob list, --ext to keep
+// one kind) and the raw entries (gob extract) of a GOB or GOO container, and the export of its
+// MAT entries as BMP or PNG files into a folder, each in its level colour map (gob export, the
+// window's export). The writing subcommands (pack, add, remove) live in cmd_gob_write.cpp.
 #include <unistd.h>
 
 #include <iostream>
@@ -124,31 +126,30 @@ struct GobArgs {
     std::string format = "bmp";
 };
 
-const Registrar gobCommand{
-    "gob", "List, extract, export, pack, add or remove the entries of a GOB or GOO container", [](CLI::App& command) {
-        auto args = std::make_shared<GobArgs>();
-        command.require_subcommand(1);
-        CLI::App* list = command.add_subcommand("list", "One line per entry: data offset, data size, stored name");
-        list->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
-        list->add_option("--ext", args->extension, "Only entries with this extension (any letter case), e.g. .MAT");
-        CLI::App* extract = command.add_subcommand("extract", "Write the raw bytes of one entry");
-        extract->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
-        extract->add_option("NAME", args->name, "The entry's stored name, exactly")->required();
-        extract->add_option("-o,--output", args->output, "The file to write")->required();
-        CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP or PNG file");
-        exportAll->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
-        exportAll->add_option("-o,--output", args->folder,
-                              "The folder to write into (default: beside the container, named after it)");
-        exportAll->add_option("--format", args->format, "bmp (default) or png")->check(CLI::IsMember({"bmp", "png"}));
-        auto writing = addGobWriteCommands(command);
-        return std::function<int()>([args, list, exportAll, writing] {
-            if (const auto status = writing()) return *status;
-            if (list->parsed()) return listEntries(args->container, args->extension);
-            if (exportAll->parsed()) return exportMats(args->container, args->folder, args->format);
-            return extractEntry(args->container, args->name, args->output);
-        });
-    }};
-
 }  // namespace
+
+Run gobCommand(CLI::App& command) {
+    auto args = std::make_shared<GobArgs>();
+    command.require_subcommand(1);
+    CLI::App* list = command.add_subcommand("list", "One line per entry: data offset, data size, stored name");
+    list->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
+    list->add_option("--ext", args->extension, "Only entries with this extension (any letter case), e.g. .MAT");
+    CLI::App* extract = command.add_subcommand("extract", "Write the raw bytes of one entry");
+    extract->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
+    extract->add_option("NAME", args->name, "The entry's stored name, exactly")->required();
+    extract->add_option("-o,--output", args->output, "The file to write")->required();
+    CLI::App* exportAll = command.add_subcommand("export", "Write every MAT entry as a BMP or PNG file");
+    exportAll->add_option("CONTAINER", args->container, "The GOB or GOO file")->required();
+    exportAll->add_option("-o,--output", args->folder,
+                          "The folder to write into (default: beside the container, named after it)");
+    exportAll->add_option("--format", args->format, "bmp (default) or png")->check(CLI::IsMember({"bmp", "png"}));
+    auto writing = addGobWriteCommands(command);
+    return [args, list, exportAll, writing] {
+        if (const auto status = writing()) return *status;
+        if (list->parsed()) return listEntries(args->container, args->extension);
+        if (exportAll->parsed()) return exportMats(args->container, args->folder, args->format);
+        return extractEntry(args->container, args->name, args->output);
+    };
+}
 
 }  // namespace celforge::cli

@@ -1,4 +1,7 @@
-// celforge-cli info FILE...: one line per file, "FILE: BMP 127x64 8-bit".
+// celforge-cli info FILE...: one line per file on standard output, its kind, size and bits per
+// pixel ("FILE: BMP 127x64 8-bit"; a MAT's line adds its colour format, textures and mipmaps:
+// "FILE: MAT 256x256 16-bit 565, textures 1, mipmaps 4"). A file that cannot be read is
+// reported on standard error and the others are still described; the status is then 1.
 #include <iostream>
 #include <memory>
 
@@ -24,12 +27,12 @@ int runInfo(const std::vector<std::string>& files) {
     return status;
 }
 
-const Registrar info("info", "Kind, width, height and bits per pixel of each BMP, JPEG, PNG, GIF or MAT file", [](CLI::App& command) {
+}  // namespace
+
+Run infoCommand(CLI::App& command) {
     auto files = std::make_shared<std::vector<std::string>>();
     command.add_option("FILE", *files, "BMP, JPEG, PNG, GIF or MAT files")->required();
-    return std::function<int()>([files] { return runInfo(*files); });
-});
-
-}  // namespace
+    return [files] { return runInfo(*files); };
+}
 
 }  // namespace celforge::cli

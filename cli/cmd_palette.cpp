@@ -1,5 +1,6 @@
-// celforge-cli palette: a colour map (the built-in one, a CMP file, or a CMP entry of a
-// container) saved as a JASC-PAL or ACT palette, chosen by the output's extension.
+// celforge-cli palette [--cmp FILE | --gob CONTAINER --name NAME] -o OUT.pal|OUT.act: a colour
+// map (the built-in one, a CMP file or bare palette, or a CMP entry of a container) saved as a
+// JASC-PAL or ACT palette, chosen by the output's extension.
 #include <iostream>
 
 #include "cli/colour_map_options.h"
@@ -38,14 +39,13 @@ int run(const PaletteArgs& args) {
     return 0;
 }
 
-const Registrar paletteCommand{
-    "palette", "Save a colour map as a Paint Shop Pro .pal or Photoshop .act palette", [](CLI::App& command) {
-        auto args = std::make_shared<PaletteArgs>();
-        addColourMapOptions(command, args->colourMap);
-        command.add_option("-o,--output", args->output, "OUT.pal or OUT.act")->required();
-        return std::function<int()>([args] { return run(*args); });
-    }};
-
 }  // namespace
+
+Run paletteCommand(CLI::App& command) {
+    auto args = std::make_shared<PaletteArgs>();
+    addColourMapOptions(command, args->colourMap);
+    command.add_option("-o,--output", args->output, "OUT.pal or OUT.act")->required();
+    return [args] { return run(*args); };
+}
 
 }  // namespace celforge::cli

@@ -1,10 +1,10 @@
-// celforge-cli resample and alpha: the resampler and the transparency mask on a BMP, JPEG or PNG
-// picture, each written as a 24-bit BMP, or as a PNG (a resampled picture keeps its alpha).
+// celforge-cli resample IN -o OUT --size WxH [--filter NAME] [--threads N]: a BMP, JPEG, PNG or
+// GIF picture (a GIF's first frame) resampled to the size with one of the seven filters and
+// written as a 24-bit BMP, or as a PNG, chosen by the output's extension.
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/mat_output.h"
-#include "core/format/pixels/alpha.h"
 #include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "core/format/formats/picture_file.h"
@@ -50,8 +50,7 @@ int runResample(const ResampleArgs& args) {
     }
     const std::optional<Filter> filter = filterNamed(args.filter);
     if (!filter) {
-        std::cerr << "Unknown filter " << args.filter
-                  << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
+        std::cerr << unknownFilter(args.filter) << '\n';
         return ExitUsage;
     }
     std::string failing = args.input;
@@ -69,53 +68,18 @@ int runResample(const ResampleArgs& args) {
     return 0;
 }
 
-struct AlphaArgs {
-    std::string input, output;
-    ColourKeyFlags key;
-};
-
-int runAlpha(const AlphaArgs& args) {
-    try {
-        Picture picture = loadPictureFile(args.input);
-        // The key is read only for a mask it makes, and for a picture with pixels.
-        const bool usesKey = maskUsesKey(picture, args.key.alphaUse) && !picture.empty();
-        Picture mask = alphaMask(picture, usesKey ? args.key.key() : ColourKey{}, args.key.alphaUse);
-        try {
-            savePictureFile(mask, args.output);
-        } catch (const Error& e) {
-            reportFailure(args.output, e.what());
-            return ExitFailure;
-        }
-    } catch (const Error& e) {
-        reportFailure(args.input, e.what());
-        return ExitFailure;
-    }
-    return 0;
-}
-
-const Registrar resampleCommand{
-    "resample", "Resample a BMP, JPEG or PNG picture to a new size, written as a 24-bit BMP or a PNG", [](CLI::App& command) {
-        auto args = std::make_shared<ResampleArgs>();
-        command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
-        command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
-        command.add_option("--size", args->size, "WIDTHxHEIGHT")->required()->check(SizeText());
-        command.add_option("--filter", args->filter,
-                           "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)")
-            ->check(FilterName());
-        command.add_option("--threads", args->threads, "Threads for large pictures (default: every core)")
-            ->check(CLI::Range(0, 8));
-        return std::function<int()>([args] { return runResample(*args); });
-    }};
-
-const Registrar alphaCommand{
-    "alpha", "Save the transparency mask of a BMP, JPEG or PNG picture as a 24-bit BMP or a PNG", [](CLI::App& command) {
-        auto args = std::make_shared<AlphaArgs>();
-        command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
-        command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
-        addColourKeyOptions(command, args->key);
-        return std::function<int()>([args] { return runAlpha(*args); });
-    }};
-
 }  // namespace
+
+Run resampleCommand(CLI::App& command) {
+    auto args = std::make_shared<ResampleArgs>();
+    command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
+    command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
+    command.add_option("--size", args->size, "WIDTHxHEIGHT")->required()->check(SizeText());
+    command.add_option("--filter", args->filter, "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)")
+        ->check(FilterName());
+    command.add_option("--threads", args->threads, "Threads for large pictures (default: every core)")
+        ->check(CLI::Range(0, 8));
+    return [args] { return runResample(*args); };
+}
 
 }  // namespace celforge::cli

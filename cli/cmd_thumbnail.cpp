@@ -46,17 +46,15 @@ struct ThumbnailArgs {
     int size = 128;
 };
 
-const Registrar thumbnailCommand{
-    "thumbnail", "Write the thumbnail of a MAT file as a PNG picture, as file managers ask for it",
-    [](CLI::App& command) {
-        auto args = std::make_shared<ThumbnailArgs>();
-        command.add_option("IN", args->input, "The MAT file")->required();
-        command.add_option("OUT", args->output, "The PNG file to write")->required();
-        command.add_option("-s,--size", args->size, "The square the picture is fitted into, in pixels (default 128)")
-            ->check(CLI::Range(1, 4096));
-        return std::function<int()>([args] { return thumbnail(args->input, args->output, args->size); });
-    }};
-
 }  // namespace
+
+Run thumbnailCommand(CLI::App& command) {
+    auto args = std::make_shared<ThumbnailArgs>();
+    command.add_option("IN", args->input, "The MAT file")->required();
+    command.add_option("OUT", args->output, "The PNG file to write")->required();
+    command.add_option("-s,--size", args->size, "The square the picture is fitted into, in pixels (default 128)")
+        ->check(CLI::Range(1, 4096));
+    return [args] { return thumbnail(args->input, args->output, args->size); };
+}
 
 }  // namespace celforge::cli

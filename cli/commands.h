@@ -1,5 +1,6 @@
 #pragma once
-// Each subcommand lives in a file of its own and registers itself here at start-up.
+// What the commands share: their entry functions, exit statuses, failure reports and the
+// checks of option values.
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -12,22 +13,22 @@ namespace celforge::cli {
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
 
-// A subcommand's setup: adds its options to `command` and returns the function that runs it.
-using Setup = std::function<std::function<int()>(CLI::App& command)>;
+// What a command's entry function gives once it has added the command's options: the function
+// that runs the command after the command line is parsed, returning the exit status.
+using Run = std::function<int()>;
 
-struct Registration {
-    std::string name;
-    std::string description;
-    Setup setup;
-};
-
-std::vector<Registration>& registry();
-
-struct Registrar {
-    Registrar(std::string name, std::string description, Setup setup) {
-        registry().push_back({std::move(name), std::move(description), std::move(setup)});
-    }
-};
+// The entry functions, one per command, each in its cmd_<command>.cpp. The command table in
+// main.cpp is the one place that makes them commands: it gives each its name and summary, in
+// the order --help lists them.
+Run infoCommand(CLI::App& command);
+Run convertCommand(CLI::App& command);
+Run batchCommand(CLI::App& command);
+Run resampleCommand(CLI::App& command);
+Run alphaCommand(CLI::App& command);
+Run colourCommand(CLI::App& command);
+Run paletteCommand(CLI::App& command);
+Run gobCommand(CLI::App& command);
+Run thumbnailCommand(CLI::App& command);
 
 // Prints "FILE: message" on standard error, as every per-file failure is reported, after what
 // standard output holds so far. Control characters in either are printed escaped.
@@ -43,5 +44,7 @@ std::string printable(const std::string& text);
 const CLI::Validator& IntegerText();
 const CLI::Validator& ChannelText();
 const CLI::Validator& FilterName();
+// "Unknown filter NAME (box, triangle, ...)": the filters' names listed.
+std::string unknownFilter(const std::string& name);
 
 }  // namespace celforge::cli

@@ -57,15 +57,9 @@ bool colourMapUsableOrReport(const ColourMap& map, const QuantiseSettings& setti
 }
 
 IndexedMatSettings indexedSettings(const MatOutput& output, const IndexedFlags& flags) {
-    IndexedMatSettings settings;
-    settings.levels = output.settings.mipmaps ? output.settings.mipLevels : 1;
-    settings.quantise.dither = flags.dither;
-    settings.quantise.excludeSelfLit = !flags.allowSelfLit;
-    if (output.settings.transparent) {
-        settings.quantise.transparency = output.key.key();
-        settings.quantise.keyOverAlpha = output.settings.alphaUse == AlphaUse::ColourKey;
-    }
-    return settings;
+    MatWriteSettings written = output.settings;
+    if (written.transparent) written.key = output.key.key();
+    return indexedMatSettings(written, flags.dither, !flags.allowSelfLit);
 }
 
 Picture quantiseForBmp(const Picture& picture, const ColourMap& map, const IndexedFlags& flags) {

@@ -1,6 +1,7 @@
 // celforge-cli: the core's conversions for scripts and batch work.
 #include <iostream>
-#include <map>
+#include <utility>
+#include <vector>
 #include <new>
 
 #include "cli/commands.h"
@@ -11,10 +12,33 @@
 
 namespace celforge::cli {
 
-std::vector<Registration>& registry() {
-    static std::vector<Registration> all;
-    return all;
-}
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    Run (*entry)(CLI::App& command);
+};
+
+// Every command, in the order --help lists them.
+const Command commandTable[] = {
+    {"info", "Kind, width, height and bits per pixel of each BMP, JPEG, PNG, GIF or MAT file", infoCommand},
+    {"convert",
+     "Reads BMP, JPEG, PNG or GIF pictures and writes a BMP, a PNG or a MAT, or a MAT cel (or all as a strip) as a BMP "
+     "or a PNG",
+     convertCommand},
+    {"batch", "Writes each BMP, JPEG or PNG as a MAT beside it (NAME.png -> NAME.mat)", batchCommand},
+    {"resample", "Resample a BMP, JPEG or PNG picture to a new size, written as a 24-bit BMP or a PNG", resampleCommand},
+    {"alpha", "Save the transparency mask of a BMP, JPEG or PNG picture as a 24-bit BMP or a PNG", alphaCommand},
+    {"colour",
+     "Writes a colour MAT: one cel per --index or --rgb, each a colour map entry the game draws as a flat colour",
+     colourCommand},
+    {"palette", "Save a colour map as a Paint Shop Pro .pal or Photoshop .act palette", paletteCommand},
+    {"gob", "List, extract, export, pack, add or remove the entries of a GOB or GOO container", gobCommand},
+    {"thumbnail", "Write the thumbnail of a MAT file as a PNG picture, as file managers ask for it", thumbnailCommand},
+};
+
+}  // namespace
 
 void reportFailure(const std::string& file, const std::string& message) {
     std::cout.flush();  // the lines printed before it come first
@@ -71,10 +95,14 @@ const CLI::Validator& FilterName() {
     static const CLI::Validator check(
         [](std::string& text) -> std::string {
             if (filterindex(text) >= 0) return {};
-            return "Unknown filter " + text + " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)";
+            return unknownFilter(text);
         },
         "FILTER");
     return check;
+}
+
+std::string unknownFilter(const std::string& name) {
+    return "Unknown filter " + name + " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)";
 }
 
 }  // namespace celforge::cli
@@ -84,10 +112,10 @@ int main(int argc, char** argv) {
     CLI::App app{"Celforge: textures of Jedi Knight and Mysteries of the Sith (MAT, BMP, JPEG, CMP, GOB/GOO)",
                  "celforge-cli"};
     app.require_subcommand(1);
-    std::map<CLI::App*, std::function<int()>> runners;
-    for (auto& reg : registry()) {
-        CLI::App* sub = app.add_subcommand(reg.name, reg.description);
-        runners[sub] = reg.setup(*sub);
+    std::vector<std::pair<CLI::App*, Run>> runners;
+    for (const Command& command : commandTable) {
+        CLI::App* sub = app.add_subcommand(command.name, command.summary);
+        runners.emplace_back(sub, command.entry(*sub));
     }
     try {
         app.parse(argc, argv);

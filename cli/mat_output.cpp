@@ -53,7 +53,7 @@ void addMatOptions(CLI::App& command, MatOutputFlags& flags) {
 std::optional<MatOutput> matOutput(const MatOutputFlags& flags) {
     const std::optional<Filter> filter = filterNamed(flags.filter);
     if (!filter) {
-        std::cerr << "Unknown filter " << flags.filter << " (box, triangle, hermite, bell, b-spline, lanczos3, mitchell)\n";
+        std::cerr << unknownFilter(flags.filter) << '\n';
         return std::nullopt;
     }
     MatOutput output;

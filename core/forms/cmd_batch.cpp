@@ -1,14 +1,8 @@
 // Batch Convert BMP->MAT: many pictures (BMP, JPEG, PNG), each written as a MAT beside it, with a
 // log in the batch output window.
 #include "core/format/jobs/batch_convert.h"
-#include "core/format/jobs/output_names.h"
-#include "core/format/formats/picture_file.h"
-#include "core/forms/colour_map_preview.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
-#include "core/system/errors.h"
-#include "core/system/fileio.h"
-#include "core/system/paths.h"
 
 namespace celforge {
 
@@ -18,27 +12,23 @@ constexpr const char* BatchTitle = "Multi-Select BMP's to convert(Use CTRL + A t
 constexpr const char* BatchFilter =
     "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG|PNG Image (*.png)|*.PNG";
 
-// For each path, why it is not converted: another selected bitmap writes its MAT already
-// (x.bmp and x.BMP both give x.mat), so the first is converted and the later ones are not.
-std::vector<std::string> sameOutputRefusals(const std::vector<std::string>& paths) {
-    std::vector<std::string> outputs;
-    for (const std::string& path : paths) outputs.push_back(isPictureFile(path) ? changeextgt(path, ".mat") : "");
-    std::vector<std::optional<std::size_t>> earlier = earlierSameOutput(outputs);
-    std::vector<std::string> refusals(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        if (earlier[i] && !outputs[i].empty())
-            refusals[i] = "Failed " + paths[i] + ": " + outputs[i] + " is written from " + paths[*earlier[i]];
-    return refusals;
-}
+// The window's side of the batch: the log and progress bar of the batch output window, events
+// let run before each file, the debug mode's count as a message.
+class WindowBatchSink : public BatchSink {
+public:
+    explicit WindowBatchSink(Host& host) : host_(host) {}
+    void converting(int index) override {
+        host_.batchSetProgressPosition(index);
+        host_.processEvents();
+    }
+    void logLine(const std::string& line) override { host_.batchAppendLine(line); }
+    void levelsSaved(int count) override {
+        host_.showMessage("Created " + std::to_string(count) + "Mip maps for main Image");
+    }
 
-// One file as a 16-bit MAT, or with "Batch writes 8-bit MATs" as an 8-bit MAT against the
-// document's colour map, as celforge-cli batch --depth 8 writes it.
-std::string convertOne(const std::string& path, const Options& options, const ColourMap& colourMap, Host& host,
-                       DeferredFlush& run) {
-    if (!options.BatchIndexedBox) return convertbmptomat(path, options, host, &run);
-    return convertbmptoindexedmat(path, batchFit(options), indexedTarget(colourMap), indexedMatSettings(options), 0,
-                                  &run);
-}
+private:
+    Host& host_;
+};
 
 }  // namespace
 
@@ -55,41 +45,18 @@ void MainForm::BatchConvertBMPs1Click() {
     host.setBusyCursor(true);
     host.showWindow(Window::BatchOutput);
     host.batchClearLog();
-    host.batchAppendLine(std::to_string(count) + " File(s) selected to convert");
     host.batchSetProgressMax(count);
-    const std::uint64_t start = host.tickCount();
-    const std::vector<std::string> refusals = sameOutputRefusals(paths);
-    DeferredFlush flush;
-    int saved = 0;
-    int failed = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::string& path = paths[static_cast<std::size_t>(i)];
-        if (!isPictureFile(path)) continue;
-        host.batchSetProgressPosition(i);
-        host.processEvents();
-        if (!refusals[static_cast<std::size_t>(i)].empty()) {
-            host.batchAppendLine(refusals[static_cast<std::size_t>(i)]);
-            ++failed;
-            continue;
-        }
-        // A bad file is named with its reason and the run goes on, as the command line's does:
-        // stopping would lose the rest of the batch.
-        try {
-            // The options are read for each file: a change made between files applies to the rest.
-            const std::string output = convertOne(path, OptionsForm1.options(), ws.doc.colourMap, host, flush);
-            host.batchAppendLine("Saved " + output);
-            ++saved;
-        } catch (const Error& e) {
-            host.batchAppendLine("Failed " + path + ": " + e.what());
-            ++failed;
-        }
-    }
-    flush.finish();
+    BatchRequest request;
+    request.inputs = paths;
+    // The options and the colour map are read for each file: a change made between files applies
+    // to the rest. "Batch writes 8-bit MATs" writes against the document's colour map, as
+    // celforge-cli batch --depth 8 writes against its own.
+    request.settings = [this] { return batchFileSettings(OptionsForm1.options(), ws.doc.colourMap); };
+    request.ticks = [this] { return host.tickCount(); };
+    WindowBatchSink sink(host);
+    convertBatch(sink, request);
     // The bar stands at its end when the work does.
     host.batchSetProgressPosition(count);
-    host.batchAppendLine(std::to_string(saved) + " saved, " + std::to_string(failed) + " failed");
-    const std::uint64_t end = host.tickCount();
-    host.batchAppendLine("-Done- " + std::to_string(end - start) + " mS");
     host.setBusyCursor(false);
 }
 

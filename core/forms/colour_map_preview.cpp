@@ -1,18 +1,12 @@
 #include "core/forms/colour_map_preview.h"
 
+#include "core/forms/option_settings.h"
+
 
 namespace celforge {
 
 IndexedMatSettings indexedMatSettings(const Options& options) {
-    IndexedMatSettings settings;
-    settings.levels = options.CheckBox1 ? options.TrackBar1 : 1;
-    settings.quantise.dither = options.DitherBox;
-    settings.quantise.excludeSelfLit = options.SelfLitBox;
-    if (options.CheckBox3) {
-        settings.quantise.transparency = options.colourKey();
-        settings.quantise.keyOverAlpha = options.keyOverAlpha;
-    }
-    return settings;
+    return indexedMatSettings(matWriteSettings(options, options.CheckBox3), options.DitherBox, options.SelfLitBox);
 }
 
 Picture previewInColourMap(const Picture& picture, const ColourMap& map, const Options& options) {

@@ -1,6 +1,7 @@
 #include "core/forms/option_settings.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/format/pixels/alpha.h"
 #include "core/format/jobs/batch_convert.h"
@@ -77,11 +78,16 @@ Picture alphamask(Picture& picture, const Options& options) {
     return alphaMask(picture, key, options.alphaUse());
 }
 
-std::string convertbmptomat(const std::string& path, const Options& options, Host& host, DeferredFlush* run) {
-    Picture picture = batchPicture(path, batchFit(options));
-    const std::string output = batchOutputPath(path);
-    writemat(picture, output, options, host, run);
-    return output;
+BatchFileSettings batchFileSettings(const Options& options, const ColourMap& colourMap) {
+    BatchFileSettings settings;
+    settings.fit = batchFit(options);
+    settings.mat = matWriteSettings(options, false);
+    settings.key = [options] { return options.colourKey(); };
+    settings.debugLevels = options.debugbox;
+    if (options.BatchIndexedBox) settings.eightBit = std::make_shared<const ColourMap>(colourMap);
+    settings.dither = options.DitherBox;
+    settings.excludeSelfLit = options.SelfLitBox;
+    return settings;
 }
 
 }  // namespace celforge

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/format/formats/mat_write.h"
+#include "core/format/jobs/batch_convert.h"
 #include "core/format/resample/resample.h"
 #include "core/forms/options.h"
 #include "core/system/fileio.h"
@@ -42,7 +43,9 @@ void writematcels(Picture& picture, const std::vector<Picture>& cels, const std:
 // and the picture has any pixel.
 Picture alphamask(Picture& picture, const Options& options);
 
-// One file of the window's batch with the options of the moment, written as part of the run.
-std::string convertbmptomat(const std::string& path, const Options& options, Host& host, DeferredFlush* run);
+// One file of the window's batch with these options: the fit, the writer's settings with the key
+// boxes read only when a cel uses the key, debug mode, and with "Batch writes 8-bit MATs" 8-bit
+// MATs against the colour map.
+BatchFileSettings batchFileSettings(const Options& options, const ColourMap& colourMap);
 
 }  // namespace celforge

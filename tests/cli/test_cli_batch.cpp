@@ -1,6 +1,7 @@
 // celforge-cli batch: the window's batch conversion from the command line, several files at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "clirun.h"
@@ -30,8 +31,14 @@ protected:
         TempDir other;
         const std::string copy = other.file("copy.bmp");
         writeBytes(copy, readBytes(bmp));
-        ScriptedHost host;
-        return readBytes(convertbmptomat(copy, options, host, nullptr));
+        struct Quiet : BatchSink {
+            void logLine(const std::string&) override {}
+        } sink;
+        BatchRequest request;
+        request.inputs = {copy};
+        request.settings = [&options] { return batchFileSettings(options, ColourMap{}); };
+        EXPECT_EQ(convertBatch(sink, request).saved, 1);
+        return readBytes(other.file("copy.mat"));
     }
     static void expectDoneLine(const std::string& line) {
         EXPECT_TRUE(std::regex_match(line, std::regex("-Done- [0-9]+ mS"))) << line;
@@ -56,8 +63,9 @@ TEST_F(CliBatch, WritesEachBitmapBesideItAndLogsInInputOrder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), 11u) << r.out;
+    ASSERT_EQ(lines.size(), 12u) << r.out;
     EXPECT_EQ(lines[0], "10 File(s) selected to convert");
+    EXPECT_EQ(lines[10], "9 saved, 0 failed");
     for (std::size_t i = 0; i < bitmaps.size(); ++i) {
         const std::string mat = bitmaps[i].substr(0, bitmaps[i].size() - 4) + ".mat";
         EXPECT_EQ(lines[i + 1], "Saved " + mat);
@@ -98,20 +106,57 @@ TEST_F(CliBatch, TheMatOptionsShapeEveryFile) {
     }
 }
 
-TEST_F(CliBatch, AFailedFileIsReportedAndTheRunGoesOn) {
+TEST_F(CliBatch, AFailedFileIsLoggedAndTheRunGoesOn) {
     const std::string a = bitmap("a.bmp", 4, 4, 1), c = bitmap("c.bmp", 4, 4, 3);
     const std::string bad = dir.file("b.bmp"), missing = dir.file("missing.bmp");
     writeBytes(bad, {'X', 'Y'});
-    const CliResult r = runCli({"batch", a, bad, missing, c});
+    const CliResult r = runCli({"batch", "-j", "2", a, bad, missing, c});
 
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), 4u) << r.out;
-    EXPECT_EQ(lines[1], "Saved " + dir.file("a.mat"));
-    EXPECT_EQ(lines[2], "Saved " + dir.file("c.mat"));
-    expectDoneLine(lines[3]);
-    EXPECT_EQ(linesOf(r.err), (std::vector<std::string>{bad + ": Not a valid BMP file", missing + ": File not found",
-                                                         "2 of 4 file(s) not converted"}));
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1),
+              (std::vector<std::string>{"4 File(s) selected to convert", "Saved " + dir.file("a.mat"),
+                                        "Failed " + bad + ": Not a valid BMP file",
+                                        "Failed " + missing + ": File not found", "Saved " + dir.file("c.mat"),
+                                        "2 saved, 2 failed"}));
+    expectDoneLine(lines.back());
+    EXPECT_EQ(r.err, "2 of 4 file(s) not converted\n");
+}
+
+// The window's batch (over the scripted host) and celforge-cli batch run one job, so the same
+// inputs give the same log: a bad file and a second picture writing an earlier one's MAT each
+// get their "Failed" line, and a name that is no picture is counted without one.
+TEST_F(CliBatch, TheWindowAndTheCommandLineLogTheSameLines) {
+    const std::string lower = bitmap("x.bmp", 8, 8, 1), upper = bitmap("x.BMP", 4, 4, 2);
+    const std::string a = bitmap("a.bmp", 8, 4, 3), bad = dir.file("bad.png"), notes = dir.file("notes.txt");
+    writeBytes(bad, {'X', 'Y'});
+    writeBytes(notes, {'h', 'i'});
+    const std::vector<std::string> inputs = {a, lower, bad, upper, notes};
+
+    CommandRig rig;
+    rig.host.acceptMany(inputs);
+    rig.run(&MainForm::BatchConvertBMPs1Click);
+    ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages.front();
+    const std::vector<std::uint8_t> windowMat = readBytes(dir.file("x.mat"));
+    for (const char* mat : {"a.mat", "x.mat"}) std::filesystem::remove(dir.file(mat));
+
+    std::vector<std::string> args = {"batch", "-j", "3"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const CliResult r = runCli(args);
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> cli = linesOf(r.out), window = rig.host.batchLog;
+
+    ASSERT_EQ(window.size(), 7u);
+    EXPECT_EQ(window[3].rfind("Failed " + bad + ": ", 0), 0u) << window[3];
+    EXPECT_EQ(window[4], "Failed " + upper + ": " + dir.file("x.mat") + " is written from " + lower);
+    ASSERT_EQ(cli.size(), window.size()) << r.out;
+    // Every line but the closing time is the same.
+    EXPECT_EQ(std::vector<std::string>(cli.begin(), cli.end() - 1),
+              std::vector<std::string>(window.begin(), window.end() - 1));
+    expectDoneLine(window.back());
+    expectDoneLine(cli.back());
+    EXPECT_EQ(readBytes(dir.file("x.mat")), windowMat) << "the first of the two is written, by both";
 }
 
 TEST_F(CliBatch, BadOptionsAreUsageErrorsBeforeAnyFileIsWritten) {

@@ -218,7 +218,8 @@ TEST(CliOutputs, APipeWhereAnOutputGoesIsRefusedAndTheRunGoesOn) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const auto run = runCli({"batch", "-j", "1", dir.file("a.bmp"), dir.file("b.bmp")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(dir.file("a.bmp") + ": Not a regular file: " + pipe), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Failed " + dir.file("a.bmp") + ": Not a regular file: " + pipe), std::string::npos)
+        << run.out;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("b.mat")));
     EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
     const auto convert = runCli({"convert", dir.file("b.bmp"), "-o", pipe});

@@ -102,12 +102,11 @@ TEST(CliReliability, ABatchWhoseInputsMeetInOneOutputWritesTheFirstOnly) {
     const CliResult run = runCli({"batch", lower, upper, "-j", "2"});
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 3u) << run.out;
+    ASSERT_EQ(lines.size(), 5u) << run.out;
     EXPECT_EQ(lines[1], "Saved " + dir.file("x.mat"));
-    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{
-                                    upper + ": not converted: " + dir.file("x.mat") + " is written from " + lower,
-                                    "1 of 2 file(s) not converted",
-                                }));
+    EXPECT_EQ(lines[2], "Failed " + upper + ": " + dir.file("x.mat") + " is written from " + lower);
+    EXPECT_EQ(lines[3], "1 saved, 1 failed");
+    EXPECT_EQ(run.err, "1 of 2 file(s) not converted\n");
     const std::vector<std::uint8_t> mat = readBytes(dir.file("x.mat"));
     ASSERT_GT(mat.size(), 120u);
     EXPECT_EQ(mat[116], 4) << "the first texture header's width: the MAT of the first input";

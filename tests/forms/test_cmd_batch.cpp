@@ -172,3 +172,20 @@ TEST_F(Batch, BitmapsGivingOneMatConvertTheFirstOnly) {
                                         "Saved " + dir.file("y.mat"), "2 saved, 1 failed", "-Done- 5 mS"}));
     EXPECT_EQ(firstTextureOf(dir.file("x.mat")).Width, 8);
 }
+
+// The key boxes are read only for a file whose cels use the key: text in them that is no number
+// fails a 24-bit picture with its reason and leaves alone a picture its own alpha makes
+// transparent.
+TEST_F(Batch, BadKeyTextFailsOnlyTheFilesThatUseTheKey) {
+    const std::string plain = bitmap("plain.bmp", 4, 4, 1), cut = dir.file("cut.png");
+    Picture withAlpha(4, 4, PixelFormat::Bgra32);
+    withAlpha.fill({255, 255, 255});
+    savepng(withAlpha, cut);
+    options().CheckBox3 = true;
+    host.duringProcessEvents([this] { options().Edit1 = "x"; });
+    convert({plain, cut});
+    ASSERT_EQ(host.batchLog.size(), 5u);
+    EXPECT_EQ(host.batchLog[1], "Failed " + plain + ": 'x' is not a valid integer value");
+    EXPECT_EQ(host.batchLog[2], "Saved " + dir.file("cut.mat"));
+    EXPECT_EQ(host.batchLog[3], "1 saved, 1 failed");
+}

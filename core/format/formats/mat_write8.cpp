@@ -11,6 +11,18 @@
 
 namespace celforge {
 
+IndexedMatSettings indexedMatSettings(const MatWriteSettings& written, bool dither, bool excludeSelfLit) {
+    IndexedMatSettings settings;
+    settings.levels = written.mipmaps ? written.mipLevels : 1;
+    settings.quantise.dither = dither;
+    settings.quantise.excludeSelfLit = excludeSelfLit;
+    if (written.transparent) {
+        settings.quantise.transparency = written.key;
+        settings.quantise.keyOverAlpha = written.alphaUse == AlphaUse::ColourKey;
+    }
+    return settings;
+}
+
 namespace {
 
 // As the game's 8-bit files have it: no channel fields, the word at 20 zero.

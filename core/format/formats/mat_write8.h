@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/format/formats/colour_map.h"
+#include "core/format/formats/mat_write.h"
 #include "core/format/pixels/picture.h"
 #include "core/format/quantise/quantise.h"
 #include "core/system/fileio.h"
@@ -31,6 +32,12 @@ struct IndexedMatSettings {
     int levels = 1;
     QuantiseSettings quantise;
 };
+
+// The 8-bit writer told what the 16-bit writer is told: as many levels as that one makes
+// (mipLevels while mipmaps are made, else 1) and, when transparent, its colour key, which
+// decides over a picture's own alpha when alphaUse says so. Dithering and leaving out the
+// self-lit entries are the quantiser's own choices.
+IndexedMatSettings indexedMatSettings(const MatWriteSettings& written, bool dither, bool excludeSelfLit);
 
 // The levels a texture of this size gets for the levels asked.
 int indexedLevels(int width, int height, int asked);
