@@ -162,8 +162,8 @@ EntryBound::PairTerms EntryBound::termsOf(const Region& region, std::uint8_t win
                 std::abs(d0 * g[2][0] + d1 * g[2][1] + d2 * g[2][2])};
 }
 
-void EntryBound::siftParts(const Region& region, std::span<const std::uint8_t> from, Rgb low, PartLists& lists) {
-    constexpr int Parts = PartLists::Parts;
+void EntryBound::siftParts(const Region& region, std::span<const std::uint8_t> from, Rgb low, FourBoxLists& lists) {
+    constexpr int Parts = FourBoxLists::Count;
     const std::size_t n = from.size();
     const auto& lin = linearTable();
     // Each channel's two halves: the change of the centre (in Oklab, by the edges) and the

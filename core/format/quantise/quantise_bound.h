@@ -41,12 +41,12 @@ struct Region {
 // The region of the box from `low` to `high` (both included).
 Region regionOf(Rgb low, Rgb high);
 
-// The entries each of the eight parts of a box keeps: part p is the half of the box at the high
-// end of red when p & 4, of green when p & 2, of blue when p & 1.
-struct PartLists {
-    static constexpr int Parts = 8;
-    std::uint8_t entries[Parts][256];
-    std::size_t count[Parts];
+// The entries each of the eight 4-boxes of an 8-box keeps: 4-box p lies at the high end of red
+// when p & 4, of green when p & 2, of blue when p & 1.
+struct FourBoxLists {
+    static constexpr int Count = 8;
+    std::uint8_t entries[Count][256];
+    std::size_t count[Count];
 };
 
 class EntryBound {
@@ -71,7 +71,7 @@ public:
     // of sift splits into terms of a pair of entries alone (their difference against each
     // channel's edge, and against the slack), worked out once for each entry central in some part,
     // and the part's own half ranges. The loops run over the eight parts at once.
-    void siftParts(const Region& region, std::span<const std::uint8_t> from, Rgb low, PartLists& parts);
+    void siftParts(const Region& region, std::span<const std::uint8_t> from, Rgb low, FourBoxLists& parts);
 
 private:
     struct PairTerms {

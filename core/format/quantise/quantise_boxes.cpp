@@ -71,7 +71,7 @@ void BoxTables::siftEightBox(Rgb c) {
     }
     if (count > 1) {
         bound_.siftParts(region, {kept.data(), count}, low, parts_);
-        for (int part = 0; part < PartLists::Parts; ++part) {
+        for (int part = 0; part < FourBoxLists::Count; ++part) {
             const Rgb partLow{static_cast<std::uint8_t>(low.r + (part >> 2 & 1) * 4), static_cast<std::uint8_t>(low.g + (part >> 1 & 1) * 4),
                               static_cast<std::uint8_t>(low.b + (part & 1) * 4)};
             fine_[fineIndex(partLow)] = storeFine(parts_.entries[part], parts_.count[part]);

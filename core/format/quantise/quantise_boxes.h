@@ -80,7 +80,7 @@ private:
     // Each list is its length less one followed by its entries, then its last entry again up to
     // a whole number of words of four, as the batches read them.
     std::vector<std::uint8_t> lists_;
-    PartLists parts_;
+    FourBoxLists parts_;
 };
 
 }  // namespace celforge::detail
