@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/format/formats/colour_map.h"
 #include "core/format/quantise/quantise.h"
+#include "core/format/quantise/quantise_boxes.h"
 #include "core/format/quantise/quantise_kernels.h"
+#include "core/format/quantise/reference.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -26,42 +32,6 @@ void setEntry(Colours& colours, int i, Rgb c) {
     colours[static_cast<std::size_t>(3 * i + 1)] = c.g;
     colours[static_cast<std::size_t>(3 * i + 2)] = c.b;
 }
-
-// The reference: every allowed entry compared, the first of equal distances kept.
-int bruteForce(Rgb colour, const Colours& colours, const EntrySet& allowed) {
-    const Oklab point = oklab(colour);
-    int best = -1;
-    float bestDistance = INFINITY;
-    for (int i = 0; i < 256; ++i) {
-        if (!allowed.test(static_cast<std::size_t>(i))) continue;
-        const float d = oklabDistance(point, oklab(entryOf(colours, i)));
-        if (d < bestDistance) bestDistance = d, best = i;
-    }
-    return best;
-}
-
-// The same for many colours: the entries' Oklab computed once.
-class Reference {
-public:
-    Reference(const Colours& colours, const EntrySet& allowed) : allowed_(allowed) {
-        for (int i = 0; i < 256; ++i) lab_[static_cast<std::size_t>(i)] = oklab(entryOf(colours, i));
-    }
-    int nearest(Rgb colour) const {
-        const Oklab point = oklab(colour);
-        int best = -1;
-        float bestDistance = INFINITY;
-        for (std::size_t i = 0; i < 256; ++i) {
-            if (!allowed_.test(i)) continue;
-            const float d = oklabDistance(point, lab_[i]);
-            if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
-        }
-        return best;
-    }
-
-private:
-    EntrySet allowed_;
-    std::array<Oklab, 256> lab_;
-};
 
 Picture randomPicture(int width, int height, std::uint32_t seed) {
     std::mt19937 random(seed);
@@ -108,7 +78,7 @@ LightTables lightOfFile(const std::vector<std::uint8_t>& cmp) {
 
 // Every pixel of the quantised picture checked against the reference; stops at the first few
 // faults.
-void expectMatchesReference(const Picture& source, const Picture& out, const Reference& reference) {
+void expectMatchesReference(const Picture& source, const Picture& out, const ReferenceSearch& reference) {
     ASSERT_EQ(out.format(), PixelFormat::Pal8);
     int faults = 0;
     for (int y = 0; y < source.height() && faults < 5; ++y)
@@ -124,7 +94,7 @@ void expectMatchesReference(const Picture& source, const Picture& out, const Ref
 void expectExact(const Picture& source, const Colours& colours, const EntrySet& allowed) {
     QuantiseSettings settings;
     settings.allowed = allowed;
-    expectMatchesReference(source, quantise(source, colours, nullptr, settings), Reference(colours, allowed));
+    expectMatchesReference(source, quantise(source, colours, nullptr, settings), ReferenceSearch(colours, allowed));
 }
 
 // Colours on both sides of the edges of the search's boxes (every 4 and every 16 levels),
@@ -251,7 +221,7 @@ TEST(Quantise, LeavesOutSelfLitEntriesUnlessAllowed) {
     QuantiseSettings settings;
     const Picture dark = quantise(p, colours, &light, settings);
     EXPECT_NE(dark.row(0)[0], 7);
-    EXPECT_EQ(dark.row(0)[0], bruteForce({250, 30, 30}, colours, ~glowing));
+    EXPECT_EQ(dark.row(0)[0], ReferenceSearch(colours, ~glowing).nearest({250, 30, 30}));
     EXPECT_EQ(dark.row(0)[1], 0);
     settings.excludeSelfLit = false;
     EXPECT_EQ(quantise(p, colours, &light, settings).row(0)[0], 7);
@@ -288,7 +258,7 @@ TEST(Quantise, TransparentPixelsTakeEntryZeroAndNoOtherPixelDoes) {
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
                 ASSERT_EQ(out.row(y)[x] == 0, settings.transparency->covers(p.pixel(x, y))) << x << "," << y;
-        if (!dither) { EXPECT_EQ(out.row(0)[1], bruteForce({0, 0, 11}, colours, ~EntrySet().set(0))); }
+        if (!dither) { EXPECT_EQ(out.row(0)[1], ReferenceSearch(colours, ~EntrySet().set(0)).nearest({0, 0, 11})); }
     }
 }
 
@@ -365,40 +335,144 @@ TEST(Quantise, OneSearchForManyPicturesStaysExact) {
     for (const auto& map : maps) {
         SCOPED_TRACE(map.name);
         NearestEntry search(map.colours, allEntries());
-        const Reference reference(map.colours, allEntries());
+        const ReferenceSearch reference(map.colours);
         for (const Picture& source : {randomPicture(64, 64, 21), everyFourBox(0), everyFourBox(1), randomPicture(64, 64, 21)}) {
             expectMatchesReference(source, quantise(source, map.colours, search, QuantiseSettings{}), reference);
         }
     }
 }
 
-// Every kernel this processor runs gives the reference's answers through the search, on random
-// pictures and the colours at the boxes' edges; the crowded map gives boxes of up to eight
-// candidates and more, which the kernels take apart.
-TEST(QuantiseKernels, EveryKernelEqualsTheReferenceSearch) {
+namespace {
+
+// The kernels by name; a test of a kernel this processor cannot run is skipped and says so.
+struct KernelCase {
+    QuantiseKernel kernel;
+    const char* name;
+};
+void PrintTo(const KernelCase& k, std::ostream* out) { *out << k.name; }
+const KernelCase Kernels[] = {{QuantiseKernel::Plain, "Plain"}, {QuantiseKernel::Avx2, "Avx2"}, {QuantiseKernel::Avx512, "Avx512"}};
+
+class QuantiseKernelTest : public testing::TestWithParam<KernelCase> {
+protected:
+    void SetUp() override {
+        if (!detail::quantiseKernels(GetParam().kernel))
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().name << " kernel";
+    }
+};
+
+}  // namespace
+
+TEST(QuantiseKernels, PlainRunsEverywhereAndComesFirst) {
+    const std::vector<QuantiseKernel> kernels = availableQuantiseKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.front(), QuantiseKernel::Plain);
+    for (const KernelCase& k : Kernels)
+        EXPECT_EQ(std::count(kernels.begin(), kernels.end(), k.kernel), detail::quantiseKernels(k.kernel) ? 1 : 0) << k.name;
+}
+
+// The kernel gives the reference's answers through the search, on random pictures and the colours
+// at the boxes' edges; the crowded map gives boxes of up to eight candidates and more, which the
+// kernels take apart.
+TEST_P(QuantiseKernelTest, EqualsTheReferenceSearch) {
     const struct {
         const char* name;
         Colours colours;
     } maps[] = {{"random", randomColours(43)}, {"crowded", crowdedColours()}, {"default", DefaultPalette()}};
-    const std::vector<QuantiseKernel> kernels = availableQuantiseKernels();
-    ASSERT_EQ(kernels.front(), QuantiseKernel::Plain);
-    for (QuantiseKernel kernel : kernels) {
-        SCOPED_TRACE("kernel " + std::to_string(static_cast<int>(kernel)));
-        for (const auto& map : maps) {
-            SCOPED_TRACE(map.name);
-            NearestEntry search(map.colours, allEntries(), kernel);
-            const Reference reference(map.colours, allEntries());
-            for (const Picture& source : {randomPicture(160, 120, 41), edgeColourPicture()})
-                expectMatchesReference(source, quantise(source, map.colours, search, QuantiseSettings{}), reference);
-        }
+    for (const auto& map : maps) {
+        SCOPED_TRACE(map.name);
+        NearestEntry search(map.colours, allEntries(), GetParam().kernel);
+        const ReferenceSearch reference(map.colours);
+        for (const Picture& source : {randomPicture(160, 120, 41), edgeColourPicture()})
+            expectMatchesReference(source, quantise(source, map.colours, search, QuantiseSettings{}), reference);
     }
 }
 
-// The kernels' cube roots, estimated without divisions and settled when the estimate cannot round
+// The colours where the search's bounds are tightest, drawn from the boxes' own sides: every box
+// of the tables is aligned to its side and splits into the next, so each of its edges is an edge
+// of a smallest box. Each smallest box gives its lowest and highest corners, which are the two
+// neighbours across every edge in every channel, and one of its six other corners in turn; a
+// deterministic random sample of the cube is added. Together 2^18 boxes x 3 + 2^16 colours, each
+// 0xRRGGBB.
+static std::vector<std::uint32_t> boxEdgeSample() {
+    using detail::BoxTables;
+    constexpr int side = BoxTables::FineSide, boxes = 256 / side;
+    for (int larger : BoxTables::Sides) EXPECT_EQ(larger % side, 0) << "a box of side " << larger << " has edges inside smaller boxes";
+    const auto colourOf = [](int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); };
+    std::vector<std::uint32_t> sample;
+    sample.reserve(std::size_t{3} * boxes * boxes * boxes + 65536);
+    int turn = 0;
+    for (int r = 0; r < 256; r += side)
+        for (int g = 0; g < 256; g += side)
+            for (int b = 0; b < 256; b += side) {
+                const int far = side - 1, corner = 1 + turn++ % 6;  // 1..6: neither all low nor all high
+                sample.push_back(colourOf(r, g, b));
+                sample.push_back(colourOf(r + far, g + far, b + far));
+                sample.push_back(colourOf(r + (corner >> 2 & 1) * far, g + (corner >> 1 & 1) * far, b + (corner & 1) * far));
+            }
+    std::mt19937 random(53);
+    for (int i = 0; i < 65536; ++i) sample.push_back(random() & 0xFFFFFF);
+    return sample;
+}
+
+// The all-colours check of scripts/check-quantiser on the box-edge sample, for one kernel: through
+// findAll a row at a time, then through find (as dithering asks) in the opposite order, when the
+// boxes are sifted and recent answers kept, for each map and a map with entries left out.
+TEST_P(QuantiseKernelTest, EqualsTheReferenceAtEveryBoxEdge) {
+    static const std::vector<std::uint32_t> sample = boxEdgeSample();
+    EntrySet some;
+    std::mt19937 random(59);
+    for (int i = 0; i < 256; ++i) some.set(static_cast<std::size_t>(i), random() % 4 != 0);
+    struct Map {
+        std::string name;
+        Colours colours;
+        EntrySet allowed;
+    };
+    std::vector<Map> maps = {{"random", randomColours(61), allEntries()},
+                             {"crowded", crowdedColours(), allEntries()},
+                             {"default", DefaultPalette(), allEntries()},
+                             {"default, some entries", DefaultPalette(), some}};
+    if (const auto cmp = realColourMap()) maps.push_back({"dflt.cmp", paletteOfFile(*cmp), allEntries()});
+    for (const Map& map : maps) {
+        SCOPED_TRACE(map.name);
+        // The reference's answers, worked out once for the kernels that follow.
+        static std::map<std::string, std::vector<std::uint8_t>> answers;
+        std::vector<std::uint8_t>& expected = answers[map.name];
+        if (expected.empty()) {
+            expected.resize(sample.size());
+            ReferenceSearch(map.colours, map.allowed).nearestAll(sample.data(), sample.size(), expected.data());
+        }
+        NearestEntry search(map.colours, map.allowed, GetParam().kernel);
+        constexpr std::size_t Row = 1024;
+        std::vector<std::uint8_t> bgr(3 * Row), got(sample.size());
+        for (std::size_t at = 0; at < sample.size(); at += Row) {
+            const std::size_t n = std::min(Row, sample.size() - at);
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint32_t c = sample[at + k];
+                bgr[3 * k] = static_cast<std::uint8_t>(c), bgr[3 * k + 1] = static_cast<std::uint8_t>(c >> 8);
+                bgr[3 * k + 2] = static_cast<std::uint8_t>(c >> 16);
+            }
+            search.findAll(bgr.data(), n, got.data() + at);
+        }
+        std::size_t faults = 0;
+        for (std::size_t i = 0; i < sample.size(); ++i)
+            if (got[i] != expected[i] && ++faults <= 5)
+                ADD_FAILURE() << "findAll: colour " << std::hex << sample[i] << std::dec << " gives " << int(got[i]) << ", nearest is "
+                              << int(expected[i]);
+        for (std::size_t i = sample.size(); i-- > 0;) {
+            const std::uint32_t c = sample[i];
+            const int entry = search.find({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+            if (entry != expected[i] && ++faults <= 10)
+                ADD_FAILURE() << "find: colour " << std::hex << c << std::dec << " gives " << entry << ", nearest is " << int(expected[i]);
+        }
+        EXPECT_EQ(faults, 0u) << "of 2 x " << sample.size() << " answers";
+    }
+}
+
+// The kernel's cube roots, estimated without divisions and settled when the estimate cannot round
 // the other way, are the double root rounded to float: over a sweep of the floats from 1e-6 to
 // 1.2 (every cone response a colour has lies between 1.5e-5 and 1), zero, and the roots of the
 // cone responses of a grey ramp.
-TEST(QuantiseKernels, CubeRootsAreTheDoubleRootRoundedToFloat) {
+TEST_P(QuantiseKernelTest, CubeRootsAreTheDoubleRootRoundedToFloat) {
     std::vector<float> x = {0.0f, 1.0f, 0.125f, 0.001f};
     std::uint32_t bits;
     const float low = 1e-6f, high = 1.2f;
@@ -410,12 +484,12 @@ TEST(QuantiseKernels, CubeRootsAreTheDoubleRootRoundedToFloat) {
     for (int i = 0; i < 256; ++i) x.push_back(detail::linearTable()[static_cast<std::size_t>(i)]);
     std::vector<float> expected(x.size()), got(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) expected[i] = detail::cubeRootF(x[i]);
-    for (QuantiseKernel kernel : availableQuantiseKernels()) {
-        detail::quantiseKernels(kernel)->cubeRoots(x.data(), got.data(), x.size());
-        std::size_t faults = 0;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (got[i] != expected[i] && ++faults <= 3)
-                ADD_FAILURE() << "kernel " << static_cast<int>(kernel) << ": root of " << x[i] << " is " << got[i] << ", not " << expected[i];
-        EXPECT_EQ(faults, 0u) << "of " << x.size();
-    }
+    detail::quantiseKernels(GetParam().kernel)->cubeRoots(x.data(), got.data(), x.size());
+    std::size_t faults = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (got[i] != expected[i] && ++faults <= 3) ADD_FAILURE() << "root of " << x[i] << " is " << got[i] << ", not " << expected[i];
+    EXPECT_EQ(faults, 0u) << "of " << x.size();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKernel, QuantiseKernelTest, testing::ValuesIn(Kernels),
+                         [](const testing::TestParamInfo<KernelCase>& info) { return std::string(info.param.name); });
