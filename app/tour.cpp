@@ -110,7 +110,7 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
     const QString mat = QDir(folder.path()).filePath("brick.mat");
     Picture copy = picture;
     NullHost quiet;
-    writemat(copy, mat.toStdString(), Options{}, quiet);
+    saveMat(copy, mat.toStdString(), Options{}, quiet);
     FileDialog settings;
     settings.filter = PictureDialogFilter;
     settings.fileName = mat.toStdString();
@@ -185,7 +185,7 @@ QString writeContainer(const Picture& picture, const QDir& folder) {
     const QString mat = folder.filePath("large.mat");
     Picture copy = picture;
     NullHost quiet;
-    writemat(copy, mat.toStdString(), Options{}, quiet);
+    saveMat(copy, mat.toStdString(), Options{}, quiet);
     QFile matFile(mat);
     if (!matFile.open(QIODevice::ReadOnly)) return {};
     const QByteArray data = matFile.readAll();
@@ -361,7 +361,7 @@ void saveSequences(Program& program, const QDir& dir) {
     Picture picture = largeTexture(texture());
     NullHost quiet;
     const QString mat = folder.filePath("cemold.mat");
-    writemat(picture, mat.toStdString(), Options{}, quiet);
+    saveMat(picture, mat.toStdString(), Options{}, quiet);
     runEvent(program.host, [&] { program.commands->openPicture(mat.toStdString()); });
     save(program.mainWindow, dir, "sequence_mat_open");
     const QString container = writeContainer(largeTexture(texture()), folder);

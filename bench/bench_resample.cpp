@@ -17,19 +17,19 @@ void Lanczos3Enlarge1000(benchmark::State& state) { celforgecase(state, Lanczos3
 void HermiteMipChain1024(benchmark::State& state) { celforgecase(state, HermiteMipChain); }
 
 // A 1024 x 1024 picture with four levels, written to a file in the temporary folder (each
-// iteration starts from a fresh copy, since writemat changes its picture).
+// iteration starts from a fresh copy, since saveMat changes its picture).
 void WriteMat1024FourLevels(benchmark::State& state) {
     const Picture source = noise(1024, 1024);
     Options options;
     options.TrackBar1 = 4;
     options.CheckBox3 = state.range(0) != 0;
-    NullHost host;  // writemat asks its host only in debug mode
+    NullHost host;  // saveMat asks its host only in debug mode
     const std::string path = (std::filesystem::temp_directory_path() / "celforge_bench.mat").string();
     for (auto _ : state) {
         state.PauseTiming();
         Picture picture = source;
         state.ResumeTiming();
-        writemat(picture, path, options, host);
+        saveMat(picture, path, options, host);
     }
     std::filesystem::remove(path);
     state.SetLabel(options.CheckBox3 ? "ARGB1555" : "RGB565");

@@ -26,7 +26,7 @@ struct Size {
 
 Size sizeOf(const Picture& picture) { return {picture.width(), picture.height()}; }
 
-// The size fitpow2 gives the picture, found without resampling it.
+// The size fitToPowerOfTwo gives the picture, found without resampling it.
 Size fittedSize(const Picture& picture) {
     if (!needsFit(picture)) return sizeOf(picture);
     return {fittedside(picture.width()), fittedside(picture.height())};
@@ -36,7 +36,7 @@ Size fittedSize(const Picture& picture) {
 // power-of-two fit has that size is fitted, as Open Image fitted the picture on display.
 std::optional<Picture> asCel(Picture picture, const Picture& displayed, const Options& options) {
     if (sizeOf(picture) == sizeOf(displayed)) return picture;
-    if (options.CheckBox2 && fittedSize(picture) == sizeOf(displayed)) return fitpow2(std::move(picture), options);
+    if (options.CheckBox2 && fittedSize(picture) == sizeOf(displayed)) return fitToPowerOfTwo(std::move(picture), options);
     return std::nullopt;
 }
 
@@ -50,7 +50,7 @@ bool fitCelsToDisplay(Workspace& ws, const Options& options) {
     std::vector<Picture> fitted;
     for (const Picture& cel : cels.cels()) {
         if (fittedSize(cel) != target) return false;
-        fitted.push_back(fitpow2(cel, options));
+        fitted.push_back(fitToPowerOfTwo(cel, options));
     }
     cels.setCelSize(target.width, target.height);
     for (const Picture& cel : fitted) cels.insert(cels.count(), cel);

@@ -44,11 +44,11 @@ OpenedDocument openedPictures(const std::string& path, std::vector<Picture> cels
     if (cels.size() == 1) {
         // The one cel keeps the file's size; the display shows its power-of-two fit when
         // auto-resize is on.
-        opened.shown = shownAt24Bits(options.CheckBox2 ? fitpow2(cels.front(), options) : cels.front());
+        opened.shown = shownAt24Bits(options.CheckBox2 ? fitToPowerOfTwo(cels.front(), options) : cels.front());
     } else {
         // Several cels are each fitted, as Add Cell fits a cel, the slider over them.
         if (options.CheckBox2)
-            for (Picture& cel : cels) cel = fitpow2(std::move(cel), options);
+            for (Picture& cel : cels) cel = fitToPowerOfTwo(std::move(cel), options);
         opened.shown = shownAt24Bits(cels.front());
         opened.pasteEnabled = false;
     }

@@ -46,9 +46,9 @@ std::vector<Picture> picturesToSave(const Workspace& ws) {
 void writeMatFile(const Workspace& ws, const std::string& path, const Options& options, Host& host) {
     Picture work = ws.Image1;
     if (ws.ImageList1.count() > 1)
-        writematcels(work, ws.ImageList1.cels(), path, options, host);
+        saveMatCels(work, ws.ImageList1.cels(), path, options, host);
     else
-        writemat(work, path, options, host);
+        saveMat(work, path, options, host);
 }
 
 // An 8-bit MAT against the document's colour map, which the CMP viewer shows, with its light

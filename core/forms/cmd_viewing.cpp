@@ -43,7 +43,7 @@ void MainForm::SaveAlphaChannel1Click() {
     prepareDialog(SaveAlpha, FileDialog::Kind::Save, "bitmap|*.bmp", ".bmp", "alpha.bmp");
     if (!runDialog(SaveAlpha)) return;
     Picture work = ws.Image1;
-    savebmp(alphamask(work, OptionsForm1.options()), SaveAlpha.fileName);
+    savebmp(alphaMask(work, OptionsForm1.options()), SaveAlpha.fileName);
 }
 
 void MainForm::Image1MouseMove(int x, int y) {

@@ -38,11 +38,7 @@ MipLevelsMade debugLevels(const Options& options, Host& host) {
     };
 }
 
-int mipcount(int width, int height, const Options& options) {
-    return mipCount(width, height, matWriteSettings(options, false));
-}
-
-Picture fitpow2(Picture picture, const Options& options) {
+Picture fitToPowerOfTwo(Picture picture, const Options& options) {
     return fitToPowerOfTwo(std::move(picture), resizeFilter(options));
 }
 
@@ -59,18 +55,18 @@ bool anyUsesKey(const std::vector<Picture>& cels, const MatWriteSettings& settin
 
 }  // namespace
 
-void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host, DeferredFlush* run) {
+void saveMat(Picture& picture, const std::string& FileName, const Options& options, Host& host, DeferredFlush* run) {
     const MatWriteSettings settings = matWriteSettings(options, writingUsesKey(picture, matWriteSettings(options, false)));
     writeFileAtomic(FileName, encodeMat(picture, settings, debugLevels(options, host)), run);
 }
 
-void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
-                  const Options& options, Host& host) {
+void saveMatCels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
+                 const Options& options, Host& host) {
     const MatWriteSettings settings = matWriteSettings(options, anyUsesKey(cels, matWriteSettings(options, false)));
     writeFileAtomic(FileName, encodeMatCels(picture, cels, settings, debugLevels(options, host)));
 }
 
-Picture alphamask(Picture& picture, const Options& options) {
+Picture alphaMask(Picture& picture, const Options& options) {
     if (!maskUsesKey(picture, options.alphaUse())) return alphaMask(picture, ColourKey{}, options.alphaUse());
     picture.convertTo(PixelFormat::Bgr24);
     // The boxes are read for the pixels, so an empty picture never reads them.

@@ -27,21 +27,21 @@ MatWriteSettings matWriteSettings(const Options& options, bool withKey);
 // and the count reported through the host; else nothing.
 MipLevelsMade debugLevels(const Options& options, Host& host);
 
-int mipcount(int width, int height, const Options& options);
-Picture fitpow2(Picture picture, const Options& options);
+// The fit with the "Resize Quality:" filter.
+Picture fitToPowerOfTwo(Picture picture, const Options& options);
 void write1555(Picture& picture, ByteWriter& stream, const Options& options);
 
-// encodeMat and encodeMatCels with the options, written through writeFileAtomic: the picture
-// ends as the writer left it (see encodeMat).
-void writemat(Picture& picture, const std::string& FileName, const Options& options, Host& host,
-              DeferredFlush* run = nullptr);
-void writematcels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
-                  const Options& options, Host& host);
+// The window's MAT save: encodeMat and encodeMatCels with the options, written through
+// writeFileAtomic; the picture ends as the writer left it (see encodeMat).
+void saveMat(Picture& picture, const std::string& FileName, const Options& options, Host& host,
+             DeferredFlush* run = nullptr);
+void saveMatCels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
+                 const Options& options, Host& host);
 
 // Brings the picture to 24-bit in place (its appearance does not change) unless its own alpha
 // makes the mask, and returns the mask. Raises the boxes' integer error when the key is used
 // and the picture has any pixel.
-Picture alphamask(Picture& picture, const Options& options);
+Picture alphaMask(Picture& picture, const Options& options);
 
 // One file of the window's batch with these options: the fit, the writer's settings with the key
 // boxes read only when a cel uses the key, debug mode, and with "Batch writes 8-bit MATs" 8-bit

@@ -163,7 +163,7 @@ TEST_F(AddCell, FittedPicturesMakeCelsOfOnePowerOfTwoSize) {
     open(bitmap("a.bmp", 100, 60, 1));
     addCell(bitmap("b.bmp", 100, 60, 2));  // fitted as the first was
     addCell(bitmap("c.bmp", 128, 64, 3));  // already of the fitted size
-    expectCels({fitpow2(patternPicture(100, 60, 1), options()), fitpow2(patternPicture(100, 60, 2), options()),
+    expectCels({fitToPowerOfTwo(patternPicture(100, 60, 1), options()), fitToPowerOfTwo(patternPicture(100, 60, 2), options()),
                 patternPicture(128, 64, 3)});
     EXPECT_EQ(ws.ImageList1.width(), 128);
     EXPECT_EQ(ws.Label3, "3");
@@ -201,7 +201,7 @@ TEST_F(AddCell, AMatOfTheFittedSizeJoinsAFittedPicture) {
     addCell(mat);
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(ws.ImageList1.count(), 2);
-    EXPECT_EQ(ws.ImageList1.cels()[0], fitpow2(patternPicture(100, 60, 1), options()));
+    EXPECT_EQ(ws.ImageList1.cels()[0], fitToPowerOfTwo(patternPicture(100, 60, 1), options()));
     EXPECT_EQ(ws.ImageList1.cels()[1].width(), 128);
 }
 

@@ -93,7 +93,7 @@ TEST_F(OpenImage, AutoResizeShowsAFittedCopyWhileCelZeroKeepsTheFileSize) {
     open(path);
     ASSERT_EQ(ws.ImageList1.count(), 1);
     EXPECT_EQ(ws.ImageList1.cels()[0], patternPicture(100, 60, 3));
-    EXPECT_EQ(ws.Image1, fitpow2(patternPicture(100, 60, 3), options()));
+    EXPECT_EQ(ws.Image1, fitToPowerOfTwo(patternPicture(100, 60, 3), options()));
     EXPECT_EQ(ws.Image1.width(), 128);
     EXPECT_EQ(ws.Label6, "128");
     EXPECT_EQ(ws.Label5, "64");

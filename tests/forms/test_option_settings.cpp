@@ -84,9 +84,9 @@ TEST(FormatSettings, WriteMatGivesWhatTheWindowsWriterWritesAndLeavesTheCels) {
         EXPECT_EQ(cels, before) << "the cels are left as they are";
         Picture work = cels[0];
         if (c.cels == 1)
-            writemat(work, dir.file("window.mat"), options, host);
+            saveMat(work, dir.file("window.mat"), options, host);
         else
-            writematcels(work, cels, dir.file("window.mat"), options, host);
+            saveMatCels(work, cels, dir.file("window.mat"), options, host);
         EXPECT_EQ(test::readBytes(dir.file("format.mat")), test::readBytes(dir.file("window.mat")));
     }
 }
@@ -168,22 +168,22 @@ TEST(OptionSettings, TheWindowsMaskReadsTheBoxesOnlyWhenTheKeyMakesIt) {
     Picture p(5, 3, PixelFormat::Rgb555);
     p.fill({255, 255, 255});
     p.setPixel(2, 1, {0, 0, 0});
-    const Picture mask = alphamask(p, Options{});
+    const Picture mask = alphaMask(p, Options{});
     EXPECT_EQ(p.format(), PixelFormat::Bgr24) << "the source is brought to 24-bit";
     EXPECT_EQ(mask, alphaMask(p, Rgb{0, 0, 0}, 0)) << "the default key: black, tolerance 0";
     Options bad;
     bad.Edit4 = "ten";
-    EXPECT_EQ(test::errorOf([&] { alphamask(p, bad); }), "'ten' is not a valid integer value");
+    EXPECT_EQ(test::errorOf([&] { alphaMask(p, bad); }), "'ten' is not a valid integer value");
 
     Picture withAlpha(2, 1, PixelFormat::Bgra32);
     const std::uint8_t pixels[] = {0, 0, 0, 0, 200, 200, 200, 255};
     std::copy(std::begin(pixels), std::end(pixels), withAlpha.data());
-    EXPECT_EQ(alphamask(withAlpha, bad), alphaMask(withAlpha, ColourKey{}, AlphaUse::OwnAlpha));
+    EXPECT_EQ(alphaMask(withAlpha, bad), alphaMask(withAlpha, ColourKey{}, AlphaUse::OwnAlpha));
     EXPECT_TRUE(withAlpha.hasAlpha()) << "the picture keeps its alpha";
     bad.keyOverAlpha = true;
-    EXPECT_EQ(test::errorOf([&] { alphamask(withAlpha, bad); }), "'ten' is not a valid integer value");
+    EXPECT_EQ(test::errorOf([&] { alphaMask(withAlpha, bad); }), "'ten' is not a valid integer value");
     bad.Edit4 = "201";
-    EXPECT_EQ(alphamask(withAlpha, bad), alphaMask(withAlpha, Rgb{0, 0, 0}, 201, AlphaUse::ColourKey));
+    EXPECT_EQ(alphaMask(withAlpha, bad), alphaMask(withAlpha, Rgb{0, 0, 0}, 201, AlphaUse::ColourKey));
 }
 
 // A box that is not an integer stops the save before anything is written; RGB565 mode and a
@@ -195,21 +195,21 @@ TEST(OptionSettings, ABadBoxWritesNothingAndKeepsAnExistingFile) {
     test::writeBytes(existing, {1, 2, 3});
     Options bad = keyBoxes("1x");
     Picture p = filled(8, 8, {1, 2, 3});
-    EXPECT_EQ(test::errorOf([&] { writemat(p, existing, bad, host); }), "'1x' is not a valid integer value");
+    EXPECT_EQ(test::errorOf([&] { saveMat(p, existing, bad, host); }), "'1x' is not a valid integer value");
     EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_THROW(writematcels(p, {filled(8, 8, {}), filled(8, 8, {})}, existing, bad, host), Error);
+    EXPECT_THROW(saveMatCels(p, {filled(8, 8, {}), filled(8, 8, {})}, existing, bad, host), Error);
     EXPECT_EQ(test::readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_THROW(writemat(p, dir.file("new.mat"), bad, host), Error);
+    EXPECT_THROW(saveMat(p, dir.file("new.mat"), bad, host), Error);
     EXPECT_FALSE(std::filesystem::exists(dir.file("new.mat")));
     bad.CheckBox3 = false;
-    EXPECT_NO_THROW(writemat(p, dir.file("new.mat"), bad, host));
+    EXPECT_NO_THROW(saveMat(p, dir.file("new.mat"), bad, host));
 
     Picture withAlpha(2, 1, PixelFormat::Bgra32);
     const std::uint8_t pixels[] = {255, 255, 255, 0, 8, 16, 24, 255};
     std::copy(std::begin(pixels), std::end(pixels), withAlpha.data());
     bad.CheckBox3 = true;
     bad.CheckBox1 = false;
-    writemat(withAlpha, dir.file("alpha.mat"), bad, host);
+    saveMat(withAlpha, dir.file("alpha.mat"), bad, host);
     EXPECT_EQ(firstLevelWords(dir.file("alpha.mat"), 2), (std::vector<std::uint16_t>{0x7FFF, 0x8C41}));
 }
 
@@ -234,16 +234,16 @@ TEST_F(DebugMode, ReportsTheLevelsMade) {
         o.TrackBar1 = c.setting;
         RecordingHost host;
         Picture p = filled(c.size, c.size, {1, 2, 3});
-        writemat(p, dir.file("d.mat"), o, host);
+        saveMat(p, dir.file("d.mat"), o, host);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
     }
     RecordingHost quiet, cels;
     Picture p = filled(8, 8, {1, 2, 3});
-    writemat(p, dir.file("q.mat"), Options{}, quiet);
+    saveMat(p, dir.file("q.mat"), Options{}, quiet);
     EXPECT_TRUE(quiet.messages.empty());
     Options o;
     o.debugbox = true;
-    writematcels(p, {filled(8, 8, {1, 1, 1}), filled(8, 8, {2, 2, 2})}, dir.file("c.mat"), o, cels);
+    saveMatCels(p, {filled(8, 8, {1, 1, 1}), filled(8, 8, {2, 2, 2})}, dir.file("c.mat"), o, cels);
     EXPECT_EQ(cels.messages.size(), 2u) << "once per cel";
 }
 
@@ -257,7 +257,7 @@ TEST_F(DebugMode, SavesEachLevelAsConverted) {
         for (int x = 0; x < 16; ++x) p.fill(x, 0, 1, 8, {std::uint8_t(x * 16), 0x80, std::uint8_t(255 - x)});
         RecordingHost host;
         Picture work = p;
-        writemat(work, dir.file("d.mat"), o, host);
+        saveMat(work, dir.file("d.mat"), o, host);
         std::vector<Picture> told;
         Picture again = p;
         encodeMat(again, matWriteSettings(o, true), [&](const std::vector<Picture>& made) { told = made; });
@@ -272,7 +272,7 @@ TEST_F(DebugMode, SavesEachLevelAsConverted) {
     std::filesystem::remove("Celforge_debug_miptest0.bmp");
     RecordingHost host;
     Picture p = filled(16, 8, {1, 2, 3});
-    writemat(p, dir.file("n.mat"), Options{}, host);
+    saveMat(p, dir.file("n.mat"), Options{}, host);
     EXPECT_FALSE(std::filesystem::exists("Celforge_debug_miptest0.bmp"));
 }
 

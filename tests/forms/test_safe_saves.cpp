@@ -154,10 +154,10 @@ TEST(SafeSaves, AWriterKilledAtAnyMomentLeavesNoTemporaryFileAndTheOldTargetInta
     for (int y = 0; y < picture.height(); y += 16) picture.fill(0, y, 256, 8, {200, static_cast<std::uint8_t>(y), 40});
     test::ScriptedHost host;
     const std::string reference = dir.file("reference.mat");
-    writemat(picture, reference, options, host);
+    saveMat(picture, reference, options, host);
     const auto complete = test::readBytes(reference);
     fs::remove(reference);
-    auto save = [&] { writemat(picture, target, options, host); };
+    auto save = [&] { saveMat(picture, target, options, host); };
 
     for (int signal : {SIGKILL, SIGTERM}) {
         for (const char* at : {moment::TemporaryOpen, moment::HalfWritten, moment::AboutToRename}) {

@@ -256,7 +256,7 @@ private slots:
         options.CheckBox3 = true;
         Picture picture = pictureWithHole();
         NullHost quiet;
-        writemat(picture, file("hole.mat"), options, quiet);
+        saveMat(picture, file("hole.mat"), options, quiet);
         QCOMPARE(readMat(file("hole.mat")).pixelLayout(), std::string("1555"));
 
         Program program;

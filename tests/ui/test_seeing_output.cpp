@@ -120,7 +120,7 @@ private slots:
             writeIndexedMat(path, {program.workspace.Image1}, indexedTarget(program.workspace.doc.colourMap), indexedMatSettings(options));
         } else {
             Picture copy = program.workspace.Image1;
-            writemat(copy, path, options, quiet);
+            saveMat(copy, path, options, quiet);
         }
         const Picture written = readMat(path).decode(0, 0, pictureColours(program.workspace.doc.colourMap.palette));
         const QImage shown = main.OutputImage->image();
