@@ -8,6 +8,7 @@
 #include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "core/format/formats/picture_file.h"
+#include "cli/picture_io.h"
 #include "core/format/resample/resample.h"
 
 namespace celforge::cli {
@@ -56,7 +57,7 @@ int runResample(const ResampleArgs& args) {
     }
     std::string failing = args.input;
     try {
-        Picture source = loadPictureFile(args.input);
+        Picture source = loadInputPicture(args.input);
         failing = args.output;  // from here on, what fails is the picture to write
         Picture result(width, height, PixelFormat::Bgr24);
         const FilterEntry& entry = filterEntry(*filter);
@@ -76,7 +77,7 @@ struct AlphaArgs {
 
 int runAlpha(const AlphaArgs& args) {
     try {
-        Picture picture = loadPictureFile(args.input);
+        Picture picture = loadInputPicture(args.input);
         // The key is read only for a mask it makes, and for a picture with pixels.
         const bool usesKey = maskUsesKey(picture, args.key.alphaUse) && !picture.empty();
         Picture mask = alphaMask(picture, usesKey ? args.key.key() : ColourKey{}, args.key.alphaUse);
