@@ -194,7 +194,7 @@ int runBatch(const BatchRequest& request) {
 
 const Registrar batch("batch", "Writes each BMP, JPEG or PNG as a MAT beside it (NAME.png -> NAME.mat)", [](CLI::App& command) {
     auto request = std::make_shared<BatchRequest>();
-    command.add_option("PICTURE", request->inputs, "BMP, JPEG (.jpg) or PNG files to convert; other names are skipped")->required();
+    command.add_option("PICTURE", request->inputs, "BMP, JPEG (.jpg, .jpeg) or PNG files to convert; other names are skipped")->required();
     command.add_option("-j,--jobs", request->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
     addMatOptions(command, request->mat);
