@@ -186,7 +186,8 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
 
 // A picture memory cannot hold is the file's error, never an abort.
 // info reads the headers alone: a picture as large as a file may announce costs nothing, a PNG
-// of a thousand bytes a row is not inflated, a BMP's pixel data is not read.
+// of a thousand bytes a row is not inflated, neither a PNG's image data nor a BMP's pixels are
+// read.
 TEST(CliAttacks, InfoReadsHeadersAloneWhateverThePictureOrTheFile) {
     TempDir dir;
     test::PngLayout wide;
@@ -199,9 +200,21 @@ TEST(CliAttacks, InfoReadsHeadersAloneWhateverThePictureOrTheFile) {
     test::BmpLayout square;  // 16384 x 16384 24-bit: 805 MB of pixels in a file of 2 GiB
     square.width = square.height = 16384;
     const std::string bmp = sparseFile(dir, "large.bmp", test::buildBmp(square), std::uint64_t{2} << 30);
+    // A PNG of 16384 x 16384 with alpha whose one IDAT chunk holds a GiB (zeros, not stored).
+    std::vector<std::uint8_t> large = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    test::appendPngChunk(large, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
+    large.insert(large.end(), {0x40, 0, 0, 0, 'I', 'D', 'A', 'T'});
+    const std::string largePng = sparseFile(dir, "large.png", large, large.size() + (std::uint64_t{1} << 30) + 4);
+    {
+        std::vector<std::uint8_t> end;
+        test::appendPngChunk(end, "IEND", {});
+        std::ofstream out(largePng, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
+    }
     const std::pair<std::string, std::string> cases[] = {
         {dir.file("wide.png"), "PNG 268435456x1 32-bit"},
         {bmp, "BMP 16384x16384 24-bit"},
+        {largePng, "PNG 16384x16384 32-bit"},
     };
     for (const auto& [file, description] : cases) {
         SCOPED_TRACE(file);

@@ -39,9 +39,9 @@ PictureHeader jpegHeader(const std::string& path) {
 }
 
 PictureHeader pngHeader(const std::string& path) {
-    // The chunks are walked to the end of IEND (the image data's length is checked against the
-    // size the header states); nothing is inflated.
-    const PngHeader h = readpngheader(readFileAsNeeded(path, pngBytesNeeded));
+    // The image data's length is checked against the size the header states; nothing of it is
+    // read, nothing inflated.
+    const PngHeader h = readpngfileheader(path);
     return {h.width, h.height, h.bitsPerPixel(), h.hasAlpha()};
 }
 
