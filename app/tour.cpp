@@ -112,7 +112,7 @@ void savePictureDialog(const Picture& picture, const QDir& dir) {
     NullHost quiet;
     saveMat(copy, mat.toStdString(), Options{}, quiet);
     FileDialog settings;
-    settings.filter = PictureDialogFilter;
+    settings.filter = pictureDialogFilter();
     settings.fileName = mat.toStdString();
     OpenPictureDialog dialog;
     dialog.prepare(settings);

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/mat_output.h"
+#include "cli/picture_io.h"
 #include "core/format/formats/picture_file.h"
 #include "core/format/pixels/alpha.h"
 #include "core/system/errors.h"
@@ -21,7 +22,7 @@ struct AlphaArgs {
 
 int runAlpha(const AlphaArgs& args) {
     try {
-        Picture picture = loadPictureFile(args.input);
+        Picture picture = loadInputPicture(args.input);
         // The key is read only for a mask it makes, and for a picture with pixels.
         const bool usesKey = maskUsesKey(picture, args.key.alphaUse) && !picture.empty();
         Picture mask = alphaMask(picture, usesKey ? args.key.key() : ColourKey{}, args.key.alphaUse);

@@ -89,7 +89,7 @@ int runBatch(const BatchFlags& flags) {
 
 Run batchCommand(CLI::App& command) {
     auto flags = std::make_shared<BatchFlags>();
-    command.add_option("PICTURE", flags->inputs, "BMP, JPEG (.jpg) or PNG files to convert; other names are skipped")->required();
+    command.add_option("PICTURE", flags->inputs, "BMP, JPEG (.jpg, .jpeg), PNG or GIF files to convert; other names are skipped")->required();
     command.add_option("-j,--jobs", flags->jobs, "Files converted at once (default: one per core)")
         ->check(CLI::NonNegativeNumber);
     addMatOptions(command, flags->mat);

@@ -7,7 +7,9 @@
 //    texture named CONTAINER>ENTRY in its level colour map, to a BMP or a PNG.
 //  - A MAT file to an 8-bit MAT against another colour map (--depth 8): every cel and level
 //    remapped.
-// Names no reader or writer takes are usage errors found before any file is touched.
+// A picture is read as what its bytes are (through the format library's table of picture
+// formats); the output's extension chooses what is written. Names no writer takes are usage
+// errors found before any file is touched.
 #include <iostream>
 #include <memory>
 
@@ -22,6 +24,7 @@
 #include "core/format/formats/colour_map.h"
 #include "core/format/formats/gob.h"
 #include "core/format/jobs/level_colour_map.h"
+#include "core/format/formats/picture_file.h"
 #include "core/format/formats/png.h"
 #include "core/format/pixels/texture_alpha.h"
 #include "core/system/fileio.h"
@@ -80,10 +83,12 @@ bool isTextureInput(const std::string& input) { return isMatPath(input) || conta
 
 enum class OutputKind { Bmp, Png, Mat, Unsupported };
 
+// The extension chooses what is written: a picture format the table writes, or a MAT.
 OutputKind outputKind(const std::string& path) {
-    const std::string kind = upperExtension(path);
-    if (kind == ".PNG") return OutputKind::Png;
-    return kind == ".BMP" ? OutputKind::Bmp : kind == ".MAT" ? OutputKind::Mat : OutputKind::Unsupported;
+    if (upperExtension(path) == ".MAT") return OutputKind::Mat;
+    const PictureFormat* format = pictureFormatNamed(path);
+    if (format == &pictureFormat("PNG")) return OutputKind::Png;
+    return format == &pictureFormat("BMP") ? OutputKind::Bmp : OutputKind::Unsupported;
 }
 
 PixelFormat formatForDepth(int depth) {
@@ -207,11 +212,6 @@ bool checkNames(const ConvertRequest& request) {
                       "a MAT texture is converted to a BMP or a PNG, or with --depth 8 to an 8-bit MAT (expected .bmp or .png)");
         return false;
     }
-    for (const std::string& input : request.inputs)
-        if (inputKind(input) == InputKind::Unsupported) {
-            reportFailure(input, UnsupportedInput);
-            return false;
-        }
     if (outputKind(request.output) == OutputKind::Unsupported) {
         reportFailure(request.output, "unsupported output type (expected .bmp, .png or .mat)");
         return false;

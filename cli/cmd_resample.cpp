@@ -8,6 +8,7 @@
 #include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "core/format/formats/picture_file.h"
+#include "cli/picture_io.h"
 #include "core/format/resample/resample.h"
 
 namespace celforge::cli {
@@ -55,7 +56,7 @@ int runResample(const ResampleArgs& args) {
     }
     std::string failing = args.input;
     try {
-        Picture source = loadPictureFile(args.input);
+        Picture source = loadInputPicture(args.input);
         failing = args.output;  // from here on, what fails is the picture to write
         Picture result(width, height, PixelFormat::Bgr24);
         const FilterEntry& entry = filterEntry(*filter);

@@ -9,8 +9,14 @@ namespace celforge {
 namespace {
 
 constexpr const char* BatchTitle = "Multi-Select BMP's to convert(Use CTRL + A to select all)";
-constexpr const char* BatchFilter =
-    "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG|PNG Image (*.png)|*.PNG";
+// The patterns are the picture table's extensions, in upper case.
+std::string batchFilter() {
+    const std::string bmp = upperAscii(pictureFilePatterns(pictureFormat("BMP")));
+    const std::string jpeg = upperAscii(pictureFilePatterns(pictureFormat("JPEG")));
+    const std::string png = upperAscii(pictureFilePatterns(pictureFormat("PNG")));
+    return "Pictures (*.bmp;*.jpg;*.png)|" + bmp + ";" + jpeg + ";" + png + "|Windows BMP |" + bmp +
+           "|Jpeg Image (*.jpg)|" + jpeg + "|PNG Image (*.png)|" + png;
+}
 
 // The window's side of the batch: the log and progress bar of the batch output window, events
 // let run before each file, the debug mode's count as a message.
@@ -36,7 +42,7 @@ void MainForm::BatchConvertBMPs1Click() {
     OptionsForm1.readoptions();
     OpenDialogBatch.kind = FileDialog::Kind::OpenMultiple;
     OpenDialogBatch.title = BatchTitle;
-    OpenDialogBatch.filter = BatchFilter;
+    OpenDialogBatch.filter = batchFilter();
     if (!runDialog(OpenDialogBatch)) return;
     // Other handlers run between files and may use the dialog again; this run keeps its list.
     const std::vector<std::string> paths = OpenDialogBatch.fileNames;

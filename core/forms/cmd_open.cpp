@@ -59,7 +59,7 @@ OpenedDocument openedPictures(const std::string& path, std::vector<Picture> cels
 
 std::optional<std::string> MainForm::choosePicture() {
     OpenPictureDialog1.kind = FileDialog::Kind::OpenPicture;
-    OpenPictureDialog1.filter = PictureDialogFilter;
+    OpenPictureDialog1.filter = pictureDialogFilter();
     OpenPictureDialog1.previewPalette = &ws.doc.colourMap.palette;
     const bool chosen = runDialog(OpenPictureDialog1);
     OpenPictureDialog1.previewPalette = nullptr;
@@ -89,17 +89,23 @@ void MainForm::openChosenPicture(const std::string& path) {
     const std::string kind = upperExtension(path);
     const std::uint64_t start = host.tickCount();
     OpenedDocument opened;
+    std::string misnamed;
     if (kind == ".MAT") {
         opened = readingFile(path, [&] { return readMatDocument(path, ws.doc.colourMap); });
     } else {
-        std::vector<Picture> frames = readingFile(path, [&] { return loadPictureFrames(path); });
+        // Read as what the bytes are; a misnamed file says so on the status line.
+        std::vector<Picture> frames = readingFile(path, [&] {
+            const PictureFormat& format = pictureFormatOf(path);
+            misnamed = misnamedPictureNote(fileNamePart(path), format);
+            return format.loadFrames(path);
+        });
         opened = openedPictures(path, std::move(frames), OptionsForm1.options());
     }
     const std::uint64_t end = host.tickCount();
     std::string name = kind.substr(1);
     for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const std::string fitted = opened.fittedNote;
-    ws.openDocument(std::move(opened), loadedText(name, start, end) + fitted);
+    ws.openDocument(std::move(opened), loadedText(name, start, end) + fitted + (misnamed.empty() ? "" : "; " + misnamed));
     rememberOpened(path);
     // A new picture starts fitted: the zoom of the one before does not carry over.
     ws.Image1Zoom.fitToArea();

@@ -70,7 +70,7 @@ void PicturePreview::selectionChanged(const std::string& path) {
     const std::string ext = upperExtension(path);
     if (ext == ".MAT")
         matPreview(path);
-    else if (ext == ".BMP" || ext == ".JPG" || ext == ".PNG" || ext == ".GIF")
+    else if (isPictureFile(path))
         picturePreview(path);
 }
 
@@ -94,10 +94,11 @@ void PicturePreview::picturePreview(const std::string& path) {
     keptName_ = path;
     if (fileExists(path)) {
         try {
-            Picture loaded = loadPictureFile(path);
+            const PictureFormat& format = pictureFormatOf(path);
+            Picture loaded = format.load(path);
             // A PNG names its kind, since the same dialog lists three kinds of picture.
             const std::string caption =
-                upperExtension(path) == ".PNG" ? "Picture:" + sizeText(loaded) + " PNG" : sizeText(loaded);
+                &format == &pictureFormat("PNG") ? "Picture:" + sizeText(loaded) + " PNG" : sizeText(loaded);
             show(std::move(loaded), caption);
             return;
         } catch (const Error&) {

@@ -15,8 +15,9 @@ public:
     void opening();
 
     // The preview rules for the file the dialog's list now selects: MAT textures (first texture,
-    // level 0) in the colours of the palette set, ".BMP" and ".JPG" loaded as pictures, any other
-    // extension (".jpeg" too) leaves the pane as it was. Nothing is ever reported to the user.
+    // level 0) in the colours of the palette set, the picture table's extensions (".bmp", ".jpg",
+    // ".jpeg", ".png", ".gif") loaded as what their bytes are, any other extension leaves the pane
+    // as it was. Nothing is ever reported to the user.
     void selectionChanged(const std::string& path);
 
     // The colours 8-bit MATs are previewed in: the document's colour map.

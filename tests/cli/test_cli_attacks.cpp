@@ -160,7 +160,7 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
         {{"convert", dir.file("small.bmp"), "-o", out, "--depth", "8", "--to-cmp", cmp}, 0, ""},
         {{"palette", "--cmp", cmp, "-o", dir.file("p.act")}, 0, ""},
         {{"convert", png, "-o", dir.file("p.bmp")}, 1, badPng},
-        {{"info", png}, 1, badPng},
+        {{"info", png}, 0, ""},  // headers only: the damage lies after the image data
         {{"convert", statedBmp, "-o", out}, 0, ""},
         {{"info", statedBmp}, 0, ""},
         {{"convert", jpeg, "-o", out}, 0, ""},
@@ -185,6 +185,46 @@ TEST(CliAttacks, SparseFilesOfAHundredGigabytesAreReadOnlyAsFarAsTheirHeadersSay
 }
 
 // A picture memory cannot hold is the file's error, never an abort.
+// info reads the headers alone: a picture as large as a file may announce costs nothing, a PNG
+// of a thousand bytes a row is not inflated, neither a PNG's image data nor a BMP's pixels are
+// read.
+TEST(CliAttacks, InfoReadsHeadersAloneWhateverThePictureOrTheFile) {
+    TempDir dir;
+    test::PngLayout wide;
+    wide.width = std::uint32_t{1} << 28;  // 268,435,456 x 1, 32 bits: a gigabyte inflated
+    wide.height = 1;
+    wide.colourType = 6;
+    const std::vector<std::uint8_t> png = test::buildPngOfZeros(wide, 4 * (std::uint64_t{1} << 28) + 1);
+    ASSERT_GT(png.size(), 1000000u);
+    test::writeBytes(dir.file("wide.png"), png);
+    test::BmpLayout square;  // 16384 x 16384 24-bit: 805 MB of pixels in a file of 2 GiB
+    square.width = square.height = 16384;
+    const std::string bmp = sparseFile(dir, "large.bmp", test::buildBmp(square), std::uint64_t{2} << 30);
+    // A PNG of 16384 x 16384 with alpha whose one IDAT chunk holds a GiB (zeros, not stored).
+    std::vector<std::uint8_t> large = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    test::appendPngChunk(large, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
+    large.insert(large.end(), {0x40, 0, 0, 0, 'I', 'D', 'A', 'T'});
+    const std::string largePng = sparseFile(dir, "large.png", large, large.size() + (std::uint64_t{1} << 30) + 4);
+    {
+        std::vector<std::uint8_t> end;
+        test::appendPngChunk(end, "IEND", {});
+        std::ofstream out(largePng, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("wide.png"), "PNG 268435456x1 32-bit"},
+        {bmp, "BMP 16384x16384 24-bit"},
+        {largePng, "PNG 16384x16384 32-bit"},
+    };
+    for (const auto& [file, description] : cases) {
+        SCOPED_TRACE(file);
+        const MeasuredRun run = runMeasured(dir, {"info", file});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(contentOf(dir.file("out.txt")), file + ": " + description + "\n");
+        EXPECT_LT(run.peakKiB, PeakLimitKiB);
+    }
+}
+
 TEST(CliAttacks, APictureMemoryCannotHoldIsTheFilesError) {
 #ifdef CELFORGE_ASAN
     GTEST_SKIP() << "a sanitized program reserves terabytes of shadow memory, so no address-space cap can apply";

@@ -73,7 +73,17 @@ TEST_F(CliBadFiles, EveryBrokenPngOfTheSuiteIsRefusedOnOneLineNamingIt) {
     for (const fs::path& file : test::filesUnder(test::realdata() / "pngsuite", {".PNG"}))
         if (file.filename().string()[0] == 'x') broken.push_back(file);
     ASSERT_GE(broken.size(), 14u);
-    for (const fs::path& file : broken) expectReportedFailure(runCli({"info", file.string()}), file.string(), dir.file("none"));
+    const std::string output = dir.file("out.bmp");
+    for (const fs::path& file : broken) {
+        expectReportedFailure(runCli({"convert", file.string(), "-o", output}), file.string(), output);
+        // info reads headers only: a checksum inside the deflated image data is found by
+        // inflating it, which only the decode does.
+        const auto info = runCli({"info", file.string()});
+        if (file.filename() == "xcsn0g01.png")
+            EXPECT_EQ(info.out, file.string() + ": PNG 32x32 1-bit\n");
+        else
+            expectReportedFailure(info, file.string(), dir.file("none"));
+    }
 }
 
 TEST_F(CliBadFiles, EveryRealMatCutShortIsReported) {

@@ -54,13 +54,14 @@ TEST_F(Cli, InfoPrintsOneLinePerFile) {
 TEST_F(Cli, InfoReportsEachFailedFileOnOneLineAndGoesOn) {
     const std::string bad = real("bmpsuite/b/badplanes.bmp"), good = real("bmpsuite/g/pal1.bmp");
     const std::string missing = dir.file("missing.bmp"), text = dir.file("notes.txt");
+    celforge::test::writeBytes(text, {'n', 'o', 't', 'e', 's', '\n'});
     const auto r = runCli({"info", bad, missing, text, good});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(linesOf(r.out), std::vector<std::string>{good + ": BMP 127x64 1-bit"});
     EXPECT_EQ(linesOf(r.err), (std::vector<std::string>{
                                   bad + ": Not a valid BMP file",
                                   missing + ": File not found",
-                                  text + ": unsupported input type (expected .bmp, .jpg, .jpeg, .png or .gif)",
+                                  text + ": not a picture Celforge reads (BMP, JPEG, PNG)",
                               }));
 }
 
@@ -128,6 +129,7 @@ TEST_F(Cli, ConvertFailuresNameTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.bmp"));
 }
 
+// An input's name is no usage error: the file is read as what its bytes are.
 TEST_F(Cli, UsageErrorsExitWithTwo) {
     const std::string good = real("bmpsuite/g/rgb24.bmp"), out = dir.file("out.bmp");
     const std::vector<std::vector<std::string>> cases = {
@@ -136,7 +138,6 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
         {"convert", good},
         {"convert", good, "-o", out, "--depth", "12"},
         {"convert", good, "-o", dir.file("out.tga")},
-        {"convert", dir.file("in.tga"), "-o", out},
         {"frobnicate"},
     };
     for (const auto& arguments : cases) {

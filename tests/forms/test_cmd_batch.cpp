@@ -55,7 +55,8 @@ TEST_F(Batch, EachBitmapBecomesAMatBesideIt) {
     EXPECT_EQ(dialog.kind, FileDialog::Kind::OpenMultiple);
     EXPECT_EQ(dialog.title, "Multi-Select BMP's to convert(Use CTRL + A to select all)");
     EXPECT_EQ(dialog.filter,
-              "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG|PNG Image (*.png)|*.PNG");
+              "Pictures (*.bmp;*.jpg;*.png)|*.BMP;*.JPG;*.JPEG;*.PNG|Windows BMP |*.BMP|Jpeg Image (*.jpg)|*.JPG;*.JPEG|PNG "
+              "Image (*.png)|*.PNG");
 }
 
 TEST_F(Batch, OtherNamesCountButAreSkipped) {

@@ -131,10 +131,11 @@ TEST_F(AddCell, CancelAndOtherNames) {
     EXPECT_EQ(snapshot(), before);
 
     const std::string notes = dir.file("notes.txt");
+    test::writeBytes(notes, {'n', 'o', 't', 'e', 's', '\n'});
     addCell(notes);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(ws.Caption, "Celforge - " + dir.file("a.bmp"));
-    EXPECT_EQ(host.messages, std::vector<std::string>{"notes.txt: " + msg::unsupportedPictureFile(".txt")});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"notes.txt: " + std::string(msg::NotAPicture)});
 }
 
 TEST_F(AddCell, AfterCloseImageEveryBitmapIsRefused) {

@@ -49,8 +49,8 @@ TEST_F(OpenImage, TheDialogIsThePictureDialogAndKeepsItsMemory) {
     const FileDialog& atFirstUse = host.dialogs[0];
     EXPECT_EQ(atFirstUse.kind, FileDialog::Kind::OpenPicture);
     EXPECT_EQ(atFirstUse.filter,
-              "All supported Files|*.bmp;*.mat;*.jpg;*.png;*.gif|Jedi Knight Texture (*.mat)|*.mat|Windows Bitmaps "
-              "(*.bmp)|*.bmp|Jpeg Image (*.jpg|*.jpg|PNG Image (*.png)|*.png|GIF Image (*.gif)|*.gif");
+              "All supported Files|*.bmp;*.mat;*.jpg;*.jpeg;*.png;*.gif|Jedi Knight Texture (*.mat)|*.mat|Windows "
+              "Bitmaps (*.bmp)|*.bmp|Jpeg Image (*.jpg|*.jpg;*.jpeg|PNG Image (*.png)|*.png|GIF Image (*.gif)|*.gif");
     EXPECT_EQ(atFirstUse.filterIndex, 1);
     EXPECT_EQ(host.dialogs[1].fileName, first);
     EXPECT_EQ(host.dialogs[1].filterIndex, 3);
@@ -122,6 +122,19 @@ TEST_F(OpenImage, BitmapsOfEveryDepthAreShownAt24Bits) {
         EXPECT_EQ(ws.Image1, source.converted(PixelFormat::Bgr24));
         EXPECT_EQ(ws.ImageList1.cels()[0], source.converted(PixelFormat::Bgr24));
     }
+}
+
+// The bytes decide, not the name: a PNG saved as "wall.bmp" opens as the PNG, and the status
+// line says what the file really is.
+TEST_F(OpenImage, AMisnamedPictureOpensAsWhatItIs) {
+    const std::string path = dir.file("wall.bmp");
+    savepng(patternPicture(16, 8, 5), path);
+    host.ticks({20, 23});
+    open(path);
+    EXPECT_EQ(ws.StatusBar1[1], "bmp loaded in 3mS; wall.bmp: a PNG file, read as PNG");
+    EXPECT_EQ(ws.Image1, patternPicture(16, 8, 5));
+    EXPECT_EQ(ws.Caption, "Celforge - " + path);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(OpenImage, AJpegIsDecodedAtFullSize) {

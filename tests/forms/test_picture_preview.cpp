@@ -145,10 +145,9 @@ TEST_F(PreviewTest, TheSameBmpAfterAMatIsLoadedAgain) {
 TEST_F(PreviewTest, SelectionsThatAreNotPreviewedLeaveThePaneAlone) {
     const std::string picture = bmp("a.bmp", 4, 4, Red);
     std::filesystem::create_directory(dir.file("folder"));
-    writeBytes(dir.file("photo.jpeg"), {0xFF, 0xD8, 0xFF});
     writeBytes(dir.file("notes.txt"), {'x'});
     preview.selectionChanged(picture);
-    for (const char* name : {"folder", "photo.jpeg", "notes.txt", "noextension"}) {
+    for (const char* name : {"folder", "notes.txt", "noextension"}) {
         SCOPED_TRACE(name);
         preview.selectionChanged(dir.file(name));
         EXPECT_EQ(preview.keptName(), picture);

@@ -183,13 +183,11 @@ Palette readPalette(std::span<const std::uint8_t> bytes, const BmpHeader& h) {
     return palette;
 }
 
-}  // namespace
-
-BmpHeader readbmpheader(std::span<const std::uint8_t> bytes, std::uint64_t fileLength) {
-    ByteReader r(bytes);
-    RawHeader raw = readRawHeader(r);
+// The headers' fields checked against each other and against the file's length; the pixels
+// are not looked at. `reachable` is how far the bytes at hand go: the pixels must begin within.
+BmpHeader checkedHeader(ByteReader& r, RawHeader& raw, std::uint64_t fileLength, std::uint64_t reachable) {
+    raw = readRawHeader(r);
     checkGeometry(raw);
-    fileLength = std::max<std::uint64_t>(fileLength, bytes.size());
     if (raw.fileSize > fileLength) throw Error(msg::ReadBeyondEnd);
 
     BmpHeader h;
@@ -201,11 +199,43 @@ BmpHeader readbmpheader(std::span<const std::uint8_t> bytes, std::uint64_t fileL
     h.compression = raw.compression;
     std::size_t headersEnd = readMasks(r, raw, h);
     if (raw.pixelOffset < headersEnd) fail(msg::NotABmp);
-    if (raw.pixelOffset > bytes.size()) throw Error(msg::ReadBeyondEnd);
+    if (raw.pixelOffset > reachable) throw Error(msg::ReadBeyondEnd);
     h.pixelOffset = raw.pixelOffset;
     h.paletteOffset = headersEnd;
     locatePalette(raw, fileLength, h);
+    return h;
+}
+
+}  // namespace
+
+BmpHeader readbmpheader(std::span<const std::uint8_t> bytes, std::uint64_t fileLength) {
+    ByteReader r(bytes);
+    RawHeader raw;
+    fileLength = std::max<std::uint64_t>(fileLength, bytes.size());
+    BmpHeader h = checkedHeader(r, raw, fileLength, bytes.size());
     locatePixels(raw, bytes, fileLength, h);
+    return h;
+}
+
+BmpHeader readbmpfileheader(const std::string& path) {
+    // The headers lie in the first bytes read whatever the file's length; no more is read.
+    const FileStart file = readFileStart(path, [](std::span<const std::uint8_t> start) { return start.size(); });
+    ByteReader r(file.bytes);
+    RawHeader raw;
+    const std::uint64_t fileLength = std::max<std::uint64_t>(file.fileLength, file.bytes.size());
+    BmpHeader h = checkedHeader(r, raw, fileLength, fileLength);
+    if (raw.imageSize > fileLength - h.pixelOffset) throw Error(msg::ReadBeyondEnd);
+    const std::uint64_t available = fileLength - h.pixelOffset;
+    if (h.compression == BmpRle8 || h.compression == BmpRle4) {
+        // The runs are not walked: the stream's length bounds the picture as readbmp bounds it.
+        if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > available * RlePixelsPerByte)
+            fail(msg::BmpRle);
+        h.pixelBytes = static_cast<std::size_t>(available);
+        return h;
+    }
+    const std::uint64_t need = bmpRowBytes(h.width, h.bitCount) * static_cast<std::uint64_t>(h.height);
+    if (need > available) throw Error(msg::ReadBeyondEnd);
+    h.pixelBytes = static_cast<std::size_t>(need);
     return h;
 }
 

@@ -55,6 +55,10 @@ struct BmpHeader {
 // bytes themselves need reach only to the end of the pixels.
 BmpHeader readbmpheader(std::span<const std::uint8_t> bytes, std::uint64_t fileLength);
 inline BmpHeader readbmpheader(std::span<const std::uint8_t> bytes) { return readbmpheader(bytes, bytes.size()); }
+// The headers of a file, read from its first bytes alone and checked against its length (the
+// pixel data must fit in the file); RLE runs are not walked. Memory stays that of the headers
+// whatever the file's length.
+BmpHeader readbmpfileheader(const std::string& path);
 
 // Any standard Windows BMP held in memory. 1-, 2-, 4- and 8-bit and RLE files give Pal8;
 // 16-bit 5-5-5 gives Rgb555; 16-bit with masks 0xF800, 0x07E0, 0x001F gives Rgb565; a

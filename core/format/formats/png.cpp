@@ -102,7 +102,7 @@ void checkSizes(const PngHeader& h) {
     if (h.imageDataBytes > h.inflatedBytes + h.inflatedBytes / 8 + DeflateSlack) throw Error(msg::PngDataExcess);
 }
 
-PngHeader headerOf(spng_ctx* ctx, std::span<const std::uint8_t> bytes) {
+PngHeader headerOf(spng_ctx* ctx, std::uint64_t imageData) {
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx, &ihdr));
     if (ihdr.width > MaxPixels || ihdr.height > MaxPixels) throw Error(msg::PictureTooLarge);
@@ -116,7 +116,7 @@ PngHeader headerOf(spng_ctx* ctx, std::span<const std::uint8_t> bytes) {
     const int transparency = spng_get_trns(ctx, &trns);
     if (transparency != 0 && transparency != SPNG_ECHUNKAVAIL) fail(transparency);
     h.transparentColour = transparency == 0;
-    h.imageDataBytes = imageDataBytes(bytes);
+    h.imageDataBytes = imageData;
     h.inflatedBytes = inflatedBytes(ihdr);
     checkSizes(h);
     return h;
@@ -241,7 +241,52 @@ std::vector<std::uint8_t> takeBuffer(spng_ctx* ctx) {
 
 PngHeader readpngheader(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
-    return headerOf(ctx.get(), bytes);
+    return headerOf(ctx.get(), imageDataBytes(bytes));
+}
+
+namespace {
+
+// The chunks before the image data that a file's header reader keeps, at most.
+constexpr std::uint64_t MaxPngHeadBytes = std::uint64_t{32} << 20;
+
+bool namedChunk(const std::uint8_t* type) {
+    return std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+}  // namespace
+
+PngHeader readpngfileheader(const std::string& path) {
+    InputFile file(path);
+    const std::uint64_t size = file.size();
+    // The signature and the chunks up to the first IDAT's own 8-byte header: all the header
+    // queries read. The image data's chunks are only counted, walked by their headers as
+    // pngBytesNeeded walks them, up to IEND or a chunk header no file holds.
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 8)));
+    file.read(head.data(), head.size());
+    std::uint64_t imageData = 0;
+    bool inImageData = false;
+    std::uint8_t chunk[8];
+    for (std::uint64_t pos = 8; pos + 8 <= size; pos += 12 + std::uint64_t{bigEndian32(chunk)}) {
+        file.seek(pos);
+        file.read(chunk, sizeof chunk);
+        const std::uint64_t length = bigEndian32(chunk);
+        if (!namedChunk(chunk + 4) || length > 0x7FFFFFFFu) break;
+        const bool idat = std::memcmp(chunk + 4, "IDAT", 4) == 0;
+        if (idat) imageData += std::min<std::uint64_t>(length, size - (pos + 8));
+        if (!inImageData && (idat || head.size() + 12 + length > MaxPngHeadBytes)) {
+            head.insert(head.end(), chunk, chunk + 8);  // the reader stops here
+            inImageData = true;
+        } else if (!inImageData) {
+            const std::size_t start = head.size();
+            const std::uint64_t present = std::min<std::uint64_t>(length + 4, size - (pos + 8));
+            head.resize(start + 8 + static_cast<std::size_t>(present));
+            std::memcpy(head.data() + start, chunk, 8);
+            file.read(head.data() + start + 8, static_cast<std::size_t>(present));
+        }
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+    }
+    Context ctx = openDecoder(head);
+    return headerOf(ctx.get(), imageData);
 }
 
 namespace {
@@ -257,12 +302,12 @@ Picture decodeThroughRows(spng_ctx* ctx, const PngHeader& h, std::span<const std
 
 Picture detail::decodepngRows(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
-    return decodeThroughRows(ctx.get(), headerOf(ctx.get(), bytes), bytes);
+    return decodeThroughRows(ctx.get(), headerOf(ctx.get(), imageDataBytes(bytes)), bytes);
 }
 
 Picture decodepng(std::span<const std::uint8_t> bytes) {
     Context ctx = openDecoder(bytes);
-    const PngHeader h = headerOf(ctx.get(), bytes);
+    const PngHeader h = headerOf(ctx.get(), imageDataBytes(bytes));
     if (detail::isPlainTrueColour(h)) return detail::decodeTrueColour(bytes, h);
     return decodeThroughRows(ctx.get(), h, bytes);
 }

@@ -54,6 +54,9 @@ struct PngHeader {
 // Parses and checks the headers. Raises "Not a valid PNG file" (with libspng's reason), "Picture
 // too large", or the two data-size errors above.
 PngHeader readpngheader(std::span<const std::uint8_t> bytes);
+// The same of a file, its image data counted by the chunks' headers and never read: memory
+// stays that of the chunks before the image data, whatever the file's length.
+PngHeader readpngfileheader(const std::string& path);
 
 // Bgra32 when the header has alpha, else Bgr24. 16-bit samples are reduced to 8 bits, rounded
 // to the nearest value; gamma, chromaticity and colour-profile chunks are not applied.
