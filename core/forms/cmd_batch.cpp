@@ -1,8 +1,10 @@
 // Batch Convert BMP->MAT: many pictures (BMP, JPEG, PNG), each written as a MAT beside it, with a
 // log in the batch output window.
+#include "core/format/formats/picture_file.h"
 #include "core/format/jobs/batch_convert.h"
 #include "core/forms/main_form.h"
 #include "core/forms/option_settings.h"
+#include "core/system/paths.h"
 
 namespace celforge {
 
