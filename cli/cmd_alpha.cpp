@@ -21,22 +21,15 @@ struct AlphaArgs {
 };
 
 int runAlpha(const AlphaArgs& args) {
-    try {
-        Picture picture = loadInputPicture(args.input);
-        // The key is read only for a mask it makes, and for a picture with pixels.
-        const bool usesKey = maskUsesKey(picture, args.key.alphaUse) && !picture.empty();
-        Picture mask = alphaMask(picture, usesKey ? args.key.key() : ColourKey{}, args.key.alphaUse);
-        try {
-            savePictureFile(mask, args.output);
-        } catch (const Error& e) {
-            reportFailure(args.output, e.what());
-            return ExitFailure;
-        }
-    } catch (const Error& e) {
-        reportFailure(args.input, e.what());
-        return ExitFailure;
-    }
-    return 0;
+    Picture mask;
+    if (const int status = stepOn(args.input, [&] {
+            Picture picture = loadInputPicture(args.input);
+            // The key is read only for a mask it makes, and for a picture with pixels.
+            const bool usesKey = maskUsesKey(picture, args.key.alphaUse) && !picture.empty();
+            mask = alphaMask(picture, usesKey ? args.key.key() : ColourKey{}, args.key.alphaUse);
+        }))
+        return status;
+    return stepOn(args.output, [&] { savePictureFile(mask, args.output); });
 }
 
 }  // namespace

@@ -29,14 +29,10 @@ int run(const PaletteArgs& args) {
         reportFailure(failure->first, failure->second);
         return ExitFailure;
     }
-    try {
+    return stepOn(args.output, [&] {
         if (kind == ".PAL") writepal(args.output, palette);
         else writeact(args.output, palette);
-    } catch (const Error& e) {
-        reportFailure(args.output, e.what());
-        return ExitFailure;
-    }
-    return 0;
+    });
 }
 
 }  // namespace

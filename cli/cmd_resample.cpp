@@ -54,19 +54,15 @@ int runResample(const ResampleArgs& args) {
         std::cerr << unknownFilter(args.filter) << '\n';
         return ExitUsage;
     }
-    std::string failing = args.input;
-    try {
-        Picture source = loadInputPicture(args.input);
-        failing = args.output;  // from here on, what fails is the picture to write
+    Picture source;
+    if (const int status = stepOn(args.input, [&] { source = loadInputPicture(args.input); })) return status;
+    // From here on, what fails is the picture to write.
+    return stepOn(args.output, [&] {
         Picture result(width, height, PixelFormat::Bgr24);
         const FilterEntry& entry = filterEntry(*filter);
         resamplebitmap(source, result, entry.kernel, entry.support, args.threads);
         savePictureFile(result, args.output);
-    } catch (const Error& e) {
-        reportFailure(failing, e.what());
-        return ExitFailure;
-    }
-    return 0;
+    });
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ Run thumbnailCommand(CLI::App& command);
 // Prints "FILE: message" on standard error, as every per-file failure is reported, after what
 // standard output holds so far. Control characters in either are printed escaped.
 void reportFailure(const std::string& file, const std::string& message);
+// Runs one step of a command on a file: 0 when it succeeds; when it raises an Error, the failure
+// is reported against the file and the status is ExitFailure.
+int stepOn(const std::string& file, const std::function<void()>& step);
 
 // The text with its control characters (a newline in a container's entry name...) written as
 // \xNN, so that one printed name stays on one line and cannot move the terminal's cursor.

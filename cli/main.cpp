@@ -45,6 +45,16 @@ void reportFailure(const std::string& file, const std::string& message) {
     std::cerr << printable(file) << ": " << printable(message) << "\n";
 }
 
+int stepOn(const std::string& file, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const Error& e) {
+        reportFailure(file, e.what());
+        return ExitFailure;
+    }
+    return 0;
+}
+
 std::string printable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
