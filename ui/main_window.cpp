@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QSlider>
 #include <QSignalBlocker>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -301,7 +304,7 @@ void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
     bar->setSizeGripEnabled(false);
-    const int widths[3] = {60, 280, 50};
+    const int widths[3] = {60, StatusReportWidth, 50};
     const char* widest[3] = {"(0000, 0000)", "", "Trans. OFF"};
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QLabel(bar);
@@ -436,7 +439,30 @@ QString MainWindow::selectedColourMap() const {
     return ComboBox1->itemText(index);
 }
 
-void MainWindow::setStatusText(int panel, const QString& text) { statusPanels[panel]->setText(text); }
+void MainWindow::setStatusText(int panel, const QString& text) {
+    statusPanels[panel]->setText(text);
+    statusFitAsked_ = 0;
+    // Once the layout has taken the new text in, a report longer than its panel widens the window.
+    if (panel == 1) QMetaObject::invokeMethod(this, [this] { fitStatusReport(); }, Qt::QueuedConnection);
+}
+
+// The file operation's panel takes the width the window gains; a report longer than the panel
+// ("png loaded in 2mS, fitted 300x200 to 256x256") widens the window so it shows whole, never
+// past the screen.
+void MainWindow::fitStatusReport() {
+    const QLabel* label = statusPanels[1];
+    const int missing = label->sizeHint().width() - label->width();
+    if (!isVisible() || isMaximized() || isFullScreen() || missing <= 0) return;
+    const QScreen* shown = screen();
+    const int most = shown ? shown->availableGeometry().width() - (frameGeometry().width() - width()) : width() + missing;
+    const int wanted = std::min(width() + missing, std::max(most, width()));
+    // A window manager that keeps the window's size is not asked again for the same width.
+    if (wanted <= width() || wanted == statusFitAsked_) return;
+    statusFitAsked_ = wanted;
+    resize(wanted, height());
+    // The panel's share of the new width is known once the layout has run again.
+    QMetaObject::invokeMethod(this, [this] { fitStatusReport(); }, Qt::QueuedConnection);
+}
 
 QString MainWindow::statusText(int panel) const { return statusPanels[panel]->text(); }
 

@@ -68,6 +68,7 @@ public:
     // caption saying what it is (or why there is none); null hides it.
     void showOutput(const Picture* output, const QString& caption, bool indexed);
     void setStatusText(int panel, const QString& text);
+    void fitStatusReport();
     // The File menu's "Recent Files", the latest first; disabled while there are none.
     void setRecentFiles(const std::vector<std::string>& paths);
     QString statusText(int panel) const;
@@ -103,6 +104,9 @@ public:
     QComboBox* ComboBox1 = nullptr;
     PaletteGrid* gridPalette = nullptr;
     QLabel* statusPanels[3] = {};
+    // The least width of the file operation's panel; a longer report widens it.
+    static constexpr int StatusReportWidth = 280;
+    int statusFitAsked_ = 0;  // the width last asked for to show a long report
     QLabel* ZoomPanel = nullptr;  // the zoom in force, "400%"
     QAction *AddCell1 = nullptr, *N5 = nullptr, *Paste1 = nullptr, *Paste2 = nullptr;
     QAction *SaveAlphaChannel1 = nullptr, *ViewasTransparent1 = nullptr, *PreviewinColourMap1 = nullptr;

@@ -14,6 +14,11 @@ namespace celforge {
 
 namespace {
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
 // "bmp loaded in 12mS": what status panel 1 says after a file was read.
 std::string loadedText(const std::string& kind, std::uint64_t start, std::uint64_t end) {
     return kind + " loaded in " + std::to_string(end - start) + "mS";
@@ -89,23 +94,27 @@ void MainForm::openChosenPicture(const std::string& path) {
     const std::string kind = upperExtension(path);
     const std::uint64_t start = host.tickCount();
     OpenedDocument opened;
+    std::string name = kind.empty() ? "" : kind.substr(1);
     std::string misnamed;
     if (kind == ".MAT") {
         opened = readingFile(path, [&] { return readMatDocument(path, ws.doc.colourMap); });
     } else {
-        // Read as what the bytes are; a misnamed file says so on the status line.
+        // Read as what the bytes are; a misnamed file says so on the status line, in words short
+        // enough for its panel: "png loaded in 3mS, named .bmp".
         std::vector<Picture> frames = readingFile(path, [&] {
             const PictureFormat& format = pictureFormatOf(path);
-            misnamed = misnamedPictureNote(fileNamePart(path), format);
+            if (!misnamedPictureNote(path, format).empty()) {
+                name = format.extensions.front().substr(1);
+                if (!extensionOf(path).empty()) misnamed = ", named " + lowerCase(extensionOf(path));
+            }
             return format.loadFrames(path);
         });
         opened = openedPictures(path, std::move(frames), OptionsForm1.options());
     }
     const std::uint64_t end = host.tickCount();
-    std::string name = kind.substr(1);
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    name = lowerCase(name);
     const std::string fitted = opened.fittedNote;
-    ws.openDocument(std::move(opened), loadedText(name, start, end) + fitted + (misnamed.empty() ? "" : "; " + misnamed));
+    ws.openDocument(std::move(opened), loadedText(name, start, end) + misnamed + fitted);
     rememberOpened(path);
     // A new picture starts fitted: the zoom of the one before does not carry over.
     ws.Image1Zoom.fitToArea();

@@ -125,13 +125,13 @@ TEST_F(OpenImage, BitmapsOfEveryDepthAreShownAt24Bits) {
 }
 
 // The bytes decide, not the name: a PNG saved as "wall.bmp" opens as the PNG, and the status
-// line says what the file really is.
+// line says what was read and under which name.
 TEST_F(OpenImage, AMisnamedPictureOpensAsWhatItIs) {
     const std::string path = dir.file("wall.bmp");
     savepng(patternPicture(16, 8, 5), path);
     host.ticks({20, 23});
     open(path);
-    EXPECT_EQ(ws.StatusBar1[1], "bmp loaded in 3mS; wall.bmp: a PNG file, read as PNG");
+    EXPECT_EQ(ws.StatusBar1[1], "png loaded in 3mS, named .bmp");
     EXPECT_EQ(ws.Image1, patternPicture(16, 8, 5));
     EXPECT_EQ(ws.Caption, "Celforge - " + path);
     EXPECT_TRUE(host.messages.empty());

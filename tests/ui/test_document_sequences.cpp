@@ -232,6 +232,22 @@ private slots:
         QCOMPARE(before.saveName, file("cemold"));
     }
 
+    // A report longer than its status panel ("png loaded in 2mS, named .bmp, fitted 300x200 to
+    // 256x256") widens the window so the report shows whole.
+    void aLongStatusReportWidensTheWindow() {
+        savepng(test::patternPicture(300, 200, 4), file("wide.bmp"));
+        Program program;
+        QVERIFY(QTest::qWaitForWindowExposed(program.mainWindow));
+        const int before = program.mainWindow->width();
+        program.commands->openPicture(file("wide.bmp"));
+        auto* panel = program.mainWindow->findChild<QLabel*>("StatusPanel1");
+        QVERIFY(panel->text().startsWith("png loaded in "));
+        QVERIFY(panel->text().endsWith(", named .bmp, fitted 300x200 to 256x256"));
+        QTRY_VERIFY2(panel->width() >= panel->sizeHint().width(),
+                     qPrintable(QString("panel %1 of %2").arg(panel->width()).arg(panel->sizeHint().width())));
+        QVERIFY(program.mainWindow->width() > before);
+    }
+
     // Image Info of an 8-bit MAT is the same whether a 16-bit MAT was open before or not.
     void imageInfoOfAnEightBitMatDoesNotDependOnWhatCameBefore() {
         test::writeBytes(file("sixteen.mat"), test::MatBuilder::argb1555().texture(8, 8, 1, 3).bytes());
