@@ -1,7 +1,10 @@
 // BMP reader: any bytes either give a picture or the reader's clean error. A picture read must
 // also survive the writer and read back with the same size and format (24-bit for a picture
-// with alpha, which BMP output drops).
+// with alpha, which BMP output drops). The header-only reader of a file (what `info` reads)
+// refuses cleanly or describes it, and describes every file that reads as the reader reads it.
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "core/format/formats/bmp.h"
 #include "fuzz/harness.h"
@@ -21,8 +24,13 @@ bool sameShape(const Picture& written, const Picture& read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::ScratchFile scratch(".bmp");
+    const std::string& path = scratch.hold(data, size);
+    std::optional<BmpHeader> described;
+    fuzz::parseOrRefuse([&] { described = readbmpfileheader(path); });
     return fuzz::parseOrRefuse([&] {
         const Picture picture = readbmp(std::span(data, size));
+        if (!described || described->width != picture.width() || described->height != picture.height()) std::abort();
         if (picture.empty() || std::uint64_t(picture.width()) * std::uint64_t(picture.height()) > RoundTripPixels) return;
         const Picture again = readbmp(encodebmp(picture));
         if (!sameShape(picture, again)) std::abort();
