@@ -1,7 +1,9 @@
 // celforge-cli info FILE...: one line per file on standard output, its kind, size and bits per
 // pixel ("FILE: BMP 127x64 8-bit"; a MAT's line adds its colour format, textures and mipmaps:
-// "FILE: MAT 256x256 16-bit 565, textures 1, mipmaps 4"). A file that cannot be read is
-// reported on standard error and the others are still described; the status is then 1.
+// "FILE: MAT 256x256 16-bit 565, textures 1, mipmaps 4"). Only headers are read, whatever the
+// file's length, and a picture is described as what its bytes are (a PNG named .bmp as a PNG,
+// with a note on standard error). A file that cannot be read is reported on standard error and
+// the others are still described; the status is then 1.
 #include <iostream>
 #include <memory>
 
