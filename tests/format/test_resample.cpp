@@ -57,7 +57,9 @@ TEST(Filters, TableOrderSupportsAndKernelValues) {
         // Nothing at or beyond the support, symmetric inside it; Box alone is 1 at +0.5 (the case
         // table below) and 0 at -0.5.
         EXPECT_EQ(filtertable[i].kernel(-supports[i]), 0.0f) << names[i];
-        if (i != 0) EXPECT_EQ(filtertable[i].kernel(supports[i]), 0.0f) << names[i];
+        if (i != 0) {
+            EXPECT_EQ(filtertable[i].kernel(supports[i]), 0.0f) << names[i];
+        }
         EXPECT_EQ(filtertable[i].kernel(supports[i] + 0.25f), 0.0f) << names[i];
         EXPECT_EQ(filtertable[i].kernel(0.3f), filtertable[i].kernel(-0.3f)) << names[i];
     }
