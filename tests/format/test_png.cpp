@@ -432,6 +432,27 @@ TEST(PngSuite, EveryGoodFileDecodesToTheSameRgbaAsImageMagick) {
     }
 }
 
+// The header-only reader (what `info` reads) describes every file that decodes as the decoder
+// reads it: every good file of the suite, and a file whose chunk before the image data has a
+// zero in its name, which the decoders read like any other chunk.
+TEST(PngSuite, TheHeaderReaderDescribesEveryFileThatDecodes) {
+    std::vector<fs::path> files = {"fuzz/crashers/png/chunk-with-a-zero-in-its-name-before-the-image-data.png"};
+    if (fs::is_directory(suite())) {
+        const auto good = suiteFiles(false);
+        files.insert(files.end(), good.begin(), good.end());
+    }
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        Picture picture;
+        ASSERT_EQ(test::errorOf([&] { picture = loadpng(file.string()); }), "");
+        PngHeader header;
+        ASSERT_EQ(test::errorOf([&] { header = readpngfileheader(file.string()); }), "");
+        EXPECT_EQ(header.width, picture.width());
+        EXPECT_EQ(header.height, picture.height());
+        EXPECT_EQ(header.hasAlpha(), picture.hasAlpha());
+    }
+}
+
 TEST(PngSuite, EveryBrokenFileIsRefusedWithAnError) {
     if (!fs::is_directory(suite())) GTEST_SKIP() << "no PngSuite under " << suite();
     const auto files = suiteFiles(true);

@@ -285,6 +285,15 @@ PngHeader readpngfileheader(const std::string& path) {
         }
         if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
     }
+    if (!inImageData && head.size() < size) {
+        // The walk stopped at a chunk it could not name before the image data: the decoders
+        // read such a chunk like any other, so the header reader is given the file's start as
+        // it stands, within the bound of a head.
+        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, MaxPngHeadBytes)));
+        file.seek(0);
+        file.read(head.data(), head.size());
+        imageData = imageDataBytes(head);
+    }
     Context ctx = openDecoder(head);
     return headerOf(ctx.get(), imageData);
 }
