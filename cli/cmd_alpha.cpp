@@ -36,7 +36,7 @@ int runAlpha(const AlphaArgs& args) {
 
 Run alphaCommand(CLI::App& command) {
     auto args = std::make_shared<AlphaArgs>();
-    command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
+    command.add_option("input", args->input, "a BMP, JPEG, PNG or GIF picture (read as what its bytes are)")->required();
     command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
     addColourKeyOptions(command, args->key);
     return [args] { return runAlpha(*args); };

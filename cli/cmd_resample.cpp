@@ -69,7 +69,7 @@ int runResample(const ResampleArgs& args) {
 
 Run resampleCommand(CLI::App& command) {
     auto args = std::make_shared<ResampleArgs>();
-    command.add_option("input", args->input, "IN.bmp, IN.jpg or IN.png")->required();
+    command.add_option("input", args->input, "a BMP, JPEG, PNG or GIF picture (read as what its bytes are)")->required();
     command.add_option("-o,--output", args->output, "OUT.bmp or OUT.png")->required();
     command.add_option("--size", args->size, "WIDTHxHEIGHT")->required()->check(SizeText());
     command.add_option("--filter", args->filter, "box, triangle, hermite, bell, b-spline, lanczos3 or mitchell (default)")

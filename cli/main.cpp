@@ -27,9 +27,9 @@ const Command commandTable[] = {
      "Reads BMP, JPEG, PNG or GIF pictures and writes a BMP, a PNG or a MAT, or a MAT cel (or all as a strip) as a BMP "
      "or a PNG",
      convertCommand},
-    {"batch", "Writes each BMP, JPEG or PNG as a MAT beside it (NAME.png -> NAME.mat)", batchCommand},
-    {"resample", "Resample a BMP, JPEG or PNG picture to a new size, written as a 24-bit BMP or a PNG", resampleCommand},
-    {"alpha", "Save the transparency mask of a BMP, JPEG or PNG picture as a 24-bit BMP or a PNG", alphaCommand},
+    {"batch", "Writes each BMP, JPEG, PNG or GIF as a MAT beside it (NAME.png -> NAME.mat)", batchCommand},
+    {"resample", "Resample a BMP, JPEG, PNG or GIF picture to a new size, written as a 24-bit BMP or a PNG", resampleCommand},
+    {"alpha", "Save the transparency mask of a BMP, JPEG, PNG or GIF picture as a 24-bit BMP or a PNG", alphaCommand},
     {"colour",
      "Writes a colour MAT: one cel per --index or --rgb, each a colour map entry the game draws as a flat colour",
      colourCommand},
@@ -119,7 +119,7 @@ std::string unknownFilter(const std::string& name) {
 
 int main(int argc, char** argv) {
     using namespace celforge::cli;
-    CLI::App app{"Celforge: textures of Jedi Knight and Mysteries of the Sith (MAT, BMP, JPEG, CMP, GOB/GOO)",
+    CLI::App app{"Celforge: textures of Jedi Knight and Mysteries of the Sith (MAT, CMP, GOB/GOO; BMP, JPEG, PNG, GIF)",
                  "celforge-cli"};
     app.require_subcommand(1);
     std::vector<std::pair<CLI::App*, Run>> runners;
