@@ -1,5 +1,5 @@
 // Inputs that once made a reader fail badly (fuzz/crashers/<parser>/): each must now give the
-// reader's clean error. Every file there has its row, so a new crasher cannot go untested.
+// reader's clean error, or its picture. Every file there has its row, so a new crasher cannot go untested.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "core/format/formats/gif.h"
 #include "core/system/errors.h"
 #include "core/format/formats/jpeg.h"
+#include "core/format/formats/png.h"
 #include "testsupport.h"
 
 using namespace celforge;
@@ -25,6 +26,7 @@ const std::map<std::string, Reader>& readers() {
         {"bmp", [](std::span<const std::uint8_t> b) { readbmp(b); }},
         {"jpeg", [](std::span<const std::uint8_t> b) { decodejpeg(b); }},
         {"gif", [](std::span<const std::uint8_t> b) { decodeGif(b); }},
+        {"png", [](std::span<const std::uint8_t> b) { decodepng(b); }},
     };
     return all;
 }
@@ -43,6 +45,9 @@ const Crasher Crashers[] = {
     {"jpeg", "arithmetic-16384-square-in-203-bytes.jpg", msg::JpegPrematureEnd},
     // A whole file: its frames decode, the one below the screen drawing nothing.
     {"gif", "off-screen-frame-restoring-previous.gif", "no error"},
+    // A whole file that decodes; its header-only reader once refused it (test_png checks the two
+    // agree on it).
+    {"png", "chunk-with-a-zero-in-its-name-before-the-image-data.png", "no error"},
 };
 
 }  // namespace
