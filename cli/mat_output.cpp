@@ -1,11 +1,9 @@
 #include "cli/mat_output.h"
 
-#include <algorithm>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
-#include "core/format/formats/bmp.h"
 #include "core/format/pixels/cel_strip.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
@@ -71,9 +69,8 @@ std::optional<MatOutput> matOutput(const MatOutputFlags& flags) {
 MipLevelsMade debugLevels(const MatOutput& output, bool report) {
     if (!output.debug) return {};
     return [report](const std::vector<Picture>& levels) {
-        for (std::size_t k = 0; k < levels.size(); ++k)
-            savebmp(levels[k], "Celforge_debug_miptest" + std::to_string(k) + ".bmp");
-        if (report) std::cout << "Created " << levels.size() << "Mip maps for main Image\n";
+        saveDebugLevels(levels);
+        if (report) std::cout << debugLevelsText(levels.size()) << "\n";
     };
 }
 
@@ -82,9 +79,7 @@ namespace {
 // The settings with the colour key read, when writing any of the pictures takes it.
 MatWriteSettings settingsFor(const std::vector<Picture>& pictures, const MatOutput& output) {
     MatWriteSettings settings = output.settings;
-    const bool usesKey = std::any_of(pictures.begin(), pictures.end(),
-                                     [&](const Picture& p) { return writingUsesKey(p, settings); });
-    if (usesKey) settings.key = output.key.key();
+    if (celsUseKey(pictures, settings)) settings.key = output.key.key();
     return settings;
 }
 

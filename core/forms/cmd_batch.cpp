@@ -31,7 +31,7 @@ public:
     }
     void logLine(const std::string& line) override { host_.batchAppendLine(line); }
     void levelsSaved(int count) override {
-        host_.showMessage("Created " + std::to_string(count) + "Mip maps for main Image");
+        host_.showMessage(debugLevelsText(static_cast<std::size_t>(count)));
     }
 
 private:

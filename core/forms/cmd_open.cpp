@@ -14,11 +14,6 @@ namespace celforge {
 
 namespace {
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 // "bmp loaded in 12mS": what status panel 1 says after a file was read.
 std::string loadedText(const std::string& kind, std::uint64_t start, std::uint64_t end) {
     return kind + " loaded in " + std::to_string(end - start) + "mS";
@@ -103,16 +98,16 @@ void MainForm::openChosenPicture(const std::string& path) {
         // enough for its panel: "png loaded in 3mS, named .bmp".
         std::vector<Picture> frames = readingFile(path, [&] {
             const PictureFormat& format = pictureFormatOf(path);
-            if (!misnamedPictureNote(path, format).empty()) {
+            if (pictureFormatNamed(path) != &format) {
                 name = format.extensions.front().substr(1);
-                if (!extensionOf(path).empty()) misnamed = ", named " + lowerCase(extensionOf(path));
+                if (!extensionOf(path).empty()) misnamed = ", named " + lowerAscii(extensionOf(path));
             }
             return format.loadFrames(path);
         });
         opened = openedPictures(path, std::move(frames), OptionsForm1.options());
     }
     const std::uint64_t end = host.tickCount();
-    name = lowerCase(name);
+    name = lowerAscii(name);
     const std::string fitted = opened.fittedNote;
     ws.openDocument(std::move(opened), loadedText(name, start, end) + misnamed + fitted);
     rememberOpened(path);

@@ -5,7 +5,6 @@
 
 #include "core/format/pixels/alpha.h"
 #include "core/format/jobs/batch_convert.h"
-#include "core/format/formats/bmp.h"
 #include "core/forms/host.h"
 #include "core/system/fileio.h"
 
@@ -32,9 +31,8 @@ MatWriteSettings matWriteSettings(const Options& options, bool withKey) {
 MipLevelsMade debugLevels(const Options& options, Host& host) {
     if (!options.debugbox) return {};
     return [&host](const std::vector<Picture>& levels) {
-        for (std::size_t k = 0; k < levels.size(); ++k)
-            savebmp(levels[k], "Celforge_debug_miptest" + std::to_string(k) + ".bmp");
-        host.showMessage("Created " + std::to_string(levels.size()) + "Mip maps for main Image");
+        saveDebugLevels(levels);
+        host.showMessage(debugLevelsText(levels.size()));
     };
 }
 
@@ -47,14 +45,6 @@ void write1555(Picture& picture, ByteWriter& stream, const Options& options) {
     write1555(picture, stream, matWriteSettings(options, writingUsesKey(picture, {true, {}, keyless.alphaUse})));
 }
 
-namespace {
-
-bool anyUsesKey(const std::vector<Picture>& cels, const MatWriteSettings& settings) {
-    return std::any_of(cels.begin(), cels.end(), [&](const Picture& cel) { return writingUsesKey(cel, settings); });
-}
-
-}  // namespace
-
 void saveMat(Picture& picture, const std::string& FileName, const Options& options, Host& host, DeferredFlush* run) {
     const MatWriteSettings settings = matWriteSettings(options, writingUsesKey(picture, matWriteSettings(options, false)));
     writeFileAtomic(FileName, encodeMat(picture, settings, debugLevels(options, host)), run);
@@ -62,7 +52,7 @@ void saveMat(Picture& picture, const std::string& FileName, const Options& optio
 
 void saveMatCels(Picture& picture, const std::vector<Picture>& cels, const std::string& FileName,
                  const Options& options, Host& host) {
-    const MatWriteSettings settings = matWriteSettings(options, anyUsesKey(cels, matWriteSettings(options, false)));
+    const MatWriteSettings settings = matWriteSettings(options, celsUseKey(cels, matWriteSettings(options, false)));
     writeFileAtomic(FileName, encodeMatCels(picture, cels, settings, debugLevels(options, host)));
 }
 

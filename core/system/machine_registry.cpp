@@ -14,12 +14,6 @@ namespace celforge {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 void appendUtf8(std::string& out, unsigned code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -77,7 +71,7 @@ std::optional<std::string> readQuoted(const std::string& text, std::size_t& pos)
 std::optional<std::string> sectionKey(const std::string& line) {
     std::string key;
     for (std::size_t i = 1; i < line.size(); ++i) {
-        if (line[i] == ']') return lower(key);
+        if (line[i] == ']') return lowerAscii(key);
         if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') ++i;
         key += line[i];
     }
@@ -90,7 +84,7 @@ std::string normaliseKey(const std::string& key) {
         if (c == '/') c = '\\';
     while (!k.empty() && k.front() == '\\') k.erase(k.begin());
     while (!k.empty() && k.back() == '\\') k.pop_back();
-    return lower(k);
+    return lowerAscii(k);
 }
 
 // The key as it is looked up, and its twin under Wow6432Node where 32-bit installers write.
@@ -160,7 +154,7 @@ void WineRegistry::load(const std::set<std::string>& asked) const {
         if (pos >= line.size() || line[pos] != '=') continue;
         ++pos;
         if (line.compare(pos, 7, "str(2):") == 0) pos += 7;
-        (*current)[lower(name)] = readQuoted(line, pos);  // other types read as no text
+        (*current)[lowerAscii(name)] = readQuoted(line, pos);  // other types read as no text
     }
 }
 
@@ -176,7 +170,7 @@ std::optional<std::string> WineRegistry::readString(const std::string& key, cons
     const Values* values = findKey(k);
     for (auto it = keys.begin(); !values && it != keys.end(); ++it) values = findKey(*it);
     if (!values) return std::nullopt;
-    auto it = values->find(lower(valueName));
+    auto it = values->find(lowerAscii(valueName));
     if (it == values->end() || !it->second) return std::string();
     return *it->second;
 }
@@ -184,7 +178,7 @@ std::optional<std::string> WineRegistry::readString(const std::string& key, cons
 std::string WineRegistry::hostPath(const std::string& registryPath) const {
     if (registryPath.size() < 2 || registryPath[1] != ':' || !std::isalpha(static_cast<unsigned char>(registryPath[0])))
         return registryPath;
-    std::string drive = prefix_ + "/dosdevices/" + lower(registryPath.substr(0, 2));
+    std::string drive = prefix_ + "/dosdevices/" + lowerAscii(registryPath.substr(0, 2));
     return findPathIgnoringCase(drive, registryPath.substr(2));
 }
 
@@ -208,7 +202,7 @@ std::string findPathIgnoringCase(const std::string& base, const std::string& rel
         if (!fs::exists(next, ec) && fs::is_directory(path, ec)) {
             for (const auto& entry : fs::directory_iterator(path, ec)) {
                 std::string candidate = entry.path().filename().string();
-                if (lower(candidate) == lower(name)) {
+                if (lowerAscii(candidate) == lowerAscii(name)) {
                     next = joinPath(path, candidate);
                     break;
                 }

@@ -29,6 +29,12 @@ std::string upperAscii(std::string text) {
     return text;
 }
 
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string fileNamePart(const std::string& path) {
     std::size_t sep = lastSeparator(path);
     return sep == std::string::npos ? path : path.substr(sep + 1);

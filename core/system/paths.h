@@ -8,6 +8,7 @@ inline constexpr char NativeSeparator = '/';
 
 bool isSeparator(char c);
 std::string upperAscii(std::string text);  // only a-z change
+std::string lowerAscii(std::string text);  // only A-Z change
 // The part after the last separator (the whole text when there is none).
 std::string fileNamePart(const std::string& path);
 // Up to and including the last separator (empty when there is none).

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "command_rig.h"
+#include "core/system/paths.h"
 
 using namespace celforge;
 using namespace celforge::test;
@@ -24,16 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::vector<fs::path> inputsUnder(const fs::path& root, const std::vector<std::string>& extensions) {
     std::vector<fs::path> found;
     for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
         if (e.is_regular_file() &&
-            std::find(extensions.begin(), extensions.end(), lower(e.path().extension().string())) != extensions.end())
+            std::find(extensions.begin(), extensions.end(), lowerAscii(e.path().extension().string())) != extensions.end())
             found.push_back(e.path());
     std::sort(found.begin(), found.end());
     return found;

@@ -224,8 +224,8 @@ BmpHeader readbmpfileheader(const std::string& path) {
     RawHeader raw;
     const std::uint64_t fileLength = std::max<std::uint64_t>(file.fileLength, file.bytes.size());
     BmpHeader h = checkedHeader(r, raw, fileLength, fileLength);
-    if (raw.imageSize > fileLength - h.pixelOffset) throw Error(msg::ReadBeyondEnd);
     const std::uint64_t available = fileLength - h.pixelOffset;
+    if (raw.imageSize > available) throw Error(msg::ReadBeyondEnd);
     if (h.compression == BmpRle8 || h.compression == BmpRle4) {
         // The runs are not walked: the stream's length bounds the picture as readbmp bounds it.
         if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > available * RlePixelsPerByte)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/format/formats/bmp.h"
 #include "core/system/errors.h"
 #include "core/system/fileio.h"
 #include "core/format/resample/resample.h"
@@ -67,6 +68,17 @@ int mipCount(int width, int height, const MatWriteSettings& settings) {
 bool writingUsesKey(const Picture& picture, const MatWriteSettings& settings) {
     return settings.transparent && (!picture.hasAlpha() || settings.alphaUse == AlphaUse::ColourKey);
 }
+
+bool celsUseKey(const std::vector<Picture>& cels, const MatWriteSettings& settings) {
+    return std::any_of(cels.begin(), cels.end(), [&](const Picture& cel) { return writingUsesKey(cel, settings); });
+}
+
+void saveDebugLevels(const std::vector<Picture>& levels) {
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        savebmp(levels[k], "Celforge_debug_miptest" + std::to_string(k) + ".bmp");
+}
+
+std::string debugLevelsText(std::size_t count) { return "Created " + std::to_string(count) + "Mip maps for main Image"; }
 
 void writetexheader(ByteWriter& stream, int width, int height, const MatWriteSettings& settings) {
     for (int v : {width, height, settings.transparent ? 1 : 0, 0, 0, mipCount(width, height, settings)}) stream.i32(v);

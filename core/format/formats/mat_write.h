@@ -25,6 +25,11 @@ struct MatWriteSettings {
 // Told the levels 1 .. of each texture as they were written (16-bit in RGB565 mode, 24-bit or
 // with alpha in ARGB1555 mode), each time mip levels are made, even none.
 using MipLevelsMade = std::function<void(const std::vector<Picture>& levels)>;
+// Debug mode's files: levels 1 .. of a texture as written, level k + 1 saved as
+// "Celforge_debug_miptest<k>.bmp" in the current folder.
+void saveDebugLevels(const std::vector<Picture>& levels);
+// What debug mode says of them: "Created 2Mip maps for main Image".
+std::string debugLevelsText(std::size_t count);
 
 // Levels a texture of this size carries, level 0 included: the mip setting (1 to 4) while
 // mipmaps are made, else 1; lowered so that level k, (width >> k) x (height >> k), never has a
@@ -32,6 +37,8 @@ using MipLevelsMade = std::function<void(const std::vector<Picture>& levels)>;
 int mipCount(int width, int height, const MatWriteSettings& settings);
 // Whether writing the picture takes the colour key (and not only its alpha).
 bool writingUsesKey(const Picture& picture, const MatWriteSettings& settings);
+// Whether writing any of the cels takes the colour key.
+bool celsUseKey(const std::vector<Picture>& cels, const MatWriteSettings& settings);
 
 // The 140 bytes of a single-texture MAT: header, one material record, texture header.
 void writematheaders(ByteWriter& stream, int width, int height, const MatWriteSettings& settings);

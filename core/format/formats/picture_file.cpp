@@ -57,12 +57,6 @@ std::vector<Picture> onePicture(const std::string& path) {
     return frames;
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 const std::vector<PictureFormat>& pictureFormats() {

@@ -249,6 +249,7 @@ namespace {
 // The chunks before the image data that a file's header reader keeps, at most.
 constexpr std::uint64_t MaxPngHeadBytes = std::uint64_t{32} << 20;
 
+// A chunk type of four letters: the walks of a file's chunks stop at anything else.
 bool namedChunk(const std::uint8_t* type) {
     return std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
 }
@@ -325,8 +326,8 @@ std::uint64_t pngBytesNeeded(std::span<const std::uint8_t> start) {
     std::uint64_t pos = 8;
     for (; pos + 8 <= start.size(); pos += 12 + std::uint64_t{bigEndian32(start.data() + pos)}) {
         const std::uint8_t* type = start.data() + pos + 4;
-        const bool named = std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
-        if (!named || bigEndian32(start.data() + pos) > 0x7FFFFFFFu) return start.size();  // decodepng refuses it
+        // The walk stops at a chunk it cannot name: what is at hand is decoded as it stands.
+        if (!namedChunk(type) || bigEndian32(start.data() + pos) > 0x7FFFFFFFu) return start.size();
         if (std::memcmp(type, "IEND", 4) == 0) return pos + 12;
     }
     // Twice as far at least, so that a file of many small chunks takes few rounds.

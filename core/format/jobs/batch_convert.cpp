@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/format/formats/bmp.h"
 #include "core/format/formats/picture_file.h"
 #include "core/format/jobs/output_names.h"
 #include "core/system/errors.h"
@@ -113,9 +112,7 @@ private:
         std::vector<Picture> cels = batchCels(path, settings.fit, settings.mat.threadLimit);
         MatWriteSettings written = settings.mat;
         // The key is read only when a cel uses it, so a bad key text fails only such files.
-        if (settings.key && std::any_of(cels.begin(), cels.end(),
-                                        [&](const Picture& cel) { return writingUsesKey(cel, written); }))
-            written.key = settings.key();
+        if (settings.key && celsUseKey(cels, written)) written.key = settings.key();
         const MipLevelsMade levels = debugLevels(settings.debugLevels);
         if (cels.size() == 1) {
             writeFileAtomic(output, encodeMat(cels[0], written, levels), &flush);
@@ -129,8 +126,7 @@ private:
     MipLevelsMade debugLevels(bool debug) {
         if (!debug) return {};
         return [this](const std::vector<Picture>& levels) {
-            for (std::size_t k = 0; k < levels.size(); ++k)
-                savebmp(levels[k], "Celforge_debug_miptest" + std::to_string(k) + ".bmp");
+            saveDebugLevels(levels);
             std::lock_guard lock(mutex_);
             sink_.levelsSaved(static_cast<int>(levels.size()));
         };
